@@ -1,0 +1,40 @@
+// What the console layer writes to and reads keys from. The door layer
+// implements it for a visit; LocalDevice (console/local_device.h) implements it
+// on the local screen alone for the sysop commands and the editor, so the
+// console never depends on the door.
+#pragma once
+
+#include <string_view>
+
+namespace kw {
+
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+  virtual void Write(std::string_view text) = 0;
+  virtual void WriteLn(std::string_view text) = 0;
+  virtual void WriteChar(char character) = 0;
+  virtual void NewLine() = 0;
+  virtual void GotoXY(int column, int row) = 0;
+  virtual void ClearScreen() = 0;
+  virtual void ClearEol() = 0;
+  virtual void Foreground(int colour) = 0;
+  virtual void Background(int colour) = 0;
+  virtual void Color(int foreground, int background) = 0;
+  // Caret-backslash colour codes ("^\02", "^\CL", "^\LF").
+  virtual void WriteCodes(std::string_view text) = 0;
+  // Cursor of the local screen (window-relative) and the colours last sent.
+  virtual int CursorColumn() const = 0;
+  virtual int CursorRow() const = 0;
+  virtual int CurrentForeground() const = 0;
+  virtual int CurrentBackground() const = 0;
+  // Waits for one key and returns it; may end the run instead.
+  virtual int ReadKey() = 0;
+  virtual bool KeyPending() = 0;
+  // Waits; keys typed meanwhile stay queued. Output is flushed first.
+  virtual void Pause(int milliseconds) = 0;
+  // Redraws the sysop's status line (MorePrompt does before its wait).
+  virtual void RefreshStatus() = 0;
+};
+
+}  // namespace kw

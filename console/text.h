@@ -1,0 +1,31 @@
+// Text and number helpers shared by screens, reports and file handling.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+namespace kw {
+
+std::string NumText(int32_t number);
+int32_t TextNum(std::string_view text);
+// -1 unless the whole text reads as a number.
+int32_t StrictNum(std::string_view text);
+std::string CommaText(int32_t number);
+std::string PadAfter(std::string_view text, int width, char fill);
+std::string PadBefore(std::string_view text, int width, char fill);
+std::string RepeatChar(char character, int count);
+std::string ClockText(const CalendarTime& now);
+std::string DateText(const CalendarTime& now);
+std::string UpText(std::string_view text);
+// A path ending in '\', '/' or ':' (or empty) is kept; others get a separator
+// appended ('/' on this system).
+std::string WithBackslash(std::string_view path);
+// Copies source to destination through a temporary file and rename; false
+// when the source cannot be opened, the destination already exists or a
+// write fails. Never waits for a key.
+bool CopyDataFile(const std::string& source, const std::string& destination);
+
+}  // namespace kw

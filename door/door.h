@@ -1,0 +1,107 @@
+// The door layer: the connection to the caller, mirrored on the local screen.
+//
+//   door_info.h   DoorInfo, the record of the run
+//   start.cpp     DoorStart: switches, settings files, local logon, defaults
+//   dropfiles.cpp node configuration file and the BBS drop files
+//   exit.cpp      DoorExit and the credit banner
+//   output.cpp    colours (SGR), cursor, DoorWriteCodes, DoorShowFile
+//   input.cpp     key waits, remote ESC sequences, function keys, time limit
+//   status.cpp    the sysop's status line, its layouts and pages
+//   chat.cpp      the sysop chat
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/device.h"
+#include "door/door_info.h"
+#include "platform/connection.h"
+#include "platform/screen.h"
+#include "platform/services.h"
+
+namespace kw {
+
+class Door final : public ConsoleDevice {
+ public:
+  Door(Services& services, LocalScreen& screen);
+  ~Door() override;
+
+  DoorInfo& info() { return info_; }
+  const DoorInfo& info() const { return info_; }
+  LocalScreen& screen() { return screen_; }
+  Services& services() { return services_; }
+  Connection* connection() { return connection_.get(); }
+
+  // --- Start and end (start.cpp, exit.cpp) ---
+  // The module's hand-off reader, called in module mode after BbsType is set.
+  std::function<void(Door&)> hand_off_reader;
+  void DoorStart();
+  [[noreturn]] void DoorExit(int code);
+  // Draws the local screen on the terminal and sends buffered output.
+  void FlushOutput();
+
+  // --- Output (output.cpp) ---
+  void DoorWrite(std::string_view text);
+  void DoorWriteLn(std::string_view text);
+  void DoorWriteChar(char character);
+  void DoorNewLine();
+  void DoorWriteLines(int count);
+  void DoorGotoXY(int column, int row);
+  void DoorClearScreen();
+  void DoorClearEol();
+  void DoorForeground(int colour);
+  void DoorBackground(int colour);
+  void DoorColor(int foreground, int background);
+  void DoorWriteCodes(std::string_view text);
+  static std::string DoorCenterText(std::string_view text);
+  void DoorShowFile(const std::string& file_name);
+
+  // --- Input, time and status line (input.cpp, status.cpp, chat.cpp) ---
+  int16_t MinutesLeft();
+  bool DoorKeyPending();
+  int DoorReadKey();
+  void StatusLine(int style);
+  void DoorPause(int milliseconds);
+  [[noreturn]] void InactivityExit();
+  void SysopChat();
+
+  // --- ConsoleDevice ---
+  void Write(std::string_view text) override { DoorWrite(text); }
+  void WriteLn(std::string_view text) override { DoorWriteLn(text); }
+  void WriteChar(char character) override { DoorWriteChar(character); }
+  void NewLine() override { DoorNewLine(); }
+  void GotoXY(int column, int row) override { DoorGotoXY(column, row); }
+  void ClearScreen() override { DoorClearScreen(); }
+  void ClearEol() override { DoorClearEol(); }
+  void Foreground(int colour) override { DoorForeground(colour); }
+  void Background(int colour) override { DoorBackground(colour); }
+  void Color(int foreground, int background) override { DoorColor(foreground, background); }
+  void WriteCodes(std::string_view text) override { DoorWriteCodes(text); }
+  int CursorColumn() const override { return screen_.CursorColumn(); }
+  int CursorRow() const override { return screen_.CursorRow(); }
+  int CurrentForeground() const override { return info_.CurrentFore; }
+  int CurrentBackground() const override { return info_.CurrentBack; }
+  int ReadKey() override { return DoorReadKey(); }
+  bool KeyPending() override { return DoorKeyPending(); }
+  void Pause(int milliseconds) override { DoorPause(milliseconds); }
+  void RefreshStatus() override;
+
+  // Bytes to the caller (and the local screen): render locally, then send
+  // unless LocalMode.
+  void Send(std::string_view bytes);
+  // A message for the sysop's eyes on the local screen (and standard error
+  // when a caller holds standard output).
+  void LocalMessage(std::string_view line);
+  // Waits for one key on the local keyboard (usage screen, start-up errors).
+  LocalKey WaitLocalKey();
+
+ private:
+  Services& services_;
+  LocalScreen& screen_;
+  DoorInfo info_;
+  std::unique_ptr<Connection> connection_;
+};
+
+}  // namespace kw

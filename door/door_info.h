@@ -1,0 +1,71 @@
+// DoorInfo: the door layer's record of the run (connection, caller, time,
+// status line settings, current colours).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kw {
+
+enum class StatusPageRequest { kNone, kPage1, kPage2, kPage3, kPage4 };
+
+struct ClockTimeOfDay {
+  int hour = 0, minute = 0, second = 0;
+};
+
+struct DoorInfo {
+  // Texts start as a single blank; the defaults test for that value.
+  std::string BbsType = " ";          // 15
+  int16_t ComPort = 0;
+  int16_t Node = 0;
+  uint16_t StartMinutes = 0;
+  int16_t MinutesOverride = 0;
+  int16_t GrantedMinutes = 0;
+  int32_t CallerBaud = 0;
+  int32_t PortBaud = 0;
+  std::string CallerName = " ";       // 30
+  std::string FirstName = " ";        // 20
+  std::string LastName = " ";         // 20
+  std::string Alias = " ";            // 20
+  std::string Location = " ";         // 30
+  std::string Email = " ";            // 40
+  int16_t SecurityLevel = 0;
+  std::string DoorBbsName = " ";      // 30
+  std::string DoorSysopName = " ";    // 20
+  std::string DropDir = " ";          // 80
+  std::string ConfigFileName = " ";   // 60
+  uint8_t StatusStyle = 0;
+  uint8_t StatusFore = 0, StatusBack = 0;
+  uint8_t CurrentFore = 0, CurrentBack = 0;
+  uint8_t InactivityLimit = 0;
+  bool LocalMode = false;
+  bool MaintenanceMode = false;
+  bool IgmMode = false;
+  bool ChatActive = false;
+  std::string ProgramName = " ";      // 30
+  std::string ProgramVersion = " ";   // 12
+  std::string AuthorName = " ";       // 30
+  ClockTimeOfDay StartTime;
+  int16_t TimeAdjust = 0;
+  uint16_t MinMinutes = 0;
+  // Status line state.
+  uint8_t StatusPage = 0;
+  StatusPageRequest PageRequest = StatusPageRequest::kNone;
+  bool HelpShown = false;
+  int16_t LastShownSeconds = 999;
+  int16_t LastRefreshSecond = -1;
+  bool LastKeyLocal = false, LastKeyRemote = false;
+  // /H value: a socket descriptor (DOOR32 convention) or -1.
+  int SocketHandle = -1;
+  int DebugLevel = 0;
+};
+
+// Field capacities, for cutting texts read from outside.
+namespace door_capacity {
+constexpr size_t kBbsType = 15, kCallerName = 30, kFirstName = 20, kLastName = 20, kAlias = 20,
+                 kLocation = 30, kEmail = 40, kDoorBbsName = 30, kDoorSysopName = 20,
+                 kDropDir = 80, kConfigFileName = 60, kProgramName = 30, kProgramVersion = 12,
+                 kAuthorName = 30;
+}
+
+}  // namespace kw

@@ -1,0 +1,49 @@
+// The state of one run of KELWICK: every record the program keeps for the
+// whole run lives here, passed by reference, so a test can run many visits in
+// one process.
+//
+//   run.h/.cpp     Run and RunProgram (start-up order, dispatch, end chain)
+//   entry.cpp      the usage screen, ExitHook and FileViewer
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+#include "door/door.h"
+#include "platform/end_steps.h"
+#include "platform/screen.h"
+#include "platform/services.h"
+
+namespace kw {
+
+inline constexpr const char* kVersionText = " v4.30";
+
+// Data files named from the program directory at start.
+struct DataFileNames {
+  std::string visitor_database;  // KELWPLAY.DAT
+  std::string config;            // KELWICK4.DAT
+  std::string day_stamp;         // KELWTIME.DAT
+  std::string backup;            // KELWBACK.DAT
+  std::string usage_report;      // KELW-USE.TXT
+};
+
+struct Run {
+  explicit Run(Services& services);
+
+  Services& services;
+  LocalScreen screen;
+  EndSteps end_steps;
+  Door door;
+  Console console;
+
+  bool ModuleMode = false;
+  std::string ModuleTitle;
+  std::string ProgramDir;  // the executable's directory, with a trailing '/'
+  DataFileNames files;
+};
+
+// Runs the program on the given services and returns its exit code. Every way
+// out (normal end, DoorExit, a fatal file error) runs the end steps once.
+int RunProgram(Services& services);
+
+}  // namespace kw

@@ -1,0 +1,51 @@
+#include "platform/clock.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace kw {
+
+int64_t SystemClock::MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
+}
+
+CalendarTime SystemClock::Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  time_t seconds = ts.tv_sec;
+  localtime_r(&seconds, &local);
+  CalendarTime t;
+  t.year = local.tm_year + 1900;
+  t.month = local.tm_mon + 1;
+  t.day = local.tm_mday;
+  t.weekday = local.tm_wday;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  t.second = local.tm_sec;
+  t.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+  return t;
+}
+
+void SystemClock::SleepMs(int64_t ms) {
+  if (ms <= 0) return;
+  timespec request{static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)};
+  timespec remaining{};
+  while (nanosleep(&request, &remaining) != 0 && errno == EINTR) request = remaining;
+}
+
+void SystemClock::WaitForInput(std::span<const int> fds, int64_t timeout_ms) {
+  std::vector<pollfd> polled;
+  for (int fd : fds)
+    if (fd >= 0) polled.push_back(pollfd{fd, POLLIN, 0});
+  if (timeout_ms < 0) timeout_ms = 0;
+  // EINTR (a signal) simply returns early; the caller re-checks its state.
+  poll(polled.data(), polled.size(), static_cast<int>(timeout_ms));
+}
+
+}  // namespace kw

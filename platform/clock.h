@@ -1,0 +1,51 @@
+// Time services: a monotonic clock counted in BIOS ticks, the local calendar,
+// and the waits. Everything that sleeps or reads the time goes through Clock,
+// so tests run in virtual time.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace kw {
+
+struct CalendarTime {
+  int year = 1980;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int weekday = 0;  // 0 = Sunday
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+// One BIOS tick is 1/18.2 s.
+constexpr int64_t TicksFromMilliseconds(int64_t ms) { return ms * 182 / 10000; }
+constexpr int64_t MillisecondsFromTicks(int64_t ticks) { return ticks * 10000 / 182; }
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Monotonic milliseconds since an arbitrary origin; never goes back.
+  virtual int64_t MonotonicMs() = 0;
+  int64_t Ticks() { return TicksFromMilliseconds(MonotonicMs()); }
+  // Local wall-clock date and time.
+  virtual CalendarTime Now() = 0;
+  // Sleeps (virtual clocks advance instead).
+  virtual void SleepMs(int64_t ms) = 0;
+  // Blocks until one of the descriptors is readable or the timeout passes.
+  // A negative descriptor is skipped. Virtual clocks advance to the next
+  // scripted input or to the timeout, whichever comes first.
+  virtual void WaitForInput(std::span<const int> fds, int64_t timeout_ms) = 0;
+};
+
+// The real clock: CLOCK_MONOTONIC, localtime, nanosleep and poll.
+class SystemClock final : public Clock {
+ public:
+  int64_t MonotonicMs() override;
+  CalendarTime Now() override;
+  void SleepMs(int64_t ms) override;
+  void WaitForInput(std::span<const int> fds, int64_t timeout_ms) override;
+};
+
+}  // namespace kw

@@ -1,0 +1,47 @@
+// The end-of-run chain: an explicit list of steps held by the run's state, run
+// once, in order, however the run ends (normal end, DoorExit, a fatal file
+// error, SIGTERM or SIGHUP).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kw {
+
+// Thrown to end the run with an exit code; caught at the program's top level,
+// which then runs the end steps. Deliberately not a std::exception, so that no
+// catch of errors swallows it.
+struct ProgramEnd {
+  int exit_code = 0;
+};
+
+enum class EndStepResult { kContinue, kStopChain };
+
+class EndSteps {
+ public:
+  using Step = std::function<EndStepResult()>;
+
+  // Steps run in the order they were added.
+  void Add(std::string name, Step step) { steps_.push_back({std::move(name), std::move(step)}); }
+
+  // Runs every step once. A step that throws (a file error, or a DoorExit
+  // inside an end step) ends only that step; the chain goes on and never
+  // starts again. Returns the exit code a ProgramEnd thrown inside asked for,
+  // or `exit_code` unchanged.
+  int RunAll(int exit_code, const std::function<void(const std::string&)>& report_error);
+
+  bool ran() const { return ran_; }
+  bool running() const { return running_; }
+
+ private:
+  struct Entry {
+    std::string name;
+    Step step;
+  };
+  std::vector<Entry> steps_;
+  bool ran_ = false;
+  bool running_ = false;
+};
+
+}  // namespace kw

@@ -1,0 +1,270 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace kw {
+
+namespace {
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+
+// Owns a descriptor and closes it on every way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+void WriteAll(int fd, std::string_view bytes, const std::string& what, const std::string& path) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowIoError(what, path, errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+FatalIoError::FatalIoError(std::string operation, std::string path, std::string reason)
+    : std::runtime_error("I/O error: cannot " + operation + " " + path + ": " + reason),
+      operation_(std::move(operation)),
+      path_(std::move(path)),
+      reason_(std::move(reason)) {}
+
+void ThrowIoError(const std::string& operation, const std::string& path, int error_number) {
+  throw FatalIoError(operation, path, std::strerror(error_number));
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t cut = LastSeparator(path);
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string FileNameOf(const std::string& path) {
+  size_t cut = LastSeparator(path);
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  char last = directory.back();
+  if (last == '/' || last == '\\') return directory + name;
+  return directory + "/" + name;
+}
+
+std::string ResolveDosName(const std::string& path) {
+  std::string directory = DirectoryOf(path);
+  std::string name = FileNameOf(path);
+  if (name.empty()) return path;
+  struct stat info{};
+  if (::lstat(path.c_str(), &info) == 0) return path;  // exact spelling wins
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return path;
+  std::string found;
+  while (dirent* entry = ::readdir(dir)) {
+    if (EqualIgnoringCase(entry->d_name, name)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found.empty() ? path : directory + found;
+}
+
+bool FileThere(const std::string& path) {
+  std::string name = FileNameOf(path);
+  if (name.find_first_of("*?") == std::string::npos) {
+    struct stat info{};
+    return ::stat(ResolveDosName(path).c_str(), &info) == 0;
+  }
+  std::string directory = DirectoryOf(path);
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return false;
+  std::string pattern = UpperAscii(name);
+  bool match = false;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string candidate = UpperAscii(entry->d_name);
+    if (candidate == "." || candidate == "..") continue;
+    if (::fnmatch(pattern.c_str(), candidate.c_str(), 0) == 0) {
+      match = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return match;
+}
+
+void EraseIfThere(const std::string& path) {
+  if (FileThere(path)) ::unlink(ResolveDosName(path).c_str());
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::string resolved = ResolveDosName(path);
+  Descriptor fd(::open(resolved.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::nullopt;
+  struct stat info{};
+  if (::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode)) return std::nullopt;
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EISDIR) return std::nullopt;
+      ThrowIoError("read", resolved, errno);
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  return content;
+}
+
+std::vector<std::string> SplitLines(std::string_view text, size_t max_length) {
+  std::vector<std::string> lines;
+  std::string current;
+  bool pending = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.push_back(current);
+      current.clear();
+      pending = false;
+      continue;
+    }
+    if (current.size() < max_length) current.push_back(c);
+    pending = true;
+  }
+  if (pending) lines.push_back(current);
+  return lines;
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+  std::string target = ResolveDosName(path);
+  std::string directory = DirectoryOf(target);
+  mode_t mode = 0666;
+  struct stat old{};
+  bool had_old = ::stat(target.c_str(), &old) == 0;
+  if (had_old) mode = old.st_mode & 07777;
+  std::random_device entropy;
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = directory + "." + FileNameOf(target) + "." + std::to_string(::getpid()) + "." +
+                std::to_string(entropy() % 1000000) + ".tmp";
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) ThrowIoError("create", temporary, errno);
+  }
+  if (fd < 0) ThrowIoError("create", temporary, EEXIST);
+  Descriptor file(fd);
+  try {
+    WriteAll(file.get(), bytes, "write", target);
+    if (had_old && ::fchmod(file.get(), mode) != 0) ThrowIoError("set the mode of", target, errno);
+    if (::fsync(file.get()) != 0) ThrowIoError("flush", target, errno);
+    if (::close(file.release()) != 0) ThrowIoError("close", target, errno);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowIoError("replace", target, errno);
+  } catch (...) {
+    ::unlink(temporary.c_str());
+    throw;
+  }
+}
+
+void AppendToFile(const std::string& path, std::string_view bytes) {
+  std::string target = ResolveDosName(path);
+  Descriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+  if (fd.get() < 0) ThrowIoError("open for appending", target, errno);
+  WriteAll(fd.get(), bytes, "append to", target);
+  if (::close(fd.release()) != 0) ThrowIoError("close", target, errno);
+}
+
+std::string ReadRecord(const std::string& path, int64_t record_number, size_t record_size) {
+  std::string target = ResolveDosName(path);
+  Descriptor fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) ThrowIoError("open", target, errno);
+  std::string record(record_size, '\0');
+  size_t done = 0;
+  off_t offset = static_cast<off_t>(record_number * static_cast<int64_t>(record_size));
+  while (done < record_size) {
+    ssize_t n = ::pread(fd.get(), record.data() + done, record_size - done,
+                        offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowIoError("read record " + std::to_string(record_number) + " of", target, errno);
+    }
+    if (n == 0)
+      throw FatalIoError("read record " + std::to_string(record_number) + " of", target,
+                         "end of file");
+    done += static_cast<size_t>(n);
+  }
+  return record;
+}
+
+void WriteRecord(const std::string& path, int64_t record_number, std::string_view bytes) {
+  std::string target = ResolveDosName(path);
+  Descriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (fd.get() < 0) ThrowIoError("open", target, errno);
+  size_t done = 0;
+  off_t offset = static_cast<off_t>(record_number * static_cast<int64_t>(bytes.size()));
+  std::string what = "write record " + std::to_string(record_number) + " of";
+  while (done < bytes.size()) {
+    ssize_t n = ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done,
+                         offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowIoError(what, target, errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd.release()) != 0) ThrowIoError("close", target, errno);
+}
+
+std::optional<int64_t> FileSize(const std::string& path) {
+  struct stat info{};
+  if (::stat(ResolveDosName(path).c_str(), &info) != 0) return std::nullopt;
+  return static_cast<int64_t>(info.st_size);
+}
+
+}  // namespace kw

@@ -1,0 +1,83 @@
+// File services for DOS-era data files on a case-sensitive file system.
+//
+// Fixed DOS names are resolved ignoring case; whole-file rewrites go through a
+// temporary file and rename; every failure on a data file is reported as a
+// FatalIoError naming the operation, the file and the system's reason, which
+// the program's top level turns into the I/O error report (exit code 2).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kw {
+
+// Ends the run: "I/O error: cannot <operation> <path>: <reason>".
+class FatalIoError : public std::runtime_error {
+ public:
+  FatalIoError(std::string operation, std::string path, std::string reason);
+  const std::string& operation() const { return operation_; }
+  const std::string& path() const { return path_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string operation_, path_, reason_;
+};
+
+// Throws FatalIoError with strerror(error_number) as the reason.
+[[noreturn]] void ThrowIoError(const std::string& operation, const std::string& path,
+                               int error_number);
+
+// Splits "dir/name" at the last '/' (or '\'): directory keeps its separator.
+std::string DirectoryOf(const std::string& path);
+std::string FileNameOf(const std::string& path);
+
+// Joins a directory and a name; adds a '/' unless the directory is empty or
+// already ends in '/' or '\'.
+std::string JoinPath(const std::string& directory, const std::string& name);
+
+// The path of an existing entry in the directory whose name matches the last
+// component of `path` ignoring case (the exact spelling wins when several
+// match); the path unchanged when nothing matches (a new file gets the name as
+// written). Only the last component is resolved; "" as directory means ".".
+std::string ResolveDosName(const std::string& path);
+
+// True when a directory entry of that name exists (files and directories);
+// the last component is matched ignoring case. Wildcards '*' and '?' in the
+// last component match as a DOS directory search does.
+bool FileThere(const std::string& path);
+
+// Deletes when FileThere; a failing delete is ignored.
+void EraseIfThere(const std::string& path);
+
+// Whole-file read; nullopt when the file cannot be opened (missing, a
+// directory, no permission). Read errors after opening throw FatalIoError.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Splits text into lines at CR LF, bare LF or bare CR; the last line counts
+// only when it is not empty. Each line is cut to `max_length` characters
+// (texts in memory hold at most 255).
+std::vector<std::string> SplitLines(std::string_view text, size_t max_length = 255);
+
+// Writes the whole file through a temporary file in the same directory,
+// flushed and renamed over the target. The old file's mode is kept; a new file
+// gets 0666 less the umask. Throws FatalIoError.
+void WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+// Appends bytes in one write (O_APPEND). Throws FatalIoError.
+void AppendToFile(const std::string& path, std::string_view bytes);
+
+// Record files: fixed-size records addressed from 0. Each call opens and
+// closes the file, as the lock protocol expects (lock, open, read, close,
+// unlock).
+// Reads one record; throws FatalIoError when the file is missing or shorter.
+std::string ReadRecord(const std::string& path, int64_t record_number, size_t record_size);
+// Writes one record in place (creating the file when missing).
+void WriteRecord(const std::string& path, int64_t record_number, std::string_view bytes);
+// Size of the file in bytes; nullopt when it does not exist.
+std::optional<int64_t> FileSize(const std::string& path);
+
+}  // namespace kw

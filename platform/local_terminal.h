@@ -1,0 +1,56 @@
+// The local screen's terminal and keyboard (in place of the PC text screen).
+//
+// An attached terminal (local mode, the sysop commands, the editor) draws the
+// LocalScreen, redrawing only changed cells, in raw mode restored at every way
+// out, and decodes its key sequences into PC keys. A detached one (a caller on
+// standard input and output) draws nothing and writes the sysop's messages as
+// plain lines to standard error.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/screen.h"
+
+namespace kw {
+
+// A key of the local keyboard as the PC reports it: an ordinary character, or
+// an extended key (character 0) with its scan code (F1..F10 are 59..68; up 72,
+// down 80, right 77, left 75; Alt+letter its Alt scan code).
+struct LocalKey {
+  uint8_t character = 0;
+  uint8_t scan = 0;
+  bool extended() const { return character == 0; }
+  bool operator==(const LocalKey&) const = default;
+};
+
+class LocalTerminal {
+ public:
+  virtual ~LocalTerminal() = default;
+  // True when a real terminal shows the local screen and has a keyboard.
+  virtual bool Attached() const = 0;
+  // Draws what changed since the last call.
+  virtual void Present(const LocalScreen& screen) = 0;
+  // Descriptor to wait on for keys; -1 when there is no keyboard.
+  virtual int InputFd() const = 0;
+  // Next decoded key without blocking; `now_ms` (monotonic) times the lone-ESC
+  // wait.
+  virtual std::optional<LocalKey> PollKey(int64_t now_ms) = 0;
+  // Milliseconds until a held-back ESC counts as a lone ESC; -1 when none.
+  virtual int64_t PendingEscapeDeadline() const { return -1; }
+  // A message for the sysop's eyes (start-up errors, help, I/O error report):
+  // written to standard error when detached; nothing when attached (the
+  // local screen already shows it).
+  virtual void ReportToSysop(std::string_view line) = 0;
+  // Restores the terminal's mode (idempotent).
+  virtual void Restore() = 0;
+};
+
+// The real terminal on a descriptor (usually 0/1); nullptr-free factory:
+// attached when `fd` is a terminal and `use_terminal` is true.
+std::unique_ptr<LocalTerminal> MakeSystemTerminal(bool use_terminal);
+
+}  // namespace kw

@@ -1,0 +1,36 @@
+// The services a run is given: time, randomness, the caller's connection, the
+// local terminal, the file system root and the command line. The real program
+// passes the real ones; tests pass virtual time, scripted keys and recording
+// connections.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/connection.h"
+#include "platform/local_terminal.h"
+#include "platform/random.h"
+
+namespace kw {
+
+struct Services {
+  Clock* clock = nullptr;
+  RandomSource* random = nullptr;
+  LocalTerminal* terminal = nullptr;
+  // Makes the caller's connection when the door opens it: `socket_fd` is the
+  // /H value (a socket, telnet rules) or -1 (standard input and output).
+  // Tests return a scripted connection.
+  std::function<std::unique_ptr<Connection>(int socket_fd)> open_connection;
+  // The directory the program runs in (door settings, drop-file config,
+  // local.ans, ANGEL.DMP); relative names resolve against it. Ends in '/'.
+  std::string current_dir;
+  // The running executable's full path (from /proc/self/exe).
+  std::string program_path;
+  // Command-line parameters after the program name.
+  std::vector<std::string> args;
+};
+
+}  // namespace kw
