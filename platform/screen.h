@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kw {
 
@@ -74,11 +75,15 @@ class LocalScreen {
   std::string Picture() const;
   // Row's attributes as 80 two-digit hex values "1F1F..." for golden tests.
   std::string RowAttributes(int row) const;
+  // BEL bytes written so far (a terminal view rings the real bell for each).
+  uint64_t BellCount() const { return bell_count_; }
 
  private:
   enum class ParserState { kIdle, kAfterEscape, kInSequence };
   void ExecuteSequence(uint8_t final_byte);
   void ScrollWindowUp();
+  void NewLine();  // down one row, scrolling the window at its bottom
+  void SelectGraphicRendition(int value);
 
   Grid cells_{};
   uint8_t attribute_ = 0x07;
@@ -90,6 +95,7 @@ class LocalScreen {
   std::string parameters_;
   int saved_column_ = 1;
   int saved_row_ = 1;
+  uint64_t bell_count_ = 0;
 };
 
 }  // namespace kw
