@@ -1,0 +1,13 @@
+// Departure events met on the way out of a normal end of a visit: a horse in
+// a meadow and orphans on the porch. They come with the rooms of the house;
+// until then both leave the records alone.
+#pragma once
+
+namespace kw {
+
+struct Run;
+
+void MeadowHorseEvent(Run& run);
+void PorchOrphanEvent(Run& run);
+
+}  // namespace kw
