@@ -47,6 +47,9 @@ class LocalTerminal {
   virtual void ReportToSysop(std::string_view line) = 0;
   // Restores the terminal's mode (idempotent).
   virtual void Restore() = 0;
+  // Stops drawing and reading keys for good: a caller holds standard output.
+  // The sysop's messages then go to standard error. Restores the mode.
+  virtual void Detach() {}
 };
 
 // The real terminal on a descriptor (usually 0/1); nullptr-free factory:

@@ -1,0 +1,189 @@
+// Test doubles for the injected services, so a run goes in-process with
+// virtual time, scripted input and recorded output.
+//
+//   VirtualClock       Clock whose time moves only in SleepMs and WaitForInput.
+//                      Now() is a settable calendar start plus the elapsed
+//                      virtual time. WaitForInput jumps to the earliest
+//                      scripted input of the sources it waits on (matched by
+//                      their fake descriptors), or by the timeout.
+//   ScriptedConnection Connection that records every Transmit as one entry of
+//                      writes() and offers scripted input chunks, each at a
+//                      virtual time (one chunk per read, so "split across
+//                      reads" cases are real); HangUpAt() ends the input with
+//                      end of file, FailWrites() makes the next write fail.
+//   ScriptedTerminal   LocalTerminal with scripted keys (each at a virtual
+//                      time), recorded ReportToSysop lines, counted Present
+//                      calls and a copy of the last presented screen.
+//   ScriptedRandom     RandomSource that returns scripted values in order,
+//                      then a fixed-seed generator; records every n asked for.
+//
+// Typical use:
+//   VirtualClock clock;
+//   ScriptedConnection caller(clock);
+//   caller.AddInput("Y");              // at once
+//   caller.AddInput("\r", 5000);       // 5 s into the run
+//   ScriptedTerminal terminal(clock, TerminalMode::kDetached);
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/connection.h"
+#include "platform/local_terminal.h"
+#include "platform/random.h"
+#include "platform/screen.h"
+
+namespace kw {
+
+// Something a VirtualClock can wait on.
+class ScriptedSource {
+ public:
+  virtual ~ScriptedSource() = default;
+  // Virtual time (ms) at which the next input (or end of file) becomes
+  // readable; nullopt when nothing more will come.
+  virtual std::optional<int64_t> NextInputAt() const = 0;
+};
+
+class VirtualClock final : public Clock {
+ public:
+  // Starts at 2000-01-01 12:00:00 (a Saturday) unless told otherwise.
+  VirtualClock();
+
+  int64_t MonotonicMs() override { return now_ms_; }
+  CalendarTime Now() override;
+  void SleepMs(int64_t ms) override;
+  void WaitForInput(std::span<const int> fds, int64_t timeout_ms) override;
+
+  // The calendar time at the current virtual moment (the weekday is derived).
+  void SetCalendar(int year, int month, int day, int hour, int minute, int second);
+  void Advance(int64_t ms) { now_ms_ += ms > 0 ? ms : 0; }
+
+  // Gives the source a fake descriptor (never a real one) that WaitForInput
+  // recognises.
+  int Register(const ScriptedSource* source);
+
+  // Total virtual time spent in SleepMs, and the number of calls.
+  int64_t slept_ms() const { return slept_ms_; }
+  int sleep_calls() const { return sleep_calls_; }
+  int wait_calls() const { return wait_calls_; }
+
+ private:
+  int64_t now_ms_ = 0;
+  int64_t calendar_origin_ms_ = 0;  // calendar time (ms since 1970, UTC) at now_ms_ == 0
+  int64_t slept_ms_ = 0;
+  int sleep_calls_ = 0;
+  int wait_calls_ = 0;
+  std::vector<const ScriptedSource*> sources_;
+};
+
+class ScriptedConnection final : public Connection, public ScriptedSource {
+ public:
+  explicit ScriptedConnection(VirtualClock& clock, LineProtocol protocol = LineProtocol::kRaw);
+
+  // Input that becomes readable at `at_ms` of virtual time (default: at
+  // once). Chunks are delivered one per read, in the order added.
+  void AddInput(std::string_view bytes, int64_t at_ms = 0);
+  // End of file once the input before it is read, at `at_ms`.
+  void HangUpAt(int64_t at_ms = 0) { hang_up_at_ = at_ms; }
+  // The next Transmit fails (a write error, carrier lost).
+  void FailWrites() { fail_writes_ = true; }
+
+  const std::vector<std::string>& writes() const { return writes_; }
+  // Everything written, joined.
+  std::string Output() const;
+  int restore_calls() const { return restore_calls_; }
+
+  int InputFd() const override { return fd_; }
+  void Restore() override { ++restore_calls_; }
+  std::optional<int64_t> NextInputAt() const override;
+
+ protected:
+  bool Transmit(std::string_view bytes) override;
+  long Receive(char* buffer, size_t size) override;
+
+ private:
+  struct Chunk {
+    std::string bytes;
+    int64_t at_ms;
+  };
+  VirtualClock& clock_;
+  int fd_;
+  std::deque<Chunk> input_;
+  std::optional<int64_t> hang_up_at_;
+  bool fail_writes_ = false;
+  std::vector<std::string> writes_;
+  int restore_calls_ = 0;
+};
+
+enum class TerminalMode { kAttached, kDetached };
+
+class ScriptedTerminal final : public LocalTerminal, public ScriptedSource {
+ public:
+  ScriptedTerminal(VirtualClock& clock, TerminalMode mode);
+
+  // A key readable from `at_ms` of virtual time.
+  void AddKey(LocalKey key, int64_t at_ms = 0);
+  void AddKey(char character, int64_t at_ms = 0) {
+    AddKey(LocalKey{static_cast<uint8_t>(character), 0}, at_ms);
+  }
+  void AddExtendedKey(uint8_t scan, int64_t at_ms = 0) { AddKey(LocalKey{0, scan}, at_ms); }
+  void AddKeys(std::string_view characters, int64_t at_ms = 0);
+
+  const std::vector<std::string>& sysop_reports() const { return reports_; }
+  int present_calls() const { return present_calls_; }
+  // The screen as last presented (empty screen before the first Present).
+  const LocalScreen& presented() const { return presented_; }
+  int restore_calls() const { return restore_calls_; }
+  size_t keys_left() const { return keys_.size(); }
+
+  bool Attached() const override { return mode_ == TerminalMode::kAttached; }
+  void Present(const LocalScreen& screen) override;
+  int InputFd() const override { return Attached() ? fd_ : -1; }
+  std::optional<LocalKey> PollKey(int64_t now_ms) override;
+  void ReportToSysop(std::string_view line) override { reports_.emplace_back(line); }
+  void Restore() override { ++restore_calls_; }
+  void Detach() override { mode_ = TerminalMode::kDetached; }
+  std::optional<int64_t> NextInputAt() const override;
+
+ private:
+  struct TimedKey {
+    LocalKey key;
+    int64_t at_ms;
+  };
+  VirtualClock& clock_;
+  TerminalMode mode_;
+  int fd_;
+  std::deque<TimedKey> keys_;
+  std::vector<std::string> reports_;
+  int present_calls_ = 0;
+  int restore_calls_ = 0;
+  LocalScreen presented_;
+};
+
+class ScriptedRandom final : public RandomSource {
+ public:
+  ScriptedRandom() = default;
+  explicit ScriptedRandom(std::vector<int32_t> values) : values_(values.begin(), values.end()) {}
+
+  // Values returned in order; each must lie in 0..n-1 of its call (checked).
+  void Add(int32_t value) { values_.push_back(value); }
+  const std::vector<int32_t>& asked() const { return asked_; }
+  size_t values_left() const { return values_.size(); }
+
+  void Seed(uint64_t seed) override { seeds_.push_back(seed); }
+  int32_t Random(int32_t n) override;
+  const std::vector<uint64_t>& seeds() const { return seeds_; }
+
+ private:
+  std::deque<int32_t> values_;
+  std::vector<int32_t> asked_;
+  std::vector<uint64_t> seeds_;
+  StandardRandom fallback_;
+};
+
+}  // namespace kw
