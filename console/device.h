@@ -37,4 +37,11 @@ class ConsoleDevice {
   virtual void RefreshStatus() = 0;
 };
 
+// Carries out a text with caret-backslash codes on a device: "^\CL" clears
+// the screen, "^\LF" ends the line, "^\bf" sets background digit b (0..7)
+// and foreground hex digit f (an invalid digit leaves its half unchanged);
+// every other character is written alone. A code cut short by the end of the
+// text is dropped.
+void WriteCaretCodes(ConsoleDevice& device, std::string_view text);
+
 }  // namespace kw

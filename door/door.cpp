@@ -1,0 +1,61 @@
+// The Door object itself: construction, the byte path to the caller and the
+// local screen, flushing, and the sysop's own messages and key.
+#include "door/door.h"
+
+#include <array>
+
+namespace kw {
+
+Door::Door(Services& services, LocalScreen& screen) : services_(services), screen_(screen) {
+  // The colours a fresh terminal shows; DoorStart sets them again.
+  info_.CurrentFore = 15;
+  info_.CurrentBack = 0;
+}
+
+Door::~Door() {
+  // Whatever is still buffered goes out before the connection closes, and a
+  // terminal connection gets its mode back.
+  if (connection_) {
+    connection_->Flush();
+    connection_->Restore();
+  }
+}
+
+void Door::Send(std::string_view bytes) {
+  if (bytes.empty()) return;
+  screen_.Render(bytes);
+  if (!info_.LocalMode && connection_) connection_->Send(bytes);
+}
+
+void Door::FlushOutput() {
+  if (services_.terminal) services_.terminal->Present(screen_);
+  if (connection_) connection_->Flush();
+}
+
+void Door::LocalMessage(std::string_view line) {
+  screen_.PutText(line);
+  screen_.LineEnd();
+  if (services_.terminal) services_.terminal->ReportToSysop(line);
+}
+
+LocalKey Door::WaitLocalKey() {
+  FlushOutput();
+  constexpr LocalKey kEnter{13, 28};
+  LocalTerminal* terminal = services_.terminal;
+  if (!terminal) return kEnter;
+  // Waits are long but bounded so a held-back ESC is decided in time; the
+  // terminal descriptor wakes the wait as soon as a key arrives.
+  constexpr int64_t kIdleWaitMs = 1000;
+  for (;;) {
+    if (auto key = terminal->PollKey(services_.clock->MonotonicMs())) return *key;
+    int fd = terminal->InputFd();
+    int64_t escape_deadline = terminal->PendingEscapeDeadline();
+    // Nobody can press a key: waiting would hang the run.
+    if (fd < 0 && escape_deadline < 0) return kEnter;
+    int64_t timeout = escape_deadline >= 0 ? escape_deadline : kIdleWaitMs;
+    std::array<int, 1> fds{fd};
+    services_.clock->WaitForInput(fds, timeout);
+  }
+}
+
+}  // namespace kw
