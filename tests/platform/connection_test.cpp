@@ -1,0 +1,195 @@
+#include "platform/connection.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "tests/harness/harness.h"
+
+namespace kw {
+namespace {
+
+std::string ReadAll(Connection& connection) {
+  std::string bytes;
+  for (int byte; (byte = connection.ReadByte()) >= 0;) bytes.push_back(static_cast<char>(byte));
+  return bytes;
+}
+
+TEST(ConnectionOutput, AFullScreenGoesOutInAtMostTwoWrites) {
+  VirtualClock clock;
+  ScriptedConnection caller(clock);
+  // About 1.5 KB: 24 coloured lines sent piece by piece, as the door does.
+  for (int line = 0; line < 24; ++line) {
+    caller.Send("\x1b[;1;33m");
+    for (int i = 0; i < 50; ++i) caller.Send("x");
+    caller.Send("\r\n");
+  }
+  caller.Flush();
+  EXPECT_LE(caller.writes().size(), 2u);
+  EXPECT_EQ(caller.WriteCount(), caller.writes().size());
+  EXPECT_EQ(caller.Output().size(), 24u * (8 + 50 + 2));
+}
+
+TEST(ConnectionOutput, FlushesBeforeTheBufferWouldOverflow) {
+  VirtualClock clock;
+  ScriptedConnection caller(clock);
+  std::string block(Connection::kBufferSize - 10, 'a');
+  caller.Send(block);
+  caller.Send(std::string(20, 'b'));  // would exceed: the first block goes out alone
+  ASSERT_EQ(caller.writes().size(), 1u);
+  EXPECT_EQ(caller.writes()[0], block);
+  caller.Send(std::string(3 * Connection::kBufferSize, 'c'));  // larger than the buffer
+  caller.Flush();
+  ASSERT_EQ(caller.writes().size(), 3u);
+  EXPECT_EQ(caller.writes()[1], std::string(20, 'b'));
+  EXPECT_EQ(caller.writes()[2].size(), 3 * Connection::kBufferSize);
+  caller.Flush();  // nothing buffered: no empty write
+  EXPECT_EQ(caller.WriteCount(), 3u);
+}
+
+TEST(ConnectionOutput, TelnetDoublesIacButRawPassesIt) {
+  VirtualClock clock;
+  ScriptedConnection telnet(clock, LineProtocol::kTelnet);
+  ScriptedConnection raw(clock, LineProtocol::kRaw);
+  for (Connection* c : {static_cast<Connection*>(&telnet), static_cast<Connection*>(&raw)}) {
+    c->Send("a\xFF" "b\xFF\xFF");
+    c->Flush();
+  }
+  EXPECT_EQ(telnet.Output(), "a\xFF\xFF" "b\xFF\xFF\xFF\xFF");
+  EXPECT_EQ(raw.Output(), "a\xFF" "b\xFF\xFF");
+}
+
+TEST(ConnectionOutput, DroppedAfterAWriteError) {
+  VirtualClock clock;
+  ScriptedConnection caller(clock);
+  caller.FailWrites();
+  caller.Send("lost");
+  caller.Flush();
+  EXPECT_FALSE(caller.Carrier());
+  caller.Send("more");
+  caller.Flush();
+  EXPECT_EQ(caller.WriteCount(), 1u);
+  EXPECT_TRUE(caller.writes().empty());
+}
+
+struct InputCase {
+  const char* name;
+  LineProtocol protocol;
+  std::vector<std::string> reads;  // one chunk per read
+  std::string decoded;
+};
+
+TEST(ConnectionInput, EnterAndTelnetDecoding) {
+  const auto kRaw = LineProtocol::kRaw;
+  const auto kTelnet = LineProtocol::kTelnet;
+  const InputCase cases[] = {
+      {"CR LF", kRaw, {"a\r\nb"}, "a\rb"},
+      {"CR NUL", kRaw, {"a\r", std::string("\0b", 2)}, "a\rb"},
+      {"bare LF", kRaw, {"a\nb"}, "a\rb"},
+      {"CR LF across reads", kRaw, {"a\r", "\nb"}, "a\rb"},
+      {"two Enters", kRaw, {"\r\n\r\n"}, "\r\r"},
+      {"CR CR", kRaw, {"\r\r"}, "\r\r"},
+      {"LF after text after CR", kRaw, {"\rx\n"}, "\rx\r"},
+      {"raw keeps 0xFF", kRaw, {"\xFF\xFB\x01"}, "\xFF\xFB\x01"},
+      {"IAC IAC is 0xFF", kTelnet, {"a\xFF\xFF" "b"}, "a\xFF" "b"},
+      {"option negotiation removed", kTelnet, {"\xFF\xFB\x01" "a\xFF\xFD\x03"}, "a"},
+      {"two-byte command removed", kTelnet, {"a\xFF\xF1" "b"}, "ab"},
+      {"subnegotiation removed", kTelnet, {std::string("a\xFF\xFA\x1F\x00\x50\xFF\xF0" "b", 9)}, "ab"},
+      {"IAC IAC inside subnegotiation", kTelnet, {"\xFF\xFA\x18\xFF\xFF\xFF\xF0" "c"}, "c"},
+      {"command split across reads", kTelnet, {"a\xFF", "\xFB", "\x01" "b"}, "ab"},
+      {"telnet CR NUL", kTelnet, {"a\r", std::string("\0", 1), "b"}, "a\rb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualClock clock;
+    ScriptedConnection caller(clock, c.protocol);
+    for (const auto& chunk : c.reads) caller.AddInput(chunk);
+    EXPECT_EQ(ReadAll(caller), c.decoded);
+    EXPECT_TRUE(caller.Carrier());
+  }
+}
+
+TEST(ConnectionInput, InputArrivesAtItsTimeAndEndOfFileDropsCarrier) {
+  VirtualClock clock;
+  ScriptedConnection caller(clock);
+  caller.AddInput("y", 1000);
+  caller.HangUpAt(2000);
+  EXPECT_FALSE(caller.InputPending());
+  int fds[] = {caller.InputFd()};
+  clock.WaitForInput(fds, 60000);
+  EXPECT_EQ(clock.MonotonicMs(), 1000);
+  EXPECT_EQ(caller.ReadByte(), 'y');
+  clock.WaitForInput(fds, 60000);
+  EXPECT_EQ(clock.MonotonicMs(), 2000);
+  EXPECT_FALSE(caller.InputPending());
+  EXPECT_FALSE(caller.Carrier());
+  caller.Send("gone");
+  caller.Flush();
+  EXPECT_TRUE(caller.writes().empty());
+}
+
+// Real descriptors: a pipe pair and a pseudo-terminal.
+TEST(FdConnection, PipeEndOfFileAndBrokenPipe) {
+  std::signal(SIGPIPE, SIG_IGN);
+  int to_door[2], from_door[2];
+  ASSERT_EQ(pipe(to_door), 0);
+  ASSERT_EQ(pipe(from_door), 0);
+  {
+    FdConnection connection(to_door[0], from_door[1], LineProtocol::kRaw);
+    EXPECT_EQ(connection.ReadByte(), -1);  // nothing yet, does not block
+    ASSERT_EQ(write(to_door[1], "k\r\n", 3), 3);
+    EXPECT_EQ(ReadAll(connection), "k\r");
+    connection.Send("hello");
+    connection.Flush();
+    char buffer[16] = {};
+    EXPECT_EQ(read(from_door[0], buffer, sizeof buffer), 5);
+    close(to_door[1]);
+    EXPECT_FALSE(connection.InputPending());
+    EXPECT_FALSE(connection.Carrier());
+  }
+  {
+    int again[2];
+    ASSERT_EQ(pipe(again), 0);
+    FdConnection connection(again[0], from_door[1], LineProtocol::kRaw);
+    close(from_door[0]);
+    connection.Send("x");
+    connection.Flush();  // EPIPE
+    EXPECT_FALSE(connection.Carrier());
+    close(again[0]);
+    close(again[1]);
+  }
+  close(to_door[0]);
+  close(from_door[1]);
+}
+
+TEST(FdConnection, TerminalGoesRawAndIsRestored) {
+  int controller = -1, device = -1;
+  ASSERT_EQ(openpty(&controller, &device, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(device, &before), 0);
+  ASSERT_TRUE(before.c_lflag & ECHO);
+  {
+    FdConnection connection(device, device, LineProtocol::kRaw);
+    termios during{};
+    tcgetattr(device, &during);
+    EXPECT_FALSE(during.c_lflag & (ECHO | ICANON | ISIG));
+    EXPECT_FALSE(during.c_iflag & ICRNL);
+    connection.Restore();
+    termios after{};
+    tcgetattr(device, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    // The destructor restores too; a second restore is harmless.
+  }
+  close(device);
+  close(controller);
+}
+
+}  // namespace
+}  // namespace kw
