@@ -1,0 +1,66 @@
+#include "platform/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace kw {
+
+namespace {
+
+// Process-wide by necessity: a signal handler can reach nothing else.
+volatile std::sig_atomic_t requested_signal = 0;
+int pipe_read_end = -1;
+int pipe_write_end = -1;
+struct sigaction previous_hangup, previous_terminate, previous_pipe;
+
+void NoteTermination(int signal_number) {
+  int saved_errno = errno;
+  requested_signal = signal_number;
+  if (pipe_write_end >= 0) {
+    char byte = 1;
+    // Non-blocking: a full pipe already wakes every wait.
+    [[maybe_unused]] ssize_t ignored = ::write(pipe_write_end, &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+}  // namespace
+
+TerminationSignals::TerminationSignals() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    pipe_read_end = ends[0];
+    pipe_write_end = ends[1];
+  }
+  struct sigaction note{};
+  note.sa_handler = NoteTermination;
+  sigemptyset(&note.sa_mask);
+  note.sa_flags = SA_RESTART;
+  ::sigaction(SIGHUP, &note, &previous_hangup);
+  ::sigaction(SIGTERM, &note, &previous_terminate);
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &previous_pipe);
+}
+
+TerminationSignals::~TerminationSignals() {
+  ::sigaction(SIGHUP, &previous_hangup, nullptr);
+  ::sigaction(SIGTERM, &previous_terminate, nullptr);
+  ::sigaction(SIGPIPE, &previous_pipe, nullptr);
+  if (pipe_read_end >= 0) ::close(pipe_read_end);
+  if (pipe_write_end >= 0) ::close(pipe_write_end);
+  pipe_read_end = pipe_write_end = -1;
+  requested_signal = 0;
+}
+
+bool TerminationRequested() { return requested_signal != 0; }
+
+int TerminationSignalNumber() { return requested_signal; }
+
+int TerminationSignalFd() { return pipe_read_end; }
+
+}  // namespace kw

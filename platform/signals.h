@@ -1,0 +1,31 @@
+// Termination requests from the board: SIGHUP (the caller hung up) and
+// SIGTERM (the board shuts the node down). The handlers only note the signal
+// and make a descriptor readable, so a key wait blocked in poll wakes at once
+// and ends the run through the end steps; SIGPIPE is ignored so that a write
+// to a closed connection fails with EPIPE instead of killing the process.
+//
+// A signal handler has no context to reach, so the note is process-wide; it
+// is installed by TerminationSignals, which the program's top level owns for
+// the run. Without one (tests in-process), nothing is ever requested and the
+// descriptor is -1.
+#pragma once
+
+namespace kw {
+
+class TerminationSignals {
+ public:
+  TerminationSignals();   // installs the handlers
+  ~TerminationSignals();  // puts the previous handlers back
+  TerminationSignals(const TerminationSignals&) = delete;
+  TerminationSignals& operator=(const TerminationSignals&) = delete;
+};
+
+// True once SIGHUP or SIGTERM arrived.
+bool TerminationRequested();
+// The signal that asked (SIGHUP or SIGTERM), or 0.
+int TerminationSignalNumber();
+// Readable once a termination is requested (stays readable); -1 when no
+// handlers are installed.
+int TerminationSignalFd();
+
+}  // namespace kw
