@@ -1,0 +1,279 @@
+#include "visitors/database.h"
+
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "console/text.h"
+#include "platform/files.h"
+#include "visitors/lock.h"
+
+namespace kw {
+
+namespace {
+
+constexpr int kNoticePauseMs = 3000;
+
+std::string Cut(std::string_view text, size_t capacity) {
+  return std::string(text.substr(0, capacity));
+}
+
+VisitorRecord NewRecordFor(const VisitorIdentity& visitor) {
+  VisitorRecord record;
+  record.RealName = Cut(visitor.RealName, kRealNameCapacity);
+  record.LordName = Cut(visitor.Name, kLordNameCapacity);
+  record.PlayerNumber = PlayerNumberField(visitor.record_number);
+  record.VisitsToday = 1;
+  return record;
+}
+
+// The database's bytes with `record` laid at `record_number`, as the file is
+// after WriteRecord.
+void LayRecord(std::string& bytes, int64_t record_number, const VisitorRecord& record) {
+  size_t at = static_cast<size_t>(record_number) * kVisitorRecordSize;
+  if (bytes.size() < at + kVisitorRecordSize) bytes.resize(at + kVisitorRecordSize, '\0');
+  bytes.replace(at, kVisitorRecordSize, EncodeVisitorRecord(record));
+}
+
+// A notice shown once the database is written and its lock released, so no
+// node waits on our lock while the player reads it.
+struct Notice {
+  std::string heading;
+  std::string detail;
+};
+
+void ShowNotice(Console& console, const Notice& notice) {
+  console.BlankLines(1);
+  console.WriteColorLine(notice.heading);
+  console.WriteColorLine(notice.detail);
+  console.BlankLines(1);
+  console.Pause(kNoticePauseMs);
+}
+
+// Finds the visitor's record (or appends a new one), counts the visit and
+// notes what changed since the last visit today.
+std::vector<Notice> CountVisit(const std::vector<VisitorRecord>& records,
+                               const VisitorIdentity& visitor, VisitorState& state) {
+  std::vector<Notice> notices;
+  for (size_t number = 0; number < records.size(); ++number) {
+    if (records[number].RealName != Cut(visitor.RealName, kRealNameCapacity)) continue;
+    state.record_number = static_cast<int64_t>(number);
+    state.record = records[number];
+    VisitorRecord& record = state.record;
+    // The count saturates: wrapping to 0 would reopen the daily limit.
+    if (record.VisitsToday < 255) ++record.VisitsToday;
+    std::string name = Cut(visitor.Name, kLordNameCapacity);
+    if (UpText(record.LordName) != UpText(name)) {
+      record.LordName = name;
+      notices.push_back({"  `@NOTICE:  `%Detected change in incoming player's `@LORD `!Name.",
+                         "    `0Reset database record to use current `@LORD `!name: `$" +
+                             record.LordName + "`0."});
+    }
+    if (record.PlayerNumber != PlayerNumberField(visitor.record_number)) {
+      record.PlayerNumber = PlayerNumberField(visitor.record_number);
+      notices.push_back(
+          {"  `@NOTICE:  `%Detected change in player's `@LORD `!Player Number.",
+           "    `0Reset database record to use your current `!player number: `$" +
+               NumText(static_cast<int32_t>(visitor.record_number)) + "`0."});
+    }
+    return notices;
+  }
+  state.record = NewRecordFor(visitor);
+  state.record_number = static_cast<int64_t>(records.size());
+  return notices;
+}
+
+void WriteDate(Clock& clock, const std::string& day_stamp, const DatabaseDate& date) {
+  HeldLock lock = LockFile(day_stamp, clock);
+  WriteFileAtomic(day_stamp, EncodeDatabaseDate(date));
+  UnlockFile(lock);
+}
+
+// Replaces the backup with `bytes`, the database as it is now. The rewrite
+// goes through a temporary file and rename, so there is never a moment without
+// a backup, nor a half-written one.
+void WriteBackup(Clock& clock, const std::string& backup, std::string_view bytes) {
+  HeldLock lock = LockFile(backup, clock);
+  WriteFileAtomic(backup, bytes);
+  UnlockFile(lock);
+}
+
+}  // namespace
+
+VisitorFiles VisitorFilesIn(const std::string& program_dir, const std::string& igm_path) {
+  return {JoinPath(program_dir, "KELWPLAY.DAT"), JoinPath(program_dir, "KELWTIME.DAT"),
+          JoinPath(igm_path, "KELWBACK.DAT")};
+}
+
+int RemoveLeftoverLocks(const std::string& program_dir) {
+  int count = 0;
+  for (const char* name : kModuleLockNames)
+    if (RemoveLockIfStale(JoinPath(program_dir, name))) ++count;
+  return count;
+}
+
+DatabaseDate TodayOf(const CalendarTime& now) { return {now.year, now.month, now.day}; }
+
+void DayCheck(Clock& clock, const VisitorFiles& files, VisitorState& state) {
+  DatabaseDate today = TodayOf(clock.Now());
+  DatabaseDate stored = today;
+  {
+    HeldLock lock = LockFile(files.day_stamp, clock);
+    std::optional<std::string> bytes = ReadWholeFile(files.day_stamp);
+    // A date file cut short holds no date: it is started again like a
+    // missing one.
+    if (bytes && bytes->size() >= kDatabaseDateSize)
+      stored = DecodeDatabaseDate(*bytes);
+    else
+      WriteFileAtomic(files.day_stamp, EncodeDatabaseDate(today));
+    UnlockFile(lock);
+  }
+  state.database_date = stored;
+  state.database_exists = FileThere(files.database);
+  if (!state.database_exists) {
+    NewDay(clock, files, state);
+    return;
+  }
+  // Compared as whole dates: a clock set back into an earlier day never
+  // empties today's database.
+  if (stored < today) NewDay(clock, files, state);
+}
+
+void NewDay(Clock& clock, const VisitorFiles& files, VisitorState& state) {
+  state.database_date = TodayOf(clock.Now());
+  // The entry that follows writes the day's first record into the empty file.
+  WriteFileAtomic(files.database, "");
+  WriteDate(clock, files.day_stamp, state.database_date);
+  state.database_exists = false;
+}
+
+void EnterVisitor(Console& console, Clock& clock, const VisitorFiles& files,
+                  const VisitorIdentity& visitor, VisitorState& state) {
+  std::vector<Notice> notices;
+  {
+    // The day check, the search and the append are one step under the
+    // database's lock: two nodes entering at once never take the same record
+    // number, and a new day never empties a record just appended.
+    HeldLock lock = LockFile(files.database, clock);
+    DayCheck(clock, files, state);
+    std::string bytes;
+    if (state.database_exists) {
+      std::optional<std::string> content = ReadWholeFile(files.database);
+      if (content) bytes = std::move(*content);
+    }
+    notices = CountVisit(DecodeVisitorRecords(bytes), visitor, state);
+    if (bytes.empty()) {
+      state.record_number = 0;
+      LayRecord(bytes, 0, state.record);
+      WriteFileAtomic(files.database, bytes);
+    } else {
+      WriteRecord(files.database, state.record_number, EncodeVisitorRecord(state.record));
+      LayRecord(bytes, state.record_number, state.record);
+    }
+    state.database_exists = true;
+    WriteBackup(clock, files.backup, bytes);
+    UnlockFile(lock);
+  }
+  for (const Notice& notice : notices) ShowNotice(console, notice);
+  console.Pause(3000);
+  console.BlankLines(1);
+}
+
+void SaveVisitorRecord(Console& console, Clock& clock, const VisitorFiles& files,
+                       const VisitorIdentity& visitor, VisitorState& state) {
+  {
+    HeldLock lock = LockFile(files.database, clock);
+    if (FileThere(files.database)) {
+      WriteRecord(files.database, state.record_number, EncodeVisitorRecord(state.record));
+      UnlockFile(lock);
+      return;
+    }
+    UnlockFile(lock);
+  }
+  console.WriteColorLine("  `%Executing `$Restore Database File from Backup `%process.");
+  RestoreDatabase(console, clock, files, visitor, state);
+}
+
+void RestoreDatabase(Console& console, Clock& clock, const VisitorFiles& files,
+                     const VisitorIdentity& visitor, VisitorState& state) {
+  console.BlankLines(1);
+  console.WriteColorLine("  `%Restoring Player Database File from IGM Entry using the IGM's ");
+  console.WriteColorLine("  `!KELWBACK.DAT `%file.  This is intended to protect every one's ");
+  console.WriteColorLine("  `%IGM database records if the player database is lost. ");
+  console.WriteColorLine("  `%Some data will still be lost though.");
+  console.BlankLines(1);
+  {
+    HeldLock database_lock = LockFile(files.database, clock);
+    HeldLock backup_lock = LockFile(files.backup, clock);
+    // Another node may have rebuilt it meanwhile; that one is not replaced.
+    if (!FileThere(files.database)) {
+      std::optional<std::string> backup = ReadWholeFile(files.backup);
+      if (backup) WriteFileAtomic(files.database, *backup);
+    }
+    UnlockFile(backup_lock);
+    UnlockFile(database_lock);
+  }
+  console.WriteColorLine("  `!Completed restoration of Player Database File from Backup file.");
+  console.WriteColorLine("    `0Used file:     `$" + files.backup);
+  console.WriteColorLine("    `0Created file:  `#" + files.database);
+  console.BlankLines(1);
+  if (FileThere(files.database)) {
+    console.WriteColorLine("  `!Player Database File Restoration was `$successful.");
+    console.WriteColorLine("  `!The `0KELWPLAY.DAT `!file was recreated from its backup.");
+  } else {
+    console.WriteColorLine("  `!Player Database File Restoration `@FAILED `!to work.");
+    console.BlankLines(1);
+    CreateDatabase(console, clock, files, visitor, state);
+    console.BlankLines(1);
+    console.WriteColorLine("  `!All records for other IGM Users were unfortunately `@LOST!");
+    console.WriteColorLine("  `!The new database file only covers `%YOUR `!current visit's stats.");
+  }
+  console.BlankLines(1);
+  console.WriteColorLine("  `%Resuming normal IGM execution process after pause.");
+  console.MorePrompt();
+  console.BlankLines(1);
+}
+
+void CreateDatabase(Console& console, Clock& clock, const VisitorFiles& files,
+                    const VisitorIdentity& visitor, VisitorState& state) {
+  console.BlankLines(1);
+  console.WriteColorLine("  `@ERROR:  `!Could not locate the IGM's `0Player Database file.");
+  console.WriteColorLine("    `!Searched for:  `$" + files.database);
+  console.BlankLines(1);
+  console.WriteColorLine("    `!Created new database record.  Please be patient.");
+  console.BlankLines(1);
+  state.record.RealName = Cut(visitor.RealName, kRealNameCapacity);
+  state.record.LordName = Cut(visitor.Name, kLordNameCapacity);
+  state.record.PlayerNumber = PlayerNumberField(visitor.record_number);
+  state.record.VisitsToday = 1;
+  {
+    HeldLock lock = LockFile(files.database, clock);
+    // A database another node created meanwhile keeps its records; ours is
+    // added after them.
+    std::optional<std::string> content = ReadWholeFile(files.database);
+    if (content && !content->empty()) {
+      state.record_number = static_cast<int64_t>(content->size() / kVisitorRecordSize);
+      WriteRecord(files.database, state.record_number, EncodeVisitorRecord(state.record));
+    } else {
+      state.record_number = 0;
+      WriteFileAtomic(files.database, EncodeVisitorRecord(state.record));
+    }
+    state.database_exists = true;
+    UnlockFile(lock);
+  }
+  console.WriteColorLine("  `!Finished creating a new player database file.");
+  console.BlankLines(1);
+  console.WriteColorLine("  `!Continuing with normal IGM execution in `%4 `!seconds.");
+  console.BlankLines(1);
+  console.Pause(4000);
+}
+
+std::vector<VisitorRecord> ReadAllVisitorRecords(Clock& clock, const std::string& database) {
+  HeldLock lock = LockFile(database, clock);
+  std::optional<std::string> content = ReadWholeFile(database);
+  UnlockFile(lock);
+  if (!content) return {};
+  return DecodeVisitorRecords(*content);
+}
+
+}  // namespace kw

@@ -1,0 +1,88 @@
+// The visitor database: today's KELWPLAY.DAT, its date file KELWTIME.DAT and
+// its backup KELWBACK.DAT.
+//
+// Every read and write of these files happens under their lock files, and a
+// visitor's entry (day check, find or append, backup) runs whole under the
+// database's lock, so nodes entering at the same moment each get their own
+// record and nobody's record is overwritten. No lock is held while the player
+// reads a notice or waits for a pause.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+#include "platform/clock.h"
+#include "visitors/visitor_record.h"
+
+namespace kw {
+
+// Where the database's files are.
+struct VisitorFiles {
+  std::string database;   // KELWPLAY.DAT in the program directory
+  std::string day_stamp;  // KELWTIME.DAT in the program directory
+  std::string backup;     // KELWBACK.DAT in the module directory (IgmPath)
+};
+// `program_dir` and `igm_path` end in a separator; the entry makes them the
+// same directory.
+VisitorFiles VisitorFilesIn(const std::string& program_dir, const std::string& igm_path);
+
+// Who is visiting, from the host game's record.
+struct VisitorIdentity {
+  std::string RealName;  // the user name: the record's key
+  std::string Name;      // the name in the game
+  int64_t record_number = 0;  // the player's record number in PLAYER.DAT
+};
+
+// The visitor database's state for one run.
+struct VisitorState {
+  VisitorRecord record;
+  // Record number in KELWPLAY.DAT; not cut to 8 bits, so a 257th visitor of a
+  // day gets record 256.
+  int64_t record_number = 0;
+  bool database_exists = false;
+  DatabaseDate database_date;
+};
+
+// The lock files that the clean-up looks for in the program directory.
+inline constexpr const char* kModuleLockNames[] = {
+    "KELWPLAY.DAX", "KELWTIME.DAX", "KELWICK4.DAX", "KELWEDIT.CFX",
+    "KELWHIST.TXX", "KELW-USE.TXX", "KELWBACK.DAX",
+};
+
+// Deletes the module's lock files left behind by a stopped program: only those
+// older than the stale limit, never one that another node holds right now.
+// Returns how many it deleted.
+int RemoveLeftoverLocks(const std::string& program_dir);
+
+// The date as KELWTIME.DAT stores it.
+DatabaseDate TodayOf(const CalendarTime& now);
+
+// The first step of EnterVisitor; call it holding the database's lock. Reads
+// (or creates) KELWTIME.DAT and starts a new day when today is later than the
+// stored date (a clock set back starts none).
+void DayCheck(Clock& clock, const VisitorFiles& files, VisitorState& state);
+// Empties the database and stores today's date; call it holding the
+// database's lock.
+void NewDay(Clock& clock, const VisitorFiles& files, VisitorState& state);
+
+// At the start of a visit: the day check, the player's record found by
+// RealName (case counts) or appended, its visit counted and written, and the
+// backup refreshed. Shows the notices of a changed name or player number.
+void EnterVisitor(Console& console, Clock& clock, const VisitorFiles& files,
+                  const VisitorIdentity& visitor, VisitorState& state);
+
+// Writes the in-memory record back at its number; when the database has gone,
+// rebuilds it from the backup (or, failing that, creates one holding this
+// player alone) and does not write the record.
+void SaveVisitorRecord(Console& console, Clock& clock, const VisitorFiles& files,
+                       const VisitorIdentity& visitor, VisitorState& state);
+void RestoreDatabase(Console& console, Clock& clock, const VisitorFiles& files,
+                     const VisitorIdentity& visitor, VisitorState& state);
+void CreateDatabase(Console& console, Clock& clock, const VisitorFiles& files,
+                    const VisitorIdentity& visitor, VisitorState& state);
+
+// Every record of the database, read under its lock; empty when it is missing.
+std::vector<VisitorRecord> ReadAllVisitorRecords(Clock& clock, const std::string& database);
+
+}  // namespace kw
