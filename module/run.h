@@ -10,6 +10,8 @@
 
 #include "console/console.h"
 #include "door/door.h"
+#include "module/config.h"
+#include "module/host_record.h"
 #include "platform/end_steps.h"
 #include "platform/screen.h"
 #include "platform/services.h"
@@ -40,6 +42,11 @@ struct Run {
   std::string ModuleTitle;
   std::string ProgramDir;  // the executable's directory, with a trailing '/'
   DataFileNames files;
+
+  // The host game's side: player record, hand-off state, host directory.
+  HostState host;
+  // KELWICK4.DAT as read at the start of the visit.
+  ModuleConfig config;
 };
 
 // Runs the program on the given services and returns its exit code. Every way
