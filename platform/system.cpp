@@ -1,10 +1,34 @@
 #include "platform/system.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
+
+#include "platform/signals.h"
 
 namespace kw {
+
+namespace {
+
+// The standard input's terminal mode as the program found it, put back by
+// an exit() that bypasses the normal ways out. Process-wide because atexit
+// handlers take no context.
+termios startup_mode;
+bool startup_mode_saved = false;
+
+void RestoreStartupMode() {
+  if (startup_mode_saved) ::tcsetattr(0, TCSADRAIN, &startup_mode);
+}
+
+void SaveStartupMode() {
+  if (startup_mode_saved || !::isatty(0) || ::tcgetattr(0, &startup_mode) != 0) return;
+  startup_mode_saved = true;
+  std::atexit(RestoreStartupMode);
+}
+
+}  // namespace
 
 std::string ExecutablePath(const char* argv0) {
   char buffer[PATH_MAX];
@@ -14,16 +38,41 @@ std::string ExecutablePath(const char* argv0) {
 }
 
 int RunSystemProgram(int argc, char** argv, const std::function<int(Services&)>& entry) {
+  TerminationSignals signals;
+  SaveStartupMode();
   SystemClock clock;
   StandardRandom random;
+  random.Seed(static_cast<uint64_t>(clock.MonotonicMs()) ^
+              (static_cast<uint64_t>(::getpid()) << 32));
+  // Attached when the program runs in a terminal; a caller on standard input
+  // and output detaches it when the door opens the connection.
+  std::unique_ptr<LocalTerminal> terminal = MakeSystemTerminal(true);
+
   Services services;
   services.clock = &clock;
   services.random = &random;
+  services.terminal = terminal.get();
+  services.open_connection = [&terminal](int socket_fd) -> std::unique_ptr<Connection> {
+    if (socket_fd >= 0) return std::make_unique<FdConnection>(socket_fd, socket_fd, LineProtocol::kTelnet);
+    // Standard output belongs to the caller now; the terminal's raw mode is
+    // undone first so the connection saves (and later restores) the real one.
+    terminal->Detach();
+    return std::make_unique<FdConnection>(0, 1, LineProtocol::kRaw);
+  };
   services.program_path = ExecutablePath(argc > 0 ? argv[0] : nullptr);
   for (int i = 1; i < argc; ++i) services.args.emplace_back(argv[i]);
   char cwd[PATH_MAX];
   services.current_dir = ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" : "./";
-  return entry(services);
+
+  int exit_code = 2;
+  try {
+    exit_code = entry(services);
+  } catch (...) {
+    terminal->Restore();
+    throw;
+  }
+  terminal->Restore();
+  return exit_code;
 }
 
 }  // namespace kw
