@@ -3,6 +3,8 @@
 #include <string>
 
 #include "console/text.h"
+#include "module/host_record.h"
+#include "module/run.h"
 
 namespace kw {
 namespace {
@@ -134,6 +136,49 @@ void StatsScreen(Console& console, const StatsFacts& facts, const CalendarTime& 
   console.BlankLines(1);
   console.WriteColor("  ");
   console.MorePrompt();
+}
+
+void StatsScreen(Run& run) {
+  Clock& clock = *run.services.clock;
+  FindSpouse(run.host, clock);
+  const HostPlayerRecord& host = run.host.record;
+  const VisitorRecord& visitor = run.visitor.record;
+  StatsFacts facts;
+  facts.name = host.Name;
+  facts.experience = host.Experience;
+  facts.level = host.Level;
+  facts.hit_points = host.HitPoints;
+  facts.max_hit_points = host.MaxHitPoints;
+  facts.forest_fights = host.ForestFights;
+  facts.player_fights = host.PlayerFights;
+  facts.gold = host.Gold;
+  facts.bank = host.Bank;
+  facts.strength = host.Strength;
+  facts.defense = host.Defense;
+  facts.charm = host.Charm;
+  facts.gems = host.Gems;
+  facts.kids = host.Kids;
+  facts.weapon_number = host.WeaponNumber;
+  facts.weapon_name = host.WeaponName;
+  facts.armour_number = host.ArmourNumber;
+  facts.armour_name = host.ArmourName;
+  facts.sex = host.Sex;
+  facts.skill_class = host.Class;
+  facts.skills = {host.DeathKnightSkill, host.MysticalSkill, host.ThievingSkill};
+  facts.uses = {host.DeathKnightUses, host.MysticalUses, host.ThievingUses};
+  facts.horse = host.Horse;
+  facts.visits_today = visitor.VisitsToday;
+  facts.max_visits_per_day = run.config.MaxVisitsPerDay;
+  facts.kids_adopted = visitor.KidsAdopted;
+  facts.had_dessert = visitor.HadDessert != 0;
+  facts.had_food = visitor.HadFood != 0;
+  facts.had_drink = visitor.HadDrink != 0;
+  facts.fairy = run.host.Fairy;
+  facts.leaving = run.visit.Leaving;
+  facts.meadow_horse_found = run.visit.MeadowHorseFound;
+  facts.fairy_horse_granted = run.visit.FairyHorseGranted;
+  facts.spouse_name = run.host.SpouseName;
+  StatsScreen(run.console, facts, clock.Now());
 }
 
 }  // namespace kw
