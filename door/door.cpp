@@ -21,6 +21,10 @@ Door::~Door() {
   }
 }
 
+void Door::OpenConnection() {
+  if (services_.open_connection) connection_ = services_.open_connection(info_.SocketHandle);
+}
+
 void Door::Send(std::string_view bytes) {
   if (bytes.empty()) return;
   screen_.Render(bytes);
@@ -43,9 +47,9 @@ LocalKey Door::WaitLocalKey() {
   constexpr LocalKey kEnter{13, 28};
   LocalTerminal* terminal = services_.terminal;
   if (!terminal) return kEnter;
-  // Waits are long but bounded so a held-back ESC is decided in time; the
-  // terminal descriptor wakes the wait as soon as a key arrives.
-  constexpr int64_t kIdleWaitMs = 1000;
+  // The terminal's descriptor wakes the wait as soon as a key arrives; a
+  // held-back ESC shortens it so a lone ESC is decided in time.
+  constexpr int64_t kIdleWaitMs = 60000;
   for (;;) {
     if (auto key = terminal->PollKey(services_.clock->MonotonicMs())) return *key;
     int fd = terminal->InputFd();

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,9 @@ class Door final : public ConsoleDevice {
   [[noreturn]] void DoorExit(int code);
   // Draws the local screen on the terminal and sends buffered output.
   void FlushOutput();
+  // Opens the caller's connection through services.open_connection (the /H
+  // socket when SocketHandle is set, else standard input and output).
+  void OpenConnection();
 
   // --- Output (output.cpp) ---
   void DoorWrite(std::string_view text);
@@ -102,6 +106,18 @@ class Door final : public ConsoleDevice {
   LocalScreen& screen_;
   DoorInfo info_;
   std::unique_ptr<Connection> connection_;
+
+  // Key wait helpers (input.cpp).
+  enum class WaitScope { kCallerAndKeyboard, kKeyboardOnly };
+  int32_t ElapsedSeconds();
+  bool LocalKeyPending();
+  void WaitForInputOrNextSecond(WaitScope scope);
+  void EndRunIfCallerGone();
+  int WaitRemoteByte();
+  int ReadRemoteKey();
+  int ActOnLocalKey(LocalKey key);
+  // A key taken from the local terminal by DoorKeyPending, not yet read.
+  std::optional<LocalKey> pending_local_key_;
 };
 
 }  // namespace kw
