@@ -1,12 +1,119 @@
 #include "module/run.h"
 
+#include <exception>
+#include <string>
+
+#include "module/entry.h"
+#include "platform/files.h"
+
 namespace kw {
+namespace {
+
+// The initial steps of the program's units, in the order they run before the
+// main sequence. Units with nothing to prepare yet keep their place, so a
+// later one (and the end step it may register) lands where it belongs.
+struct StartStep {
+  const char* unit;
+  void (*start)(Run&);
+};
+
+constexpr StartStep kStartSteps[] = {
+    {"runtime", [](Run&) {}},
+    {"local screen", [](Run&) {}},
+    {"door layer", [](Run&) {}},
+    {"console layer", [](Run& run) { run.console.ConsoleReset(); }},
+    {"host interface", [](Run&) {}},
+    {"visitor database", [](Run&) {}},
+    // Every text of the house carries colour codes, from the first output on.
+    {"house", [](Run& run) { run.console.SetBacktickCodesOn(true); }},
+    {"window toolkit", [](Run&) {}},
+    {"sysop commands", [](Run&) {}},
+};
+
+DataFileNames DataFilesIn(const std::string& directory) {
+  return {directory + "KELWPLAY.DAT", directory + "KELWICK4.DAT", directory + "KELWTIME.DAT",
+          directory + "KELWBACK.DAT", directory + "KELW-USE.TXT"};
+}
+
+// The report of a fatal error: to standard error (when a caller holds
+// standard output) and on the local screen; during a visit the caller sees it
+// too. Written plainly, since a path may hold backticks or tildes.
+void ReportFatalError(Run& run, const std::string& message) {
+  if (run.ModuleMode) {
+    run.door.DoorWriteLn(message);
+    if (run.services.terminal) run.services.terminal->ReportToSysop(message);
+  } else {
+    run.door.LocalMessage(message);
+  }
+}
+
+// Steps 1 to 6 of the main sequence; every ending but a return throws.
+void MainSequence(Run& run) {
+  run.ModuleMode = false;
+  // First end step; the window toolkit's and the host interface's follow it.
+  run.end_steps.Add("exit hook", [&run] { return ExitHook(run); });
+
+  run.ModuleTitle = std::string("`!Kelwick's House`0") + kVersionText;
+
+  // The directory of the running executable, whatever the program file is
+  // called (not the DOS rule of cutting off the length of "KELWICK.EXE").
+  run.ProgramDir = DirectoryOf(run.services.program_path);
+  if (run.ProgramDir.empty()) run.ProgramDir = run.services.current_dir;
+  run.files = DataFilesIn(run.ProgramDir);
+
+  const std::vector<std::string>& args = run.services.args;
+  if (args.empty()) UsageScreen(run);
+
+  if (const SysopCommand* command = FindSysopCommand(args.front())) {
+    command->run(run);
+    if (command->pause_after_ms > 0) {
+      run.door.FlushOutput();
+      run.services.clock->SleepMs(command->pause_after_ms);
+    }
+    throw ProgramEnd{0};
+  }
+
+  run.ModuleMode = true;
+  run.door.DoorStart();
+  DoorInfo& info = run.door.info();
+  info.ProgramName = std::string("Kelwick's House") + kVersionText;
+  info.ProgramVersion = kVersionText;
+  if (info.LocalMode) info.InactivityLimit = 15;
+  run.module_entry(run);
+}
+
+}  // namespace
 
 Run::Run(Services& services) : services(services), door(services, screen), console(door) {}
 
 int RunProgram(Services& services) {
   Run run(services);
-  return 0;
+  return RunProgramOn(run);
+}
+
+int RunProgramOn(Run& run) {
+  int exit_code = 0;
+  try {
+    for (const StartStep& step : kStartSteps) step.start(run);
+    MainSequence(run);
+  } catch (const ProgramEnd& end) {
+    exit_code = end.exit_code;
+  } catch (const FatalIoError& error) {
+    ReportFatalError(run, error.what());
+    exit_code = 2;
+  } catch (const std::exception& error) {
+    // Not expected; still end through the chain with the terminal restored.
+    ReportFatalError(run, std::string("Internal error: ") + error.what());
+    exit_code = 2;
+  }
+
+  exit_code = run.end_steps.RunAll(
+      exit_code, [&run](const std::string& message) { ReportFatalError(run, message); });
+
+  run.door.FlushOutput();
+  if (Connection* connection = run.door.connection()) connection->Restore();
+  if (run.services.terminal) run.services.terminal->Restore();
+  return exit_code;
 }
 
 }  // namespace kw

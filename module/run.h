@@ -3,9 +3,11 @@
 // one process.
 //
 //   run.h/.cpp     Run and RunProgram (start-up order, dispatch, end chain)
-//   entry.cpp      the usage screen, ExitHook and FileViewer
+//   entry.h/.cpp   the usage screen, ExitHook, FileViewer and the table of
+//                  sysop command words
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "console/console.h"
@@ -47,10 +49,18 @@ struct Run {
   HostState host;
   // KELWICK4.DAT as read at the start of the visit.
   ModuleConfig config;
+
+  // Hooks that later parts of the module fill in; the defaults do nothing.
+  // The visit itself, run once module mode has begun.
+  std::function<void(Run&)> module_entry = [](Run&) {};
+  // Writes the host's player record back when one was loaded (ExitHook).
+  std::function<void(Run&)> save_host_record = [](Run&) {};
 };
 
 // Runs the program on the given services and returns its exit code. Every way
 // out (normal end, DoorExit, a fatal file error) runs the end steps once.
 int RunProgram(Services& services);
+// The same on a run the caller made (tests set hooks and read the screen).
+int RunProgramOn(Run& run);
 
 }  // namespace kw

@@ -1,0 +1,163 @@
+#include "module/entry.h"
+
+#include <array>
+#include <cerrno>
+
+#include "console/console.h"
+#include "console/text.h"
+#include "platform/files.h"
+
+namespace kw {
+namespace {
+
+// PC text colours used by the plain local screens.
+constexpr int kLightGrey = 7;
+constexpr int kLightGreen = 10;
+constexpr int kLightCyan = 11;
+constexpr int kLightRed = 12;
+constexpr int kYellow = 14;
+
+// Plain output on the local screen alone, as the program writes before (or
+// without) opening the door: text in a PC colour, CR LF line ends, drawn on
+// the terminal before every wait.
+class LocalText {
+ public:
+  explicit LocalText(Run& run) : run_(run), screen_(run.screen) {}
+
+  void Colour(int foreground) {
+    screen_.SetForeground(foreground);
+    screen_.SetBackground(0);
+  }
+  void Write(std::string_view text) { screen_.PutText(text); }
+  void Line(std::string_view text) {
+    screen_.PutText(text);
+    screen_.PutText("\r\n");
+  }
+  // A blank line holds one space, so it shows the current background.
+  void Blank() { Line(" "); }
+  void Clear() { screen_.ClearWindow(); }
+  void Present() {
+    if (run_.services.terminal) run_.services.terminal->Present(screen_);
+  }
+  void Pause(int milliseconds) {
+    Present();
+    run_.services.clock->SleepMs(milliseconds);
+  }
+  void WaitKey() { run_.door.WaitLocalKey(); }
+
+ private:
+  Run& run_;
+  LocalScreen& screen_;
+};
+
+// The sysop commands join this table as they are built; every other first
+// word starts module mode.
+constexpr std::array<SysopCommand, 0> kSysopCommands{};
+
+}  // namespace
+
+std::span<const SysopCommand> SysopCommands() { return kSysopCommands; }
+
+const SysopCommand* FindSysopCommand(std::string_view first_word) {
+  const std::string word = UpText(first_word);
+  for (const SysopCommand& command : kSysopCommands) {
+    if (command.word == word) return &command;
+  }
+  return nullptr;
+}
+
+void UsageScreen(Run& run) {
+  LocalText out(run);
+  out.Colour(kLightGrey);
+  out.Clear();
+  out.Blank();
+  out.Colour(kLightCyan);
+  out.Line(std::string("  You are using KELWICK.EXE") + kVersionText + ".");
+  out.Blank();
+  out.Colour(kLightRed);
+  out.Line("  KHOUSE4 ERROR:  Invalid command line usage!");
+  out.Blank();
+  out.Colour(kLightGreen);
+  out.Line("    Valid Command Lines: ");
+  out.Colour(kYellow);
+  out.Line("  KHOUSE4 INSTALL - (First time setup/config)");
+  out.Line("  KHOUSE4 CONFIG  - (Change Sysop Handle )");
+  out.Line("  KHOUSE4 REMOVE  - (Remove/Uninstall program");
+  out.Line("  KHOUSE4 REPORT  - (Create/Update Customer Activity Report)");
+  out.Line("  Note: The IGM will automatically display the report on-screen.");
+  out.Blank();
+  out.Line("  KHOUSE4 /N(node#) /G(path to LORD.EXE) ");
+  out.Line("  -- (IGM Mode - see 3rdParty.dat)");
+  out.Blank();
+  out.Colour(kLightGreen);
+  out.Line("    Example Usage:");
+  out.Colour(kYellow);
+  out.Line("  KHOUSE4 Install");
+  out.Line("  KHOUSE4 /N1 /GC:\\INTERNET\\LORD");
+  out.Blank();
+  out.Colour(kLightRed);
+  out.Line("  WARNING:  Do NOT try to run this IGM outside of a LORD Game!!");
+  out.Colour(kLightCyan);
+  out.Line("  You can ONLY do that with commands like REPORT!!");
+  out.Blank();
+  out.Colour(kYellow);
+  out.Line("  Press any key to carry onward");
+  out.WaitKey();
+  out.Blank();
+  out.Line("  Returning you to the DOS command line prompt in 3 seconds.");
+  out.Pause(3000);
+  run.console.RestoreScreenMode();
+  throw ProgramEnd{0};
+}
+
+EndStepResult ExitHook(Run& run) {
+  if (!run.ModuleMode) return EndStepResult::kStopChain;
+  run.save_host_record(run);
+  Console& console = run.console;
+  console.BlankLines(1);
+  console.WriteColorLine("   `0Returning to `@Legend of the Red Dragon.");
+  console.BlankLines(1);
+  console.WriteColorLine("   `%Thanks for using the `0Kelwick's House `@LORD `%IGM today.");
+  console.BlankLines(1);
+  console.Pause(1500);
+  return EndStepResult::kContinue;
+}
+
+void FileViewer(Run& run, const std::string& name) {
+  LocalText out(run);
+  if (!FileThere(name)) {
+    out.Line("  Could not locate file " + name + " for display.");
+    out.Present();
+    return;
+  }
+  out.Blank();
+  out.Line("     Displaying data file in 8 seconds: ");
+  out.Line("       Name of file:  " + name + " ");
+  out.Pause(8000);
+
+  // The file is there, so failing to read it is a data-file error.
+  const std::string path = ResolveDosName(name);
+  errno = 0;
+  const std::optional<std::string> contents = ReadWholeFile(path);
+  if (!contents) ThrowIoError("open", path, errno != 0 ? errno : EIO);
+
+  out.Clear();
+  int counter = 0;
+  for (const std::string& line : SplitLines(*contents)) {
+    ++counter;
+    out.Line(" " + StripTilde(line, /*backtick_codes=*/true));
+    if (counter == 22) {
+      out.Line("  Ready to display next screen of data ...");
+      out.Write("     <PAUSE> ");
+      out.WaitKey();
+      out.Clear();
+      out.Line("     Displaying contents of: ");
+      out.Line("     " + name);
+      out.Blank();
+      counter = 2;
+    }
+  }
+  out.Present();
+}
+
+}  // namespace kw

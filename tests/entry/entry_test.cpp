@@ -1,0 +1,312 @@
+// The program entry run in-process: the usage screen, the choice of module
+// mode, ExitHook's place in the end chain, the file viewer's pages and the
+// fatal file error's ending.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "console/text.h"
+#include "module/entry.h"
+#include "module/run.h"
+#include "platform/files.h"
+#include "tests/harness/run_in_process.h"
+
+namespace kw {
+namespace {
+
+std::string Trimmed(const std::string& row) {
+  return row.substr(0, row.find_last_not_of(' ') + 1);
+}
+
+std::string RowOf(const LocalScreen& screen, int row) { return Trimmed(screen.RowText(row)); }
+
+// Attribute of a cell as two hex digits, as RowAttributes writes them.
+std::string AttributeAt(const LocalScreen& screen, int column, int row) {
+  return screen.RowAttributes(row).substr(static_cast<size_t>(column - 1) * 2, 2);
+}
+
+std::string Lowered(std::string_view word) {
+  std::string lowered(word);
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lowered;
+}
+
+bool ScreenHolds(const LocalScreen& screen, const std::string& text) {
+  return screen.Picture().find(text) != std::string::npos;
+}
+
+TEST(UsageScreen, ShowsEveryLineInItsColourThenEndsAfterOneKeyAndThreeSeconds) {
+  ProgramUnderTest program({});
+  int host_saves = 0;
+  program.prepare = [&](kw::Run& run) { run.save_host_record = [&](kw::Run&) { ++host_saves; }; };
+  program.terminal.AddKey('x');
+
+  EXPECT_EQ(program.Start(), 0);
+
+  // The page as it stood while waiting for the key. A blank line holds one
+  // space in the colour of the line before it.
+  ASSERT_EQ(program.screens_at_keys().size(), 1u);
+  const LocalScreen& page = program.screens_at_keys()[0];
+  struct Row {
+    int row;
+    const char* text;
+    const char* attribute;  // of column 1
+  };
+  const Row rows[] = {
+      {1, "", "07"},
+      {2, "  You are using KELWICK.EXE v4.30.", "0B"},
+      {3, "", "0B"},
+      {4, "  KHOUSE4 ERROR:  Invalid command line usage!", "0C"},
+      {5, "", "0C"},
+      {6, "    Valid Command Lines:", "0A"},
+      {7, "  KHOUSE4 INSTALL - (First time setup/config)", "0E"},
+      {8, "  KHOUSE4 CONFIG  - (Change Sysop Handle )", "0E"},
+      {9, "  KHOUSE4 REMOVE  - (Remove/Uninstall program", "0E"},
+      {10, "  KHOUSE4 REPORT  - (Create/Update Customer Activity Report)", "0E"},
+      {11, "  Note: The IGM will automatically display the report on-screen.", "0E"},
+      {12, "", "0E"},
+      {13, "  KHOUSE4 /N(node#) /G(path to LORD.EXE)", "0E"},
+      {14, "  -- (IGM Mode - see 3rdParty.dat)", "0E"},
+      {15, "", "0E"},
+      {16, "    Example Usage:", "0A"},
+      {17, "  KHOUSE4 Install", "0E"},
+      {18, "  KHOUSE4 /N1 /GC:\\INTERNET\\LORD", "0E"},
+      {19, "", "0E"},
+      {20, "  WARNING:  Do NOT try to run this IGM outside of a LORD Game!!", "0C"},
+      {21, "  You can ONLY do that with commands like REPORT!!", "0B"},
+      {22, "", "0B"},
+      {23, "  Press any key to carry onward", "0E"},
+      {24, "", "07"},
+  };
+  for (const Row& expected : rows) {
+    SCOPED_TRACE("row " + std::to_string(expected.row));
+    EXPECT_EQ(RowOf(page, expected.row), expected.text);
+    EXPECT_EQ(AttributeAt(page, 1, expected.row), expected.attribute);
+    // The blank line's cell is a space drawn in the line's colour, the text's
+    // letters too.
+    if (*expected.text) {
+      EXPECT_EQ(AttributeAt(page, 3, expected.row), expected.attribute);
+    }
+  }
+
+  // After the key: a blank line and the farewell line, then three seconds and
+  // nothing more (no end step beyond ExitHook, no further pause).
+  EXPECT_TRUE(ScreenHolds(program.screen(),
+                          "  Returning you to the DOS command line prompt in 3 seconds."));
+  EXPECT_EQ(program.clock.slept_ms(), 3000);
+  EXPECT_EQ(host_saves, 0);
+  EXPECT_EQ(program.caller(), nullptr);
+  EXPECT_GE(program.terminal.restore_calls(), 1);
+}
+
+TEST(UsageScreen, WaitsForTheKeyBeforeThePause) {
+  ProgramUnderTest program({});
+  program.terminal.AddKey('q', 60000);  // the sysop reads for a minute
+  EXPECT_EQ(program.Start(), 0);
+  EXPECT_EQ(program.screens_at_keys().size(), 1u);
+  EXPECT_EQ(program.clock.MonotonicMs(), 63000);
+}
+
+TEST(Dispatch, CommandWordsMatchInAnyCaseAndOtherWordsMeanModuleMode) {
+  for (const SysopCommand& command : SysopCommands()) {
+    SCOPED_TRACE(std::string(command.word));
+    EXPECT_EQ(FindSysopCommand(Lowered(command.word)), &command);
+    EXPECT_EQ(FindSysopCommand(command.word), &command);
+  }
+  for (const char* word : {"/N1", "-n1", "FOO", "", "INSTALLX"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(FindSysopCommand(word), nullptr);
+  }
+}
+
+TEST(Dispatch, UnknownFirstWordStartsTheVisitWithTheDoorNamed) {
+  ProgramUnderTest program({"FOO", "/M"});
+  bool visited = false;
+  program.prepare = [&](kw::Run& run) {
+    run.module_entry = [&](kw::Run& visit) {
+      visited = true;
+      EXPECT_TRUE(visit.ModuleMode);
+      EXPECT_TRUE(visit.console.BacktickCodesOn());
+      EXPECT_EQ(visit.door.info().ProgramName, "Kelwick's House v4.30");
+      EXPECT_EQ(visit.door.info().ProgramVersion, " v4.30");
+      EXPECT_TRUE(visit.door.info().LocalMode);
+      EXPECT_EQ(visit.door.info().InactivityLimit, 15);
+    };
+  };
+
+  EXPECT_EQ(program.Start(), 0);  // the visit returned: a normal end
+  EXPECT_TRUE(visited);
+  kw::Run& run = program.run();
+  EXPECT_EQ(run.ModuleTitle, "`!Kelwick's House`0 v4.30");
+  // The program's own directory, however the program file is named.
+  EXPECT_EQ(run.ProgramDir, program.directory.path());
+  EXPECT_EQ(run.files.visitor_database, program.directory.path() + "KELWPLAY.DAT");
+  EXPECT_EQ(run.files.config, program.directory.path() + "KELWICK4.DAT");
+  EXPECT_EQ(run.files.day_stamp, program.directory.path() + "KELWTIME.DAT");
+  EXPECT_EQ(run.files.backup, program.directory.path() + "KELWBACK.DAT");
+  EXPECT_EQ(run.files.usage_report, program.directory.path() + "KELW-USE.TXT");
+}
+
+// ExitHook alone in a chain with a later step: outside module mode nothing
+// after it runs; in module mode it saves, says farewell, then hands on.
+TEST(ExitHook, StopsTheChainOutsideModuleModeAndHandsOnInIt) {
+  for (bool module_mode : {false, true}) {
+    SCOPED_TRACE(module_mode ? "module mode" : "sysop command");
+    ProgramUnderTest program({});
+    kw::Run& run = program.run();
+    run.ModuleMode = module_mode;
+    std::vector<std::string> events;
+    run.save_host_record = [&](kw::Run&) { events.push_back("save"); };
+    run.end_steps.Add("exit hook", [&run] { return ExitHook(run); });
+    run.end_steps.Add("host interface", [&] {
+      events.push_back(ScreenHolds(run.screen, "IGM today.") ? "host after farewell" : "host");
+      return EndStepResult::kContinue;
+    });
+
+    run.end_steps.RunAll(0, nullptr);
+
+    if (module_mode) {
+      EXPECT_EQ(events, (std::vector<std::string>{"save", "host after farewell"}));
+      EXPECT_EQ(program.clock.slept_ms(), 1500);
+    } else {
+      EXPECT_TRUE(events.empty());
+      EXPECT_EQ(program.clock.slept_ms(), 0);
+    }
+  }
+}
+
+TEST(ExitHook, FarewellFollowsTheVisitsGoodbyeAfterTheHostRecordIsSaved) {
+  ProgramUnderTest program({"/M"});
+  bool farewell_before_save = true;
+  program.prepare = [&](kw::Run& run) {
+    run.save_host_record = [&](kw::Run& visit) {
+      farewell_before_save = ScreenHolds(visit.screen, "Returning to");
+    };
+    run.module_entry = [](kw::Run& visit) {
+      visit.console.WriteColorLine("  `!Thanks for visiting the `$Kelwick's House `!LORD IGM today. ");
+    };
+  };
+
+  EXPECT_EQ(program.Start(), 0);
+  EXPECT_FALSE(farewell_before_save);
+  const std::string picture = program.screen().Picture();
+  const size_t goodbye = picture.find("  Thanks for visiting the Kelwick's House LORD IGM today.");
+  const size_t returning = picture.find("   Returning to Legend of the Red Dragon.");
+  const size_t thanks = picture.find("   Thanks for using the Kelwick's House LORD IGM today.");
+  ASSERT_NE(goodbye, std::string::npos);
+  ASSERT_NE(returning, std::string::npos);
+  ASSERT_NE(thanks, std::string::npos);
+  EXPECT_LT(goodbye, returning);
+  EXPECT_LT(returning, thanks);
+  // Colours come from the codes: "Returning to" light green, the game's name
+  // light red.
+  for (int row = 1; row <= LocalScreen::kRows; ++row) {
+    if (RowOf(program.screen(), row) == "   Returning to Legend of the Red Dragon.") {
+      EXPECT_EQ(AttributeAt(program.screen(), 4, row), "0A");
+      EXPECT_EQ(AttributeAt(program.screen(), 17, row), "0C");
+    }
+  }
+}
+
+TEST(ExitHook, DoorExitDuringTheVisitStillEndsWithTheFarewell) {
+  ProgramUnderTest program({"/M"});
+  program.prepare = [](kw::Run& run) { run.module_entry = [](kw::Run& visit) { visit.door.DoorExit(0); }; };
+  EXPECT_EQ(program.Start(), 0);
+  EXPECT_TRUE(ScreenHolds(program.screen(), "   Thanks for using the Kelwick's House LORD IGM today."));
+}
+
+// A fatal file error, thrown in the visit or inside an end step, is reported
+// once, ends with exit code 2 and runs the chain exactly once.
+TEST(FatalFileError, ReportsAndRunsTheEndStepsOnce) {
+  const FatalIoError error("read record 7 of", "/bbs/lord/PLAYER.DAT", "end of file");
+  const std::string report = "I/O error: cannot read record 7 of /bbs/lord/PLAYER.DAT: end of file";
+  for (bool in_end_step : {false, true}) {
+    SCOPED_TRACE(in_end_step ? "inside an end step" : "during the visit");
+    ProgramUnderTest program({"/M"});
+    int saves = 0;
+    program.prepare = [&](kw::Run& run) {
+      run.save_host_record = [&](kw::Run&) {
+        ++saves;
+        if (in_end_step) throw error;
+      };
+      run.module_entry = [&](kw::Run&) {
+        if (!in_end_step) throw error;
+      };
+    };
+
+    EXPECT_EQ(program.Start(), 2);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(std::count(program.terminal.sysop_reports().begin(),
+                         program.terminal.sysop_reports().end(), report),
+              1);
+    EXPECT_TRUE(ScreenHolds(program.screen(), report));
+    EXPECT_GE(program.terminal.restore_calls(), 1);
+  }
+}
+
+class FileViewerTest : public ::testing::Test {
+ protected:
+  ProgramUnderTest program{{}};
+};
+
+TEST_F(FileViewerTest, ShowsFortyFiveLinesAsTwentyTwoThenTwentyThenThree) {
+  std::string text;
+  for (int line = 1; line <= 45; ++line) {
+    // Colour codes and tilde commands are removed before display.
+    text += "`%line " + PadBefore(NumText(line), 2, '0') + "`0 end~W\r\n";
+  }
+  const std::string name = program.directory.Write("KELW-USE.TXT", text);
+  program.terminal.AddKey('a');
+  program.terminal.AddKey('b');
+
+  FileViewer(program.run(), name);
+
+  auto line_text = [](int line) { return " line " + PadBefore(NumText(line), 2, '0') + " end"; };
+  ASSERT_EQ(program.screens_at_keys().size(), 2u);
+  EXPECT_EQ(program.clock.slept_ms(), 8000);
+
+  const LocalScreen& first = program.screens_at_keys()[0];
+  for (int row = 1; row <= 22; ++row) EXPECT_EQ(RowOf(first, row), line_text(row));
+  EXPECT_EQ(RowOf(first, 23), "  Ready to display next screen of data ...");
+  EXPECT_EQ(RowOf(first, 24), "     <PAUSE>");
+  EXPECT_EQ(RowOf(first, 25), "");
+
+  auto expect_header = [&](const LocalScreen& page) {
+    EXPECT_EQ(RowOf(page, 1), "     Displaying contents of:");
+    EXPECT_EQ(RowOf(page, 2), "     " + name);
+    EXPECT_EQ(RowOf(page, 3), "");
+  };
+  const LocalScreen& second = program.screens_at_keys()[1];
+  expect_header(second);
+  for (int row = 4; row <= 23; ++row) EXPECT_EQ(RowOf(second, row), line_text(row + 19));
+  EXPECT_EQ(RowOf(second, 24), "  Ready to display next screen of data ...");
+  EXPECT_EQ(RowOf(second, 25), "     <PAUSE>");
+
+  // The last page: the header and three lines, no pause after it.
+  const LocalScreen& last = program.screen();
+  expect_header(last);
+  for (int row = 4; row <= 6; ++row) EXPECT_EQ(RowOf(last, row), line_text(row + 39));
+  EXPECT_EQ(RowOf(last, 7), "");
+  EXPECT_EQ(program.terminal.keys_left(), 0u);
+}
+
+TEST_F(FileViewerTest, ShortFileFillsOnePageAfterEightSecondsWithoutAPause) {
+  const std::string name = program.directory.Write("short.txt", "only line\n");
+  FileViewer(program.run(), name);
+  EXPECT_EQ(program.clock.slept_ms(), 8000);
+  EXPECT_EQ(RowOf(program.screen(), 1), " only line");
+  EXPECT_TRUE(program.screens_at_keys().empty());
+}
+
+TEST_F(FileViewerTest, MissingFileSaysSoAndReturnsAtOnce) {
+  const std::string name = program.directory.path() + "NOPE.TXT";
+  FileViewer(program.run(), name);
+  EXPECT_EQ(RowOf(program.screen(), 1), "  Could not locate file " + name + " for display.");
+  EXPECT_EQ(program.clock.slept_ms(), 0);
+}
+
+}  // namespace
+}  // namespace kw

@@ -1,0 +1,90 @@
+#include "tests/harness/run_in_process.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace kw {
+
+TemporaryDirectory::TemporaryDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kelwick-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern + "/";
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TemporaryDirectory::Write(const std::string& name, const std::string& contents) const {
+  const std::string full = path_ + name;
+  std::ofstream file(full, std::ios::binary);
+  file << contents;
+  if (!file) throw std::runtime_error("cannot write " + full);
+  return full;
+}
+
+// Forwards to the scripted terminal and keeps the screen it last showed at
+// the moment each key is taken, so a test can see every page a wait stood on.
+class ProgramUnderTest::KeyPictureTerminal final : public LocalTerminal {
+ public:
+  KeyPictureTerminal(ScriptedTerminal& inner, std::vector<LocalScreen>& screens)
+      : inner_(inner), screens_(screens) {}
+
+  bool Attached() const override { return inner_.Attached(); }
+  void Present(const LocalScreen& screen) override {
+    inner_.Present(screen);
+    last_shown_ = screen;
+  }
+  int InputFd() const override { return inner_.InputFd(); }
+  std::optional<LocalKey> PollKey(int64_t now_ms) override {
+    std::optional<LocalKey> key = inner_.PollKey(now_ms);
+    if (key) screens_.push_back(last_shown_);
+    return key;
+  }
+  int64_t PendingEscapeDeadline() const override { return inner_.PendingEscapeDeadline(); }
+  void ReportToSysop(std::string_view line) override { inner_.ReportToSysop(line); }
+  void Restore() override { inner_.Restore(); }
+  void Detach() override { inner_.Detach(); }
+
+ private:
+  ScriptedTerminal& inner_;
+  std::vector<LocalScreen>& screens_;
+  LocalScreen last_shown_;
+};
+
+ProgramUnderTest::ProgramUnderTest(std::vector<std::string> args, TerminalMode mode)
+    : terminal(clock, mode),
+      recording_(std::make_unique<KeyPictureTerminal>(terminal, screens_at_keys_)) {
+  services_.clock = &clock;
+  services_.random = &random;
+  services_.terminal = recording_.get();
+  services_.current_dir = directory.path();
+  services_.program_path = directory.path() + "kelwick";
+  services_.args = std::move(args);
+  services_.open_connection = [this](int socket_fd) -> std::unique_ptr<Connection> {
+    auto connection = std::make_unique<ScriptedConnection>(
+        clock, socket_fd >= 0 ? LineProtocol::kTelnet : LineProtocol::kRaw);
+    caller_ = connection.get();
+    if (script_caller) script_caller(*connection);
+    return connection;
+  };
+  run_ = std::make_unique<Run>(services_);
+}
+
+ProgramUnderTest::~ProgramUnderTest() = default;
+
+int ProgramUnderTest::Start() {
+  if (prepare) prepare(*run_);
+  return RunProgramOn(*run_);
+}
+
+std::vector<std::string> ProgramUnderTest::writes() const {
+  return caller_ ? caller_->writes() : std::vector<std::string>{};
+}
+
+}  // namespace kw

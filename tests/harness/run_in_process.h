@@ -1,0 +1,78 @@
+// Runs KELWICK's entry (kw::RunProgramOn) in-process on the harness fakes:
+// virtual time, a scripted local terminal and, once the door opens it, a
+// scripted caller connection that records every write.
+//
+//   ProgramUnderTest program({"/M"});
+//   program.terminal.AddKey('x');
+//   program.prepare = [](Run& run) { run.module_entry = ...; };
+//   int code = program.Start();
+//   program.screen().RowText(2), program.writes(), program.screens_at_keys()
+//
+// TemporaryDirectory makes a fresh directory for a test's files and removes it
+// with everything in it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "module/run.h"
+#include "tests/harness/harness.h"
+
+namespace kw {
+
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  // Ends in '/'.
+  const std::string& path() const { return path_; }
+  // Writes a file below the directory and returns its full path.
+  std::string Write(const std::string& name, const std::string& contents) const;
+
+ private:
+  std::string path_;
+};
+
+class ProgramUnderTest {
+ public:
+  explicit ProgramUnderTest(std::vector<std::string> args,
+                            TerminalMode mode = TerminalMode::kAttached);
+  ~ProgramUnderTest();
+
+  // Runs the program once; returns its exit code.
+  int Start();
+
+  // Fakes, scriptable before Start.
+  VirtualClock clock;
+  ScriptedTerminal terminal;
+  ScriptedRandom random;
+  TemporaryDirectory directory;  // current directory and program directory
+  // Called on the Run before it starts (set hooks here).
+  std::function<void(Run&)> prepare;
+  // Called on the caller's connection when the door opens it (script input).
+  std::function<void(ScriptedConnection&)> script_caller;
+
+  Run& run() { return *run_; }
+  LocalScreen& screen() { return run_->screen; }
+  // The caller's connection, or nullptr when the door never opened one.
+  ScriptedConnection* caller() { return caller_; }
+  // Every write the caller's connection received (none without a caller).
+  std::vector<std::string> writes() const;
+  // The local screen as the terminal last showed it when each local key was
+  // taken (the page a wait stood on).
+  const std::vector<LocalScreen>& screens_at_keys() const { return screens_at_keys_; }
+
+ private:
+  class KeyPictureTerminal;
+  std::unique_ptr<KeyPictureTerminal> recording_;
+  Services services_;
+  std::unique_ptr<Run> run_;
+  ScriptedConnection* caller_ = nullptr;
+  std::vector<LocalScreen> screens_at_keys_;
+};
+
+}  // namespace kw
