@@ -1,18 +1,225 @@
-// Placeholder key input until the key-wait layer lands.
+// Key waits: the time left, the caller's and the sysop's keys, the remote ESC
+// sequences, the sysop's function keys and the endings of a wait (time limit,
+// inactivity, lost carrier, a termination signal).
+#include <array>
+
 #include "door/door.h"
+#include "platform/signals.h"
 
 namespace kw {
+namespace {
 
-int16_t Door::MinutesLeft() { return static_cast<int16_t>(info_.StartMinutes + info_.TimeAdjust); }
-bool Door::DoorKeyPending() { return false; }
-int Door::DoorReadKey() { return 13; }
-void Door::StatusLine(int) {}
+constexpr int kNoKey = -1;
+constexpr int kEscape = 27;
+constexpr int kCursorUp = 24;  // then down 25, right 26, left 27
+
+enum Scan : uint8_t {
+  kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF7 = 65, kF8 = 66, kF10 = 68,
+  kScanUp = 72, kScanDown = 80, kScanRight = 77, kScanLeft = 75,
+};
+
+constexpr const char* kTimeExpiredText = "( *** User Time limit Has Expired *** )";
+
+int SecondsOfDay(int hour, int minute, int second) { return hour * 3600 + minute * 60 + second; }
+
+}  // namespace
+
+int32_t Door::ElapsedSeconds() {
+  CalendarTime now = services_.clock->Now();
+  int hour = now.hour;
+  // One midnight crossing: a visit never lasts a whole day.
+  if (hour < info_.StartTime.hour) hour += 24;
+  return SecondsOfDay(hour, now.minute, now.second) -
+         SecondsOfDay(info_.StartTime.hour, info_.StartTime.minute, info_.StartTime.second);
+}
+
+int16_t Door::MinutesLeft() {
+  int32_t elapsed = ElapsedSeconds();
+  int32_t elapsed_minutes = (elapsed / 3600) * 60 + (elapsed % 3600) / 60;
+  return static_cast<int16_t>(info_.StartMinutes + info_.TimeAdjust - elapsed_minutes);
+}
+
+bool Door::LocalKeyPending() {
+  if (pending_local_key_) return true;
+  if (services_.terminal)
+    pending_local_key_ = services_.terminal->PollKey(services_.clock->MonotonicMs());
+  return pending_local_key_.has_value();
+}
+
+bool Door::DoorKeyPending() {
+  info_.LastKeyLocal = false;
+  info_.LastKeyRemote = false;
+  // The caller's key goes first.
+  if (!info_.LocalMode && connection_ && connection_->InputPending()) {
+    info_.LastKeyRemote = true;
+    return true;
+  }
+  if (LocalKeyPending()) {
+    info_.LastKeyLocal = true;
+    return true;
+  }
+  return false;
+}
+
+void Door::WaitForInputOrNextSecond(WaitScope scope) {
+  FlushOutput();
+  std::array<int, 3> fds{-1, -1, TerminationSignalFd()};
+  if (scope == WaitScope::kCallerAndKeyboard && !info_.LocalMode && connection_ &&
+      connection_->Carrier())
+    fds[0] = connection_->InputFd();
+  if (services_.terminal) fds[1] = services_.terminal->InputFd();
+  // Wake at the next clock second for the status line, or earlier when the
+  // terminal must decide whether a held-back ESC stands alone.
+  int64_t timeout_ms = 1000 - services_.clock->Now().hundredths * 10;
+  if (services_.terminal) {
+    int64_t escape_deadline = services_.terminal->PendingEscapeDeadline();
+    if (escape_deadline >= 0 && escape_deadline < timeout_ms) timeout_ms = escape_deadline;
+  }
+  if (timeout_ms < 1) timeout_ms = 1;
+  services_.clock->WaitForInput(fds, timeout_ms);
+}
+
+void Door::EndRunIfCallerGone() {
+  // A signal from the board (hang-up, shutdown) ends the run at once; the
+  // end steps still save the records.
+  if (TerminationRequested()) DoorExit(1);
+  if (info_.LocalMode || !connection_) return;
+  connection_->InputPending();  // notices an end of file while keys are not read
+  // Nobody is left to press a key: end as the inactivity limit would,
+  // without waiting it out.
+  if (!connection_->Carrier()) InactivityExit();
+}
+
+int Door::WaitRemoteByte() {
+  for (;;) {
+    if (connection_->InputPending()) return connection_->ReadByte();
+    EndRunIfCallerGone();
+    StatusLine(info_.StatusStyle);
+    WaitForInputOrNextSecond(WaitScope::kCallerAndKeyboard);
+  }
+}
+
+int Door::ReadRemoteKey() {
+  int key = connection_->ReadByte();
+  if (key != kEscape) return key == 0 ? kNoKey : key;
+  WaitRemoteByte();  // "[" or whatever the terminal sends there
+  key = WaitRemoteByte();
+  if (key >= 'A' && key <= 'D') return kCursorUp + (key - 'A');
+  return key == 0 || key == kEscape ? kNoKey : key;
+}
+
+int Door::ActOnLocalKey(LocalKey key) {
+  if (!key.extended()) {
+    // ESC is never a key of the module; in a chat it is the sysop's way out.
+    if (key.character == kEscape) return info_.ChatActive ? kEscape : kNoKey;
+    return key.character;
+  }
+  switch (key.scan) {
+    case kF1:
+      info_.PageRequest = StatusPageRequest::kPage1;
+      info_.StatusPage = info_.StatusPage == 0 ? 1 : 0;
+      return kNoKey;
+    case kF2:
+      info_.PageRequest = StatusPageRequest::kPage2;
+      return kNoKey;
+    case kF3:
+      info_.PageRequest = StatusPageRequest::kPage3;
+      return kNoKey;
+    case kF4:
+      info_.PageRequest = StatusPageRequest::kPage4;
+      return kNoKey;
+    case kF5:
+      SysopChat();
+      return kNoKey;
+    case kF7:
+      info_.TimeAdjust = static_cast<int16_t>(info_.TimeAdjust + 5);
+      return kNoKey;
+    case kF8:
+      if (info_.StartMinutes - 1 + info_.TimeAdjust < 5) {
+        info_.TimeAdjust = 0;
+        info_.StartMinutes = 0;
+        DoorWrite(std::string(kTimeExpiredText) + "\n\r");
+        DoorNewLine();
+        DoorExit(1);
+      }
+      info_.TimeAdjust = static_cast<int16_t>(info_.TimeAdjust - 5);
+      return kNoKey;
+    case kF10:
+      DoorWriteLines(2);
+      DoorWrite("Sorry, the SYSOP has terminated " + info_.ProgramName + "!\n\r");
+      DoorPause(1000);
+      DoorExit(1);
+    case kScanUp:
+      return kCursorUp;
+    case kScanDown:
+      return kCursorUp + 1;
+    case kScanRight:
+      return kCursorUp + 2;
+    case kScanLeft:
+      return kCursorUp + 3;
+    default:
+      return kNoKey;  // F6, F9 and every other extended key
+  }
+}
+
+int Door::DoorReadKey() {
+  // A write error (the caller gone) shows up here, before any waiting.
+  FlushOutput();
+  for (;;) {
+    const int16_t start = MinutesLeft();
+    WaitScope scope = WaitScope::kCallerAndKeyboard;
+    for (;;) {
+      EndRunIfCallerGone();
+      const int16_t now = MinutesLeft();
+      StatusLine(info_.StatusStyle);
+      if (scope == WaitScope::kCallerAndKeyboard && start - now > info_.InactivityLimit) {
+        if (!info_.ChatActive) InactivityExit();
+        // In a chat the idle limit does not end the run; the wait goes on
+        // at the sysop's keyboard alone.
+        scope = WaitScope::kKeyboardOnly;
+      }
+      if (scope == WaitScope::kKeyboardOnly) {
+        if (LocalKeyPending()) {
+          info_.LastKeyRemote = false;
+          info_.LastKeyLocal = true;
+          break;
+        }
+      } else if (DoorKeyPending()) {
+        break;
+      }
+      WaitForInputOrNextSecond(scope);
+    }
+    int key = kNoKey;
+    if (info_.LastKeyRemote) {
+      key = ReadRemoteKey();
+    } else {
+      LocalKey local = *pending_local_key_;
+      pending_local_key_.reset();
+      key = ActOnLocalKey(local);
+    }
+    if (key != kNoKey) return key;
+  }
+}
+
 void Door::DoorPause(int milliseconds) {
   FlushOutput();
+  if (!info_.LocalMode && connection_) {
+    connection_->InputPending();  // notices a hang-up; keys stay queued
+    if (!connection_->Carrier()) return;  // nobody is there to see the pause
+  }
   services_.clock->SleepMs(milliseconds);
 }
-void Door::InactivityExit() { DoorExit(1); }
-void Door::SysopChat() {}
+
+void Door::InactivityExit() {
+  DoorNewLine();
+  DoorForeground(12);
+  DoorWriteLn(DoorCenterText("User KeyBoard Input Time Has Been Exceeded!!!"));
+  DoorWriteLn(DoorCenterText("Exiting Program!"));
+  DoorPause(2000);
+  DoorNewLine();
+  DoorExit(1);
+}
+
 void Door::RefreshStatus() { StatusLine(info_.StatusStyle); }
 
 }  // namespace kw

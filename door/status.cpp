@@ -1,0 +1,232 @@
+// The sysop's status line: four layouts, five pages, the countdown of the
+// caller's time and the time-limit ending. Drawn on the local screen only;
+// the caller never sees it.
+#include <algorithm>
+#include <string>
+
+#include "door/door.h"
+
+namespace kw {
+namespace {
+
+constexpr const char* kTimeExpiredText = "( *** User Time limit Has Expired *** )";
+constexpr const char* kBar = " \xB3 ";
+constexpr int kCountdownColumn = 74;
+
+// Where a layout puts its rows. Styles 1 to 3 have a caller row (name, help
+// and the pages of F2 to F4) and a program row (name, node, countdown); style
+// 0 puts everything on row 25.
+struct Layout {
+  int caller_row;
+  int program_row;
+  int window_top, window_bottom;  // the caller's window
+};
+
+constexpr Layout kLayouts[] = {
+    {25, 25, 1, 24},  // 0 "ANGEL1"
+    {25, 1, 2, 24},   // 1 "ISA"
+    {24, 25, 1, 23},  // 2 "TRI"
+    {2, 1, 3, 25},    // 3 "RA"
+};
+
+const Layout& LayoutOf(int style) { return kLayouts[style >= 0 && style <= 3 ? style : 0]; }
+
+// Paints text straight into the cells, so names holding control bytes show
+// as glyphs and the last cell of row 25 never scrolls the screen.
+class Painter {
+ public:
+  Painter(LocalScreen& screen, uint8_t attribute) : screen_(screen), attribute_(attribute) {}
+
+  void ClearRow(int row) { ClearFrom(1, row); }
+  void ClearFrom(int column, int row) {
+    for (int c = std::max(column, 1); c <= LocalScreen::kColumns; ++c)
+      screen_.Set(c, row, Cell{' ', attribute_});
+  }
+  void Text(int column, int row, std::string_view text) {
+    if (column < 1) {
+      // Starts left of the screen: the part before column 1 is not shown.
+      size_t skip = static_cast<size_t>(1 - column);
+      text = skip < text.size() ? text.substr(skip) : std::string_view();
+      column = 1;
+    }
+    for (char c : text) {
+      if (column > LocalScreen::kColumns) break;
+      screen_.Set(column++, row, Cell{static_cast<uint8_t>(c), attribute_});
+    }
+  }
+  // Text whose last character stands at `last_column`.
+  void TextEndingAt(int last_column, int row, std::string_view text) {
+    Text(last_column - static_cast<int>(text.size()) + 1, row, text);
+  }
+
+ private:
+  LocalScreen& screen_;
+  uint8_t attribute_;
+};
+
+std::string Num(long value) { return std::to_string(value); }
+int Length(std::string_view text) { return static_cast<int>(text.size()); }
+
+std::string NodeAndSpeed(const DoorInfo& info) {
+  return "Node : " + Num(info.Node) +
+         (info.LocalMode ? std::string(" ( Local )") : " (" + Num(info.PortBaud) + ")");
+}
+
+void DrawStyle0Page(Painter& paint, const DoorInfo& info, int page) {
+  constexpr int kRow = 25;
+  paint.ClearRow(kRow);
+  switch (page) {
+    case 0: {
+      paint.Text(1, kRow, info.CallerName);
+      std::string speed = " Node: " + Num(info.Node) + " (" + Num(info.PortBaud) + ")";
+      int column = 50 - Length(speed) / 2 - Length(info.ProgramName);
+      if (info.LocalMode)
+        paint.Text(column, kRow, info.ProgramName + "  Node: " + Num(info.Node) + " LOCAL ");
+      else
+        paint.Text(column, kRow, info.ProgramName + speed);
+      break;
+    }
+    case 1:
+      paint.Text(1, kRow,
+                 "[F1] Help [F2] User Info [F3] Prog Info [F7] +5Min [F8] -5Min [F10] Exit");
+      break;
+    case 2:
+      paint.Text(1, kRow,
+                 info.CallerName + "   " + info.Location + "  Security: " + Num(info.SecurityLevel));
+      break;
+    case 3:
+      paint.Text(1, kRow, Door::DoorCenterText(info.AuthorName));
+      paint.Text(1, kRow, info.ProgramName + " " + info.ProgramVersion);
+      break;
+    case 4:
+      paint.Text(1, kRow, Door::DoorCenterText(info.Email + "    Alias: " + info.Alias));
+      paint.Text(1, kRow, info.CallerName);
+      break;
+  }
+}
+
+void DrawBoxedPage(Painter& paint, const DoorInfo& info, int style, int page) {
+  const Layout& layout = LayoutOf(style);
+  const int row = layout.caller_row;
+  const bool bars = style == 1;
+  if (page == 0) {
+    paint.ClearRow(layout.program_row);
+    paint.ClearRow(layout.caller_row);
+    if (bars) {
+      paint.Text(1, layout.program_row, " " + info.ProgramName + kBar + NodeAndSpeed(info));
+      paint.Text(1, row, " " + info.CallerName + kBar + "[F1] = Toggle Help On/Off");
+    } else {
+      paint.Text(1, row, " " + info.CallerName);
+      paint.Text(55, row, "[F1] = Toggle Help On/Off");
+      paint.Text(1, layout.program_row, " " + info.ProgramName);
+      std::string node = NodeAndSpeed(info);
+      paint.Text(40 - Length(node) / 2, layout.program_row, node);
+    }
+    return;
+  }
+  paint.ClearRow(row);
+  switch (page) {
+    case 1:
+      paint.Text(1, row,
+                 Door::DoorCenterText("[F2/F3]User Info \xB3 [F4]Prog Info \xB3 [F5]Chat \xB3 "
+                                      "[F7]+5Min \xB3 [F8]-5Min \xB3 [F10]Bye"));
+      break;
+    case 2:
+      paint.Text(1, row,
+                 bars ? " " + info.CallerName + kBar + info.Location + " "
+                      : " " + info.CallerName + " (" + info.Location + ")");
+      paint.TextEndingAt(79, row, "Security Level: " + Num(info.SecurityLevel));
+      break;
+    case 3:
+      paint.Text(1, row,
+                 bars ? " " + info.CallerName + kBar + info.Email + " "
+                      : " " + info.CallerName + " (" + info.Email + ")");
+      paint.TextEndingAt(79, row, "Alias: " + info.Alias);
+      break;
+    case 4:
+      paint.Text(1, row,
+                 Door::DoorCenterText(info.ProgramName + " " + info.ProgramVersion + " Author: " +
+                                      info.AuthorName));
+      break;
+  }
+}
+
+void DrawPage(Painter& paint, const DoorInfo& info, int style, int page) {
+  if (LayoutOf(style).caller_row == LayoutOf(style).program_row)
+    DrawStyle0Page(paint, info, page);
+  else
+    DrawBoxedPage(paint, info, style, page);
+}
+
+int RequestedPage(StatusPageRequest request) {
+  switch (request) {
+    case StatusPageRequest::kPage2: return 2;
+    case StatusPageRequest::kPage3: return 3;
+    case StatusPageRequest::kPage4: return 4;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void Door::StatusLine(int style) {
+  const int second_now = services_.clock->Now().second;
+  if (second_now == info_.LastRefreshSecond) return;  // at most once per clock second
+
+  const Layout& layout = LayoutOf(style);
+  const int cursor_column = screen_.CursorColumn();
+  const int cursor_row = screen_.CursorScreenRow();
+  const uint8_t saved_attribute = screen_.Attribute();
+  screen_.SetWindow(1, LocalScreen::kRows);
+  const uint8_t status_attribute =
+      static_cast<uint8_t>(((info_.StatusBack & 0x07) << 4) | (info_.StatusFore & 0x0F));
+  screen_.SetAttribute(status_attribute);
+  Painter paint(screen_, status_attribute);
+
+  const int requested = RequestedPage(info_.PageRequest);
+  if (requested != 0 && info_.StatusPage != requested) {
+    DrawPage(paint, info_, style, requested);
+    info_.StatusPage = static_cast<uint8_t>(requested);
+    // The page may have covered the countdown; draw it again.
+    if (layout.caller_row == layout.program_row) info_.LastShownSeconds = 999;
+  } else if (info_.StatusPage == 0) {
+    DrawPage(paint, info_, style, 0);
+    info_.HelpShown = false;
+    info_.LastShownSeconds = 999;
+  } else if (info_.StatusPage == 1 && !info_.HelpShown) {
+    DrawPage(paint, info_, style, 1);
+    info_.HelpShown = true;
+    if (layout.caller_row == layout.program_row) info_.LastShownSeconds = 999;
+  }
+
+  const int16_t minutes_left = MinutesLeft();
+  if (minutes_left < static_cast<int>(info_.MinMinutes)) {
+    DoorWriteLn(kTimeExpiredText);
+    DoorNewLine();
+    DoorExit(1);
+  }
+
+  // A wall clock set back makes the elapsed time negative; keep 0..59.
+  const int elapsed_second = (ElapsedSeconds() % 60 + 60) % 60;
+  const int shown_seconds = elapsed_second > 0 ? 60 - elapsed_second : 0;
+  if (shown_seconds != info_.LastShownSeconds) {
+    const int shown_minutes = elapsed_second > 0 ? minutes_left - 1 : minutes_left;
+    std::string countdown = Num(shown_minutes) + ":" + (shown_seconds < 10 ? "0" : "") +
+                            Num(shown_seconds);
+    paint.ClearFrom(kCountdownColumn, layout.program_row);
+    paint.Text(kCountdownColumn, layout.program_row, countdown);
+    info_.LastShownSeconds = static_cast<int16_t>(shown_seconds);
+  }
+
+  info_.LastRefreshSecond = static_cast<int16_t>(second_now);
+  if (layout.caller_row == layout.program_row) {
+    screen_.SetForeground(info_.CurrentFore);
+    screen_.SetBackground(info_.CurrentBack);
+  } else {
+    screen_.SetAttribute(saved_attribute);
+  }
+  screen_.SetWindow(layout.window_top, layout.window_bottom);
+  screen_.GotoXY(cursor_column, cursor_row - layout.window_top + 1);
+}
+
+}  // namespace kw
