@@ -1,0 +1,114 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace kw {
+namespace {
+
+// A fresh temporary directory, removed with its files afterwards.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kw-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = std::string(pattern) + "/";
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  void Make(const std::string& name, const std::string& content) {
+    std::ofstream(dir_ + name, std::ios::binary) << content;
+  }
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    DIR* dir = opendir(dir_.c_str());
+    while (dirent* entry = readdir(dir)) names.insert(entry->d_name);
+    closedir(dir);
+    names.erase(".");
+    names.erase("..");
+    return names;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(FilesTest, ResolveDosNameIgnoresCaseAndPrefersTheExactSpelling) {
+  Make("player.dat", "lower");
+  EXPECT_EQ(ResolveDosName(dir_ + "PLAYER.DAT"), dir_ + "player.dat");
+  EXPECT_EQ(ResolveDosName(dir_ + "Player.Dat"), dir_ + "player.dat");
+  EXPECT_EQ(ResolveDosName(dir_ + "NEW.DAT"), dir_ + "NEW.DAT");  // created as written
+  Make("INFO.1", "upper");
+  Make("info.1", "lower");
+  EXPECT_EQ(ResolveDosName(dir_ + "INFO.1"), dir_ + "INFO.1");
+  EXPECT_EQ(ResolveDosName(dir_ + "info.1"), dir_ + "info.1");
+  EXPECT_EQ(ReadWholeFile(dir_ + "PLAYER.DAT"), "lower");
+  EXPECT_TRUE(FileThere(dir_ + "PLAYER.DAT"));
+  EXPECT_TRUE(FileThere(dir_ + "PLAY*.D?T"));
+  EXPECT_FALSE(FileThere(dir_ + "MISSING.*"));
+}
+
+TEST_F(FilesTest, WriteFileAtomicKeepsTheModeAndTheCase) {
+  Make("kelwick4.dat", "old");
+  ASSERT_EQ(chmod((dir_ + "kelwick4.dat").c_str(), 0640), 0);
+  WriteFileAtomic(dir_ + "KELWICK4.DAT", "new contents");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"kelwick4.dat"}));
+  EXPECT_EQ(ReadWholeFile(dir_ + "kelwick4.dat"), "new contents");
+  struct stat info{};
+  ASSERT_EQ(stat((dir_ + "kelwick4.dat").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  mode_t mask = umask(022);
+  WriteFileAtomic(dir_ + "FRESH.TXT", "x");
+  umask(mask);
+  ASSERT_EQ(stat((dir_ + "FRESH.TXT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+TEST_F(FilesTest, WriteFileAtomicLeavesNoTemporaryOnFailure) {
+  ASSERT_EQ(mkdir((dir_ + "TARGET").c_str(), 0755), 0);  // rename over a directory fails
+  EXPECT_THROW(WriteFileAtomic(dir_ + "TARGET", "data"), FatalIoError);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"TARGET"}));
+  EXPECT_THROW(WriteFileAtomic(dir_ + "no/such/dir/FILE", "data"), FatalIoError);
+}
+
+TEST(SplitLines, LongLinesBinaryAndLineEnds) {
+  std::string long_line(300, 'a');
+  auto lines = SplitLines(long_line + "\r\nsecond\nthird\rlast");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], std::string(255, 'a'));
+  EXPECT_EQ(lines[1], "second");
+  EXPECT_EQ(lines[2], "third");
+  EXPECT_EQ(lines[3], "last");
+
+  std::string binary("\x00\xFF\x1A\x01", 4);
+  lines = SplitLines(binary + "\n\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], binary);
+  EXPECT_EQ(lines[1], "");
+  EXPECT_TRUE(SplitLines("").empty());
+}
+
+TEST_F(FilesTest, ReadRecordOfAShortFileNamesRecordFileAndReason) {
+  Make("PLAYER.DAT", std::string(10, 'x'));
+  try {
+    ReadRecord(dir_ + "player.dat", 7, 236);
+    FAIL() << "a record beyond the end was read";
+  } catch (const FatalIoError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "I/O error: cannot read record 7 of " + dir_ + "PLAYER.DAT: end of file");
+  }
+  EXPECT_THROW(ReadRecord(dir_ + "MISSING.DAT", 0, 10), FatalIoError);
+  WriteRecord(dir_ + "PLAYER.DAT", 1, std::string(10, 'y'));
+  EXPECT_EQ(ReadRecord(dir_ + "PLAYER.DAT", 1, 10), std::string(10, 'y'));
+  EXPECT_EQ(FileSize(dir_ + "player.dat"), 20);
+}
+
+}  // namespace
+}  // namespace kw

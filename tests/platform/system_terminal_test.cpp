@@ -1,0 +1,123 @@
+// The real terminal and the signal handling, in a child process on a
+// pseudo-terminal (the terminal always uses descriptors 0 and 1).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+#include "platform/local_terminal.h"
+#include "platform/screen.h"
+#include "platform/signals.h"
+
+namespace kw {
+namespace {
+
+// Reads what the child writes until it closes the terminal; bounded by a
+// timeout so a hung child fails the test instead of hanging it.
+std::string ReadUntilClosed(int controller) {
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    pollfd readable{controller, POLLIN, 0};
+    if (poll(&readable, 1, 5000) <= 0) break;
+    ssize_t count = read(controller, buffer, sizeof buffer);
+    if (count <= 0) break;  // EIO once the child's side is closed
+    bytes.append(buffer, static_cast<size_t>(count));
+  }
+  return bytes;
+}
+
+TEST(SystemTerminal, DrawsInRawModeAndRestoresTheMode) {
+  int controller = -1;
+  pid_t child = forkpty(&controller, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("LANG", "C", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    termios before{};
+    tcgetattr(0, &before);
+    int status = 0;
+    {
+      auto terminal = MakeSystemTerminal(true);
+      termios during{};
+      tcgetattr(0, &during);
+      if (!terminal->Attached() || (during.c_lflag & (ECHO | ICANON))) status |= 1;
+      LocalScreen screen;
+      screen.Render("\x1b[3;5H\x1b[;1;32mHello \xFE");
+      terminal->Present(screen);
+      // Dropped on a terminal: only a detached one reports to standard error.
+      terminal->ReportToSysop("not shown");
+      terminal->Restore();
+      termios after{};
+      tcgetattr(0, &after);
+      if (after.c_lflag != before.c_lflag || after.c_iflag != before.c_iflag) status |= 2;
+    }
+    _exit(status);
+  }
+  std::string output = ReadUntilClosed(controller);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not raw while attached, 2: mode not restored";
+  LocalScreen replay;
+  replay.Render(output);
+  EXPECT_EQ(replay.RowText(3).substr(4, 7), "Hello \xFE");
+  EXPECT_EQ(replay.At(5, 3).attribute, 0x0A);
+  EXPECT_EQ(output.find("not shown"), std::string::npos);
+  close(controller);
+}
+
+TEST(SystemTerminal, DetachedWhenNotATerminal) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(pipe_ends[1], 2);
+    auto terminal = MakeSystemTerminal(true);
+    terminal->ReportToSysop("for the sysop");
+    _exit(terminal->Attached() || terminal->InputFd() != -1 ? 1 : 0);
+  }
+  close(pipe_ends[1]);
+  std::string errors = ReadUntilClosed(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(errors, "for the sysop\n");
+  close(pipe_ends[0]);
+}
+
+TEST(TerminationSignals, TermAndHupAreNotedAndWakeAWait) {
+  EXPECT_FALSE(TerminationRequested());
+  EXPECT_EQ(TerminationSignalFd(), -1);
+  {
+    TerminationSignals signals;
+    ASSERT_GE(TerminationSignalFd(), 0);
+    raise(SIGPIPE);  // ignored: the process lives on
+    EXPECT_FALSE(TerminationRequested());
+    raise(SIGTERM);
+    EXPECT_TRUE(TerminationRequested());
+    EXPECT_EQ(TerminationSignalNumber(), SIGTERM);
+    pollfd readable{TerminationSignalFd(), POLLIN, 0};
+    EXPECT_EQ(poll(&readable, 1, 0), 1);
+  }
+  EXPECT_FALSE(TerminationRequested());
+  {
+    TerminationSignals signals;
+    raise(SIGHUP);
+    EXPECT_EQ(TerminationSignalNumber(), SIGHUP);
+  }
+}
+
+}  // namespace
+}  // namespace kw
