@@ -1,0 +1,357 @@
+// DoorStart: the command line, the status settings file, the hand-off to the
+// module, the local logon or the drop file, the defaults, and the connection.
+#include "door/start.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "console/text.h"
+#include "door/door.h"
+#include "door/dropfiles.h"
+#include "platform/end_steps.h"
+#include "platform/files.h"
+
+namespace kw {
+
+namespace {
+
+namespace cap = door_capacity;
+
+constexpr std::string_view kDoorLayerName = "Kelwick Door Services";
+constexpr std::string_view kDoorLayerMaker = "by the Kelwick's House developers, version 4.30";
+
+constexpr std::array<std::string_view, 11> kSwitchHelpLines{
+    "/H Handle/Socket (Windows) or Comm Port (DOS)",
+    "/T Telnet",
+    "/L Local Login",
+    "/N Node",
+    "/C Configuration File",
+    "/S Security Level",
+    "/G Game Module (IGM)",
+    "/B Debug Level",
+    "/M Maintenance Mode",
+    "/Z Minutes Left (Time limit for door)",
+    "/? Help",
+};
+
+constexpr int kLightGrey = 7, kRed = 4, kLightRed = 12, kWhite = 15;
+constexpr uint16_t kMostStartMinutes = 180;
+constexpr uint16_t kLocalLogonMinutes = 180;
+constexpr int16_t kLocalLogonSecurity = 999;
+// A /G value this short (a bare drive like "C:\") names no directory.
+constexpr size_t kShortestGameDir = 4;
+
+int16_t ClampToInt16(int32_t value) {
+  return static_cast<int16_t>(std::clamp<int32_t>(value, std::numeric_limits<int16_t>::min(),
+                                                  std::numeric_limits<int16_t>::max()));
+}
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::string Cut(std::string_view text, size_t capacity) {
+  return std::string(text.substr(0, capacity));
+}
+
+// Relative names from files and switches resolve against the run's directory.
+std::string InDirectory(const std::string& directory, const std::string& name) {
+  if (!name.empty() && name.front() == '/') return ResolveDosName(name);
+  return ResolveDosName(JoinPath(directory, name));
+}
+
+// The contents, or nullopt when the file cannot be opened; a read failing
+// half-way counts as unopenable for files that never stop the start.
+std::optional<std::string> ReadQuietly(const std::string& path) {
+  try {
+    return ReadWholeFile(path);
+  } catch (const FatalIoError&) {
+    return std::nullopt;
+  }
+}
+
+// Colour number from a settings line; anything unreadable or out of range is 0.
+uint8_t ColourFrom(const std::vector<TextLine>& lines, size_t number, int highest) {
+  if (number > lines.size() || !lines[number - 1].readable) return 0;
+  std::string text = lines[number - 1].text;
+  text.erase(text.find_last_not_of(" \t") + 1);
+  text.erase(0, text.find_first_not_of(" \t"));
+  int32_t value = StrictNum(text);
+  return value >= 0 && value <= highest ? static_cast<uint8_t>(value) : 0;
+}
+
+// An ANSI picture: a framed title naming the door layer.
+std::string BuiltInLogonScreen() {
+  constexpr size_t kInside = 50;
+  auto framed = [&](std::string_view colour, std::string_view text) {
+    std::string line = "\x1b[0;1;34m\xB3" + std::string(colour);
+    size_t left = (kInside - text.size()) / 2;
+    line += std::string(left, ' ') + std::string(text) + std::string(kInside - left - text.size(), ' ');
+    return line + "\x1b[0;1;34m\xB3\r\n";
+  };
+  std::string rule(kInside, '\xC4');
+  std::string picture = "\x1b[0;1;34m\xDA" + rule + "\xBF\r\n";
+  picture += framed("\x1b[0;1;37m", kDoorLayerName);
+  picture += framed("\x1b[0;36m", "the door layer of Kelwick's House");
+  picture += framed("\x1b[0;36m", "Local logon");
+  picture += "\x1b[0;1;34m\xC0" + rule + "\xD9\r\n\x1b[0m";
+  return picture;
+}
+
+}  // namespace
+
+CommandLineOutcome ReadCommandLine(const std::vector<std::string>& args, DoorInfo& info) {
+  if (args.empty()) {
+    info.LocalMode = true;
+    return CommandLineOutcome::kRead;
+  }
+  for (const std::string& arg : args) {
+    if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) continue;
+    std::string_view value = std::string_view(arg).substr(2);
+    switch (UpperAscii(arg[1])) {
+      case 'H': {
+        // Not a number reads as 0; only a positive value names a socket.
+        int32_t handle = StrictNum(value);
+        info.SocketHandle = handle > 0 ? handle : -1;
+        break;
+      }
+      case 'T': break;
+      case 'L': info.LocalMode = true; break;
+      case 'N': info.Node = ClampToInt16(StrictNum(value)); break;
+      case 'C': info.ConfigFileName = Cut(value, cap::kConfigFileName); break;
+      case 'S': info.SecurityLevel = ClampToInt16(StrictNum(value)); break;
+      case 'G':
+        info.IgmMode = true;
+        if (value.size() >= kShortestGameDir) info.DropDir = Cut(value, cap::kDropDir);
+        break;
+      case 'B': info.DebugLevel = StrictNum(value); break;
+      case 'M':
+        info.LocalMode = true;
+        info.MaintenanceMode = true;
+        break;
+      case 'Z': info.MinutesOverride = ClampToInt16(StrictNum(value)); break;
+      case '?': return CommandLineOutcome::kHelpAsked;
+      default: break;
+    }
+  }
+  return CommandLineOutcome::kRead;
+}
+
+void ReadStatusSettings(const std::optional<std::string>& contents, StatusSettingsFile file,
+                        DoorInfo& info) {
+  info.StatusStyle = 0;
+  if (!contents) {
+    info.StatusFore = 15;
+    info.StatusBack = file == StatusSettingsFile::kIgm ? 4 : 1;
+    return;
+  }
+  struct Layout {
+    std::string_view keyword;
+    uint8_t style;
+  };
+  constexpr Layout kLayouts[] = {{"ANGEL1", 0}, {"ISA", 1}, {"TRI", 2}, {"RA", 3}};
+  std::vector<TextLine> lines = TextLines(*contents);
+  if (!lines.empty() && lines[0].readable) {
+    std::string keyword = UpText(lines[0].text.substr(0, 11));
+    keyword.erase(keyword.find_last_not_of(" \t") + 1);
+    for (const Layout& layout : kLayouts)
+      if (keyword == layout.keyword) info.StatusStyle = layout.style;
+  }
+  // Unreadable values count as 0; the defaults then replace them.
+  info.StatusFore = ColourFrom(lines, 2, 15);
+  info.StatusBack = ColourFrom(lines, 3, 7);
+}
+
+void ApplyDefaults(DoorInfo& info) {
+  info.CurrentFore = 15;
+  info.CurrentBack = 0;
+  if (info.StatusFore == 0) info.StatusFore = 15;
+  if (info.StatusBack == 0) info.StatusBack = 1;
+
+  info.ChatActive = false;
+  info.InactivityLimit = 4;
+  info.ProgramName = " ";
+
+  if (IsBlankText(info.DoorSysopName)) info.DoorSysopName = "SysOp";
+  if (IsBlankText(info.DoorBbsName)) info.DoorBbsName = "BBS";
+
+  if (info.StartMinutes > kMostStartMinutes) info.StartMinutes = kMostStartMinutes;
+  // Only a positive override: an unreadable /Z (-1) must not turn into 65535
+  // minutes.
+  if (info.MinutesOverride > 0) info.StartMinutes = static_cast<uint16_t>(info.MinutesOverride);
+
+  if (IsBlankText(info.Location)) info.Location = "Unknown Location";
+  if (IsBlankText(info.Email)) info.Email = "No Email Address";
+  if (IsBlankText(info.Alias)) info.Alias = "No Alias";
+}
+
+// --- The steps that talk to the sysop and the file system ---
+
+namespace {
+
+[[noreturn]] void ShowHelpScreen(Door& door) {
+  LocalScreen& screen = door.screen();
+  screen.SetForeground(kLightRed);
+  door.LocalMessage(kDoorLayerName);
+  screen.SetForeground(kRed);
+  door.LocalMessage(kDoorLayerMaker);
+  screen.SetForeground(kWhite);
+  for (std::string_view line : kSwitchHelpLines) door.LocalMessage(line);
+  screen.SetForeground(kLightGrey);
+  door.FlushOutput();
+  throw ProgramEnd{0};
+}
+
+// Start-up errors ring twice, so a sysop at the console hears them.
+std::string Alarmed(std::string_view message) { return "\a\a" + std::string(message); }
+
+[[noreturn]] void StartFailure(Door& door, std::string_view message) {
+  door.LocalMessage(Alarmed(message));
+  door.FlushOutput();
+  throw ProgramEnd{0};
+}
+
+bool LocalKeyboardPresent(const Services& services) {
+  return services.terminal && services.terminal->InputFd() >= 0;
+}
+
+// A line of up to `longest` characters from the local keyboard, echoed.
+std::string ReadLocalLine(Door& door, size_t longest) {
+  std::string answer;
+  for (;;) {
+    LocalKey key = door.WaitLocalKey();
+    if (key.extended()) continue;
+    if (key.character == '\r') break;
+    if (key.character == '\b' || key.character == 127) {
+      if (!answer.empty()) {
+        answer.pop_back();
+        door.DoorWrite("\b \b");
+      }
+    } else if (key.character >= 32 && answer.size() < longest) {
+      answer.push_back(static_cast<char>(key.character));
+      door.DoorWriteChar(static_cast<char>(key.character));
+    }
+  }
+  door.DoorNewLine();
+  size_t first = answer.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return answer.substr(first, answer.find_last_not_of(' ') - first + 1);
+}
+
+void LocalLogon(Door& door) {
+  DoorInfo& info = door.info();
+  Services& services = door.services();
+  std::string logon_file = InDirectory(services.current_dir, "local.ans");
+  if (FileThere(logon_file))
+    door.DoorShowFile(logon_file);
+  else
+    door.DoorWrite(BuiltInLogonScreen());
+  door.DoorNewLine();
+
+  if (info.MaintenanceMode) {
+    info.CallerName = "Maintenance";
+  } else {
+    door.DoorColor(kWhite, 0);
+    door.DoorWriteLn("\xFE Local Logon");
+    std::string name;
+    while (name.empty()) {
+      // Nobody at a keyboard can answer: the sysop's own run, under the
+      // name the defaults give the sysop.
+      if (!LocalKeyboardPresent(services)) {
+        name = "SysOp";
+        break;
+      }
+      door.DoorWrite("\xFE Please enter your name: ");
+      name = ReadLocalLine(door, cap::kCallerName);
+    }
+    info.CallerName = name;
+  }
+  if (info.SecurityLevel == 0) info.SecurityLevel = kLocalLogonSecurity;
+  if (info.StartMinutes == 0) info.StartMinutes = kLocalLogonMinutes;
+}
+
+void ReadNodeConfigAndDropFile(Door& door) {
+  DoorInfo& info = door.info();
+  const std::string& current_dir = door.services().current_dir;
+  std::string config_name = info.ConfigFileName;
+
+  std::optional<std::string> config = ReadQuietly(InDirectory(current_dir, config_name));
+  if (!config) StartFailure(door, "\xFE ERROR: Unable to open file '" + config_name + "'!");
+  if (ParseNodeConfig(*config, info) == ReadResult::kReadError) {
+    door.LocalMessage(Alarmed("\xFE Error in configuration file '" + config_name + "'!"));
+    door.WaitLocalKey();
+  }
+
+  const DropFileType* type = FindDropFileType(info.BbsType);
+  if (!type)
+    StartFailure(door, "\xFE Error in configuration--invalid BBS type '" + info.BbsType + "'!");
+
+  std::string drop_dir = IsBlankText(info.DropDir) ? std::string() : info.DropDir;
+  std::string shown_name = drop_dir + UpperFileName(*type);
+  std::string path = InDirectory(current_dir, drop_dir + std::string(type->file_name));
+  if (!FileThere(path)) StartFailure(door, "\xFE ERROR: " + shown_name + " not found!");
+  std::optional<std::string> drop_file;
+  try {
+    drop_file = ReadWholeFile(path);
+  } catch (const FatalIoError&) {
+    StartFailure(door, "\xFE ERROR: Could not read from file: " + shown_name);
+  }
+  if (!drop_file) StartFailure(door, "\xFE ERROR opening file:  " + shown_name + "!");
+  if (ParseDropFile(type->kind, *drop_file, info) == ReadResult::kReadError)
+    StartFailure(door, "\xFE ERROR: Could not read from file: " + shown_name);
+  if (info.ComPort == 0) info.LocalMode = true;
+}
+
+uint64_t ClockSeed(Clock& clock) {
+  CalendarTime now = clock.Now();
+  uint64_t seed = static_cast<uint64_t>(now.year) * 10000 + now.month * 100 + now.day;
+  seed = seed * 100000000 + static_cast<uint64_t>(now.hour) * 1000000 + now.minute * 10000 +
+         now.second * 100 + now.hundredths;
+  return seed ^ (static_cast<uint64_t>(clock.MonotonicMs()) << 20);
+}
+
+}  // namespace
+
+void Door::DoorStart() {
+  info_ = DoorInfo{};
+  info_.ConfigFileName = "node.cfg";
+
+  screen_.ClearWindow();
+  CalendarTime now = services_.clock->Now();
+  info_.StartTime = {now.hour, now.minute, now.second};
+  info_.HelpShown = false;
+  info_.MinMinutes = 1;
+
+  if (ReadCommandLine(services_.args, info_) == CommandLineOutcome::kHelpAsked) ShowHelpScreen(*this);
+
+  StatusSettingsFile settings = info_.IgmMode ? StatusSettingsFile::kIgm : StatusSettingsFile::kSysop;
+  std::string settings_name = info_.IgmMode ? "igm.dat" : "sysop.dat";
+  ReadStatusSettings(ReadQuietly(InDirectory(services_.current_dir, settings_name)), settings, info_);
+
+  if (info_.IgmMode) {
+    info_.BbsType = Cut("info." + std::to_string(info_.Node), cap::kBbsType);
+    if (hand_off_reader) hand_off_reader(*this);
+  } else if (info_.LocalMode) {
+    LocalLogon(*this);
+  } else {
+    ReadNodeConfigAndDropFile(*this);
+  }
+
+  // A caller on standard input and output owns the terminal from here on:
+  // nothing more may be drawn there.
+  bool caller_on_standard_io = !info_.LocalMode && info_.SocketHandle < 0;
+  if (caller_on_standard_io && services_.terminal) services_.terminal->Detach();
+
+  ApplyDefaults(info_);
+  if (info_.StartMinutes == 0) {
+    // The run goes on; the first status line refresh ends it as timed out.
+    LocalMessage("This program was started with 0 time left! Press any key to exit");
+    WaitLocalKey();
+  }
+
+  StatusLine(info_.StatusStyle);
+  if (services_.random) services_.random->Seed(ClockSeed(*services_.clock));
+
+  if (!info_.LocalMode) OpenConnection();
+}
+
+}  // namespace kw
