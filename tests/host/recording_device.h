@@ -1,0 +1,79 @@
+// A console device that keeps a transcript: each line as the caller would
+// read it, with every colour change written back as its backtick code, so a
+// line compares with the text the code wrote. Pauses and MORE prompts appear
+// as lines of their own ("<pause 1500>", "<more>").
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/device.h"
+
+namespace kw {
+
+class RecordingDevice final : public ConsoleDevice {
+ public:
+  std::vector<std::string> lines;
+
+  // The transcript with the pending partial line, if any.
+  std::vector<std::string> Transcript() const {
+    std::vector<std::string> all = lines;
+    if (!current_.empty()) all.push_back(current_);
+    return all;
+  }
+
+  void Write(std::string_view text) override { current_ += text; }
+  void WriteLn(std::string_view text) override {
+    current_ += text;
+    EndLine();
+  }
+  void WriteChar(char character) override { current_ += character; }
+  void NewLine() override { EndLine(); }
+  void GotoXY(int, int) override {}
+  void ClearScreen() override { Event("<clear>"); }
+  void ClearEol() override {}
+  void Foreground(int colour) override {
+    static constexpr char kCodes[] = "?123456789" "0!@#$%";
+    foreground_ = colour;
+    if (colour >= 1 && colour <= 15) current_ += std::string("`") + kCodes[colour];
+  }
+  void Background(int colour) override { background_ = colour; }
+  void Color(int foreground, int background) override {
+    foreground_ = foreground;
+    background_ = background;
+  }
+  void WriteCodes(std::string_view text) override {
+    if (text.find("MORE") != std::string_view::npos) Event("<more>");
+  }
+  int CursorColumn() const override { return 1; }
+  int CursorRow() const override { return 1; }
+  int CurrentForeground() const override { return foreground_; }
+  int CurrentBackground() const override { return background_; }
+  int ReadKey() override { return 13; }
+  bool KeyPending() override { return false; }
+  void Pause(int milliseconds) override { Event("<pause " + std::to_string(milliseconds) + ">"); }
+  void RefreshStatus() override {}
+
+ private:
+  void EndLine() {
+    lines.push_back(current_);
+    current_.clear();
+  }
+  void Event(const std::string& what) {
+    if (!current_.empty()) EndLine();
+    lines.push_back(what);
+  }
+  std::string current_;
+  int foreground_ = 7, background_ = 0;
+};
+
+// A console writing to a RecordingDevice, colour codes on as during a visit.
+struct RecordingConsole {
+  RecordingConsole() { console.SetBacktickCodesOn(true); }
+  RecordingDevice device;
+  Console console{device};
+};
+
+}  // namespace kw
