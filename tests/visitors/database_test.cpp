@@ -1,0 +1,359 @@
+#include "visitors/database.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "platform/files.h"
+#include "tests/visitors/visitor_fixture.h"
+#include "visitors/lock.h"
+
+namespace kw {
+namespace {
+
+const VisitorIdentity kAnn{"Ann Smith", "Ann", 3};
+const VisitorIdentity kBob{"Bob Jones", "`4Bob", 5};
+
+bool NoLockLeft(const VisitorWorld& world) {
+  return !FileThere(world.directory.path() + "*.DAX");
+}
+
+TEST(EnterVisitor, FirstVisitEverCreatesTheDateDatabaseAndBackup) {
+  VisitorWorld world;
+  world.clock.SetCalendar(2007, 8, 31, 10, 0, 0);
+  VisitorState state = world.Enter(kAnn);
+
+  EXPECT_EQ(world.Bytes(world.files.day_stamp), std::string("\xD7\x07\x08\x00\x1F\x00", 6));
+  EXPECT_EQ(state.record_number, 0);
+  std::vector<VisitorRecord> records = world.Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(world.Bytes(world.files.database).size(), kVisitorRecordSize);
+  EXPECT_EQ(records[0].RealName, "Ann Smith");
+  EXPECT_EQ(records[0].LordName, "Ann");
+  EXPECT_EQ(records[0].PlayerNumber, 3);
+  EXPECT_EQ(records[0].VisitsToday, 1);
+  EXPECT_EQ(records[0].GoldCoins, 0);
+  EXPECT_EQ(world.Bytes(world.files.backup), world.Bytes(world.files.database));
+  EXPECT_EQ(world.device.pauses(), std::vector<int>{3000});
+  EXPECT_TRUE(NoLockLeft(world));
+}
+
+TEST(EnterVisitor, SecondPlayerIsAppendedAndTheFirstUntouched) {
+  VisitorWorld world;
+  world.Enter(kAnn);
+  std::string first = world.Bytes(world.files.database);
+  VisitorState state = world.Enter(kBob);
+
+  EXPECT_EQ(state.record_number, 1);
+  std::string both = world.Bytes(world.files.database);
+  ASSERT_EQ(both.size(), 2 * kVisitorRecordSize);
+  EXPECT_EQ(both.substr(0, kVisitorRecordSize), first);
+  EXPECT_EQ(world.Records()[1].LordName, "`4Bob");
+  EXPECT_EQ(world.Bytes(world.files.backup), both);
+}
+
+TEST(EnterVisitor, ReturningPlayerIsCountedInPlaceByExactUserName) {
+  VisitorWorld world;
+  world.Enter(kAnn);
+  world.Enter(kBob);
+  VisitorState again = world.Enter(kAnn);
+  EXPECT_EQ(again.record_number, 0);
+  EXPECT_EQ(again.record.VisitsToday, 2);
+  // The key is compared with case: another spelling is another player.
+  VisitorState other = world.Enter({"ANN SMITH", "Ann", 3});
+  EXPECT_EQ(other.record_number, 2);
+  EXPECT_EQ(world.Records().size(), 3u);
+  EXPECT_EQ(world.Records()[0].VisitsToday, 2);
+}
+
+TEST(EnterVisitor, KeepsTotalsAndCarriedBytesOfTheFoundRecord) {
+  VisitorWorld world;
+  world.clock.SetCalendar(2007, 9, 1, 8, 0, 0);
+  world.WriteDate({2007, 9, 1});
+  VisitorRecord stored = RecordOf("Ann Smith", "Ann", 3, 2);
+  stored.GoldCoins = 1234;
+  stored.SearchedBed = 1;
+  stored.raw[40] = 0x5A;  // beyond the user name's length
+  world.WriteRecords({stored});
+  world.Enter(kAnn);
+  VisitorRecord now = world.Records()[0];
+  EXPECT_EQ(now.VisitsToday, 3);
+  EXPECT_EQ(now.GoldCoins, 1234);
+  EXPECT_EQ(now.SearchedBed, 1);
+  EXPECT_EQ(now.raw[40], 0x5A);
+}
+
+struct DayCase {
+  const char* name;
+  DatabaseDate stored;
+  DatabaseDate today;
+  bool new_day;
+};
+
+class DayCheckTest : public ::testing::TestWithParam<DayCase> {};
+
+TEST_P(DayCheckTest, StartsANewDayOnlyWhenTodayIsLater) {
+  const DayCase& c = GetParam();
+  VisitorWorld world;
+  world.clock.SetCalendar(c.today.year, c.today.month, c.today.day, 0, 5, 0);
+  world.WriteDate(c.stored);
+  world.WriteRecords({RecordOf("Carl Lee", "Carl", 1, 4), RecordOf("Dee Roe", "Dee", 2, 1)});
+
+  VisitorState state = world.Enter(kAnn);
+  std::vector<VisitorRecord> records = world.Records();
+  if (c.new_day) {
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].RealName, "Ann Smith");
+    EXPECT_EQ(state.record_number, 0);
+    EXPECT_EQ(DecodeDatabaseDate(world.Bytes(world.files.day_stamp)), c.today);
+  } else {
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].VisitsToday, 4);
+    EXPECT_EQ(state.record_number, 2);
+    EXPECT_EQ(DecodeDatabaseDate(world.Bytes(world.files.day_stamp)), c.stored);
+  }
+  EXPECT_EQ(world.Bytes(world.files.backup), world.Bytes(world.files.database));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, DayCheckTest,
+    ::testing::Values(DayCase{"SameDay", {2007, 9, 1}, {2007, 9, 1}, false},
+                      DayCase{"NextDay", {2007, 9, 1}, {2007, 9, 2}, true},
+                      DayCase{"MonthTest", {2007, 8, 31}, {2007, 9, 1}, true},
+                      DayCase{"YearTest", {2007, 12, 31}, {2008, 1, 1}, true},
+                      DayCase{"ClockSetBack", {2007, 9, 2}, {2007, 9, 1}, false},
+                      DayCase{"ClockSetBackAcrossAMonth", {2008, 1, 5}, {2007, 12, 6}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EnterVisitor, MissingDatabaseStartsANewOneWithTodaysDate) {
+  VisitorWorld world;
+  world.clock.SetCalendar(2007, 9, 1, 8, 0, 0);
+  world.WriteDate({2007, 9, 1});
+  VisitorState state = world.Enter(kAnn);
+  EXPECT_EQ(state.record_number, 0);
+  EXPECT_EQ(world.Records().size(), 1u);
+}
+
+struct NoticeCase {
+  const char* name;
+  std::string stored_name;
+  uint8_t stored_number;
+  VisitorIdentity visitor;
+  bool name_notice;
+  bool number_notice;
+  std::string lord_name_after;
+};
+
+class NoticeTest : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(NoticeTest, ShowsANoticeForEachChangeSinceTheLastVisit) {
+  const NoticeCase& c = GetParam();
+  VisitorWorld world;
+  world.WriteDate(TodayOf(world.clock.Now()));
+  world.WriteRecords({RecordOf("Ann Smith", c.stored_name, c.stored_number, 1)});
+  world.Enter(c.visitor);
+
+  std::string text = world.device.Text();
+  EXPECT_EQ(text.find("NOTICE:  Detected change in incoming player's LORD Name.") != std::string::npos,
+            c.name_notice);
+  EXPECT_EQ(text.find("NOTICE:  Detected change in player's LORD Player Number.") != std::string::npos,
+            c.number_notice);
+  VisitorRecord record = world.Records()[0];
+  EXPECT_EQ(record.LordName, c.lord_name_after);
+  EXPECT_EQ(record.PlayerNumber, PlayerNumberField(c.visitor.record_number));
+  std::vector<int> pauses(size_t(c.name_notice) + size_t(c.number_notice), 3000);
+  pauses.push_back(3000);
+  EXPECT_EQ(world.device.pauses(), pauses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, NoticeTest,
+    ::testing::Values(
+        NoticeCase{"NoChange", "Ann", 3, {"Ann Smith", "Ann", 3}, false, false, "Ann"},
+        NoticeCase{"CaseOnly", "Ann", 3, {"Ann Smith", "aNN", 3}, false, false, "Ann"},
+        NoticeCase{"NewName", "Ann", 3, {"Ann Smith", "Lady Ann", 3}, true, false, "Lady Ann"},
+        NoticeCase{"NewNumber", "Ann", 3, {"Ann Smith", "Ann", 9}, false, true, "Ann"},
+        NoticeCase{"Both", "Ann", 3, {"Ann Smith", "Annie", 4}, true, true, "Annie"},
+        // A host record number past 255 is stored as its low byte and is no
+        // change on the next visit.
+        NoticeCase{"WideNumberUnchanged", "Ann", 44, {"Ann Smith", "Ann", 300}, false, false, "Ann"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EnterVisitor, NameNoticeNamesTheNewName) {
+  VisitorWorld world;
+  world.WriteDate(TodayOf(world.clock.Now()));
+  world.WriteRecords({RecordOf("Ann Smith", "Ann", 3, 1)});
+  world.Enter({"Ann Smith", "Lady Ann", 12});
+  std::string text = world.device.Text();
+  EXPECT_NE(text.find("    Reset database record to use current LORD name: Lady Ann."), std::string::npos);
+  EXPECT_NE(text.find("    Reset database record to use your current player number: 12."),
+            std::string::npos);
+}
+
+// Record numbers are not cut to 8 bits: the 257th visitor of a day gets
+// record 256 and every earlier record stays as it was.
+TEST(EnterVisitor, The257thVisitorGetsRecord256AndNobodyIsOverwritten) {
+  VisitorWorld world;
+  for (int i = 0; i < 257; ++i) {
+    VisitorState state = world.Enter({"Player " + std::to_string(i), "P" + std::to_string(i), i});
+    ASSERT_EQ(state.record_number, i);
+  }
+  std::vector<VisitorRecord> records = world.Records();
+  ASSERT_EQ(records.size(), 257u);
+  for (int i = 0; i < 257; ++i) {
+    EXPECT_EQ(records[i].RealName, "Player " + std::to_string(i));
+    EXPECT_EQ(records[i].VisitsToday, 1);
+  }
+  EXPECT_EQ(records[256].PlayerNumber, 0);  // low byte of 256
+  VisitorState again = world.Enter({"Player 256", "P256", 256});
+  EXPECT_EQ(again.record_number, 256);
+  EXPECT_EQ(world.Records()[256].VisitsToday, 2);
+  EXPECT_EQ(world.Records()[0].VisitsToday, 1);
+}
+
+TEST(EnterVisitor, VisitCountStopsAt255) {
+  VisitorWorld world;
+  world.WriteDate(TodayOf(world.clock.Now()));
+  world.WriteRecords({RecordOf("Ann Smith", "Ann", 3, 255)});
+  EXPECT_EQ(world.Enter(kAnn).record.VisitsToday, 255);
+}
+
+TEST(SaveVisitorRecord, WritesTheRecordAtItsNumber) {
+  VisitorWorld world;
+  world.Enter(kAnn);
+  VisitorState bob = world.Enter(kBob);
+  bob.record.GemsFound = 7;
+  bob.record.HadFood = 1;
+  SaveVisitorRecord(world.console, world.clock, world.files, kBob, bob);
+  std::vector<VisitorRecord> records = world.Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].GemsFound, 7);
+  EXPECT_EQ(records[1].HadFood, 1);
+  EXPECT_EQ(records[0].RealName, "Ann Smith");
+  EXPECT_TRUE(NoLockLeft(world));
+}
+
+TEST(SaveVisitorRecord, DatabaseDeletedDuringAVisitIsRestoredFromTheBackup) {
+  VisitorWorld world;
+  world.Enter(kAnn);
+  VisitorState bob = world.Enter(kBob);
+  std::string backup = world.Bytes(world.files.backup);
+  ::unlink(world.files.database.c_str());
+
+  bob.record.GemsFound = 7;
+  SaveVisitorRecord(world.console, world.clock, world.files, kBob, bob);
+  // The restored file is the backup; the change since entry is not in it.
+  EXPECT_EQ(world.Bytes(world.files.database), backup);
+  EXPECT_EQ(world.Records()[1].GemsFound, 0);
+  std::string text = world.device.Text();
+  EXPECT_NE(text.find("Player Database File Restoration was successful."), std::string::npos);
+  EXPECT_EQ(world.device.pictures_at_keys().size(), 1u);  // the MORE prompt
+  EXPECT_TRUE(NoLockLeft(world));
+
+  // The next save writes again as usual.
+  SaveVisitorRecord(world.console, world.clock, world.files, kBob, bob);
+  EXPECT_EQ(world.Records()[1].GemsFound, 7);
+}
+
+TEST(SaveVisitorRecord, WithoutABackupCreatesADatabaseOfThisPlayerAlone) {
+  VisitorWorld world;
+  world.Enter(kAnn);
+  VisitorState bob = world.Enter(kBob);
+  ::unlink(world.files.database.c_str());
+  ::unlink(world.files.backup.c_str());
+  bob.record.GemsFound = 7;
+  bob.record.VisitsToday = 4;
+
+  SaveVisitorRecord(world.console, world.clock, world.files, kBob, bob);
+  std::vector<VisitorRecord> records = world.Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].RealName, "Bob Jones");
+  EXPECT_EQ(records[0].VisitsToday, 1);
+  EXPECT_EQ(records[0].GemsFound, 7);  // this visit's values are kept
+  EXPECT_EQ(bob.record_number, 0);
+  std::string text = world.device.Text();
+  EXPECT_NE(text.find("All records for other IGM Users were unfortunately LOST!"), std::string::npos);
+  EXPECT_EQ(world.device.pauses(), (std::vector<int>{3000, 3000, 4000}));
+}
+
+TEST(RemoveLeftoverLocks, RemovesOnlyLocksOlderThanTheStaleLimit) {
+  VisitorWorld world;
+  const std::string& dir = world.directory.path();
+  world.LeaveLock("KELWPLAY.DAX", 60);
+  world.LeaveLock("kelw-use.txx", 60);  // other programs' spelling
+  world.LeaveLock("KELWTIME.DAX", 0);   // held by another node right now
+  world.LeaveLock("PLAYER.DAX", 60);    // not the module's
+  EXPECT_EQ(RemoveLeftoverLocks(dir), 2);
+  EXPECT_FALSE(FileThere(dir + "KELWPLAY.DAX"));
+  EXPECT_FALSE(FileThere(dir + "KELW-USE.TXX"));
+  EXPECT_TRUE(FileThere(dir + "KELWTIME.DAX"));
+  EXPECT_TRUE(FileThere(dir + "PLAYER.DAX"));
+  EXPECT_EQ(RemoveLeftoverLocks(dir), 0);
+}
+
+TEST(EnterVisitor, FindsLowerCaseFilesOfTheDatabase) {
+  VisitorWorld world;
+  world.clock.SetCalendar(2007, 9, 1, 8, 0, 0);
+  world.directory.Write("kelwtime.dat", EncodeDatabaseDate({2007, 9, 1}));
+  world.directory.Write("kelwplay.dat", EncodeVisitorRecord(RecordOf("Carl Lee", "Carl", 1, 1)));
+  VisitorState state = world.Enter(kAnn);
+  EXPECT_EQ(state.record_number, 1);
+  EXPECT_EQ(DecodeVisitorRecords(world.Bytes(world.directory.path() + "kelwplay.dat")).size(), 2u);
+  EXPECT_FALSE(FileThere(world.directory.path() + "KELWPLAY.DAX"));
+}
+
+// Processes entering at the same moment, on the real clock: each player gets
+// one record of their own, counted once, and the backup is a copy of the
+// database as one of them left it.
+TEST(EnterVisitor, ProcessesEnteringAtOnceEachGetTheirOwnRecord) {
+  VisitorWorld world;
+  constexpr int kProcesses = 8;
+  constexpr int kRounds = 3;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int code = 0;
+      try {
+        SystemClock clock;
+        VirtualClock pauses;
+        PagedDevice device(pauses);
+        Console console(device);
+        for (int round = 0; round < kRounds; ++round) {
+          VisitorState state;
+          EnterVisitor(console, clock, world.files, {"Node " + std::to_string(p), "N", p}, state);
+          state.record.GemsFound = static_cast<int16_t>(state.record.GemsFound + 1);
+          SaveVisitorRecord(console, clock, world.files, {"Node " + std::to_string(p), "N", p}, state);
+        }
+      } catch (...) {
+        code = 1;
+      }
+      ::_exit(code);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<VisitorRecord> records = world.Records();
+  ASSERT_EQ(records.size(), size_t(kProcesses));
+  std::set<std::string> names;
+  for (const VisitorRecord& record : records) {
+    names.insert(record.RealName);
+    EXPECT_EQ(record.VisitsToday, kRounds) << record.RealName;
+    EXPECT_EQ(record.GemsFound, kRounds) << record.RealName;
+  }
+  EXPECT_EQ(names.size(), size_t(kProcesses));
+  std::string backup = world.Bytes(world.files.backup);
+  EXPECT_EQ(backup.size() % kVisitorRecordSize, 0u);
+  EXPECT_GE(backup.size(), kVisitorRecordSize);
+  EXPECT_TRUE(NoLockLeft(world));
+}
+
+}  // namespace
+}  // namespace kw
