@@ -48,7 +48,7 @@ bool LocalDevice::KeyPending() {
 
 int LocalDevice::ReadKey() {
   Present();
-  constexpr int64_t kIdleWaitMs = 1000;
+  constexpr int64_t kIdleWaitMs = 60000;
   for (;;) {
     PollOnce();
     if (held_) {
