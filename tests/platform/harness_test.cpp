@@ -1,0 +1,71 @@
+// The harness is what every in-process test stands on; its clock and its
+// scripted sources get a few checks of their own.
+#include "tests/harness/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace kw {
+namespace {
+
+TEST(VirtualClock, CalendarFollowsVirtualTimeAcrossMidnight) {
+  VirtualClock clock;
+  clock.Advance(500);
+  clock.SetCalendar(2024, 2, 28, 23, 59, 58);  // a Wednesday
+  CalendarTime t = clock.Now();
+  EXPECT_EQ(t.weekday, 3);
+  EXPECT_EQ(t.second, 58);
+  EXPECT_EQ(t.hundredths, 0);
+  clock.SleepMs(2750);
+  t = clock.Now();
+  EXPECT_EQ(t.month, 2);
+  EXPECT_EQ(t.day, 29);  // leap day
+  EXPECT_EQ(t.weekday, 4);
+  EXPECT_EQ(t.hour, 0);
+  EXPECT_EQ(t.minute, 0);
+  EXPECT_EQ(t.second, 0);
+  EXPECT_EQ(t.hundredths, 75);
+  EXPECT_EQ(clock.MonotonicMs(), 3250);
+  EXPECT_EQ(clock.slept_ms(), 2750);
+}
+
+TEST(VirtualClock, WaitEndsAtTheEarliestInputOfTheWaitedSources) {
+  VirtualClock clock;
+  ScriptedConnection caller(clock);
+  ScriptedTerminal keyboard(clock, TerminalMode::kAttached);
+  caller.AddInput("a", 3000);
+  keyboard.AddKey('k', 1200);
+
+  int only_caller[] = {caller.InputFd(), -1, 7};  // real descriptors are ignored
+  clock.WaitForInput(only_caller, 10000);
+  EXPECT_EQ(clock.MonotonicMs(), 3000);  // the keyboard was not waited on
+
+  clock.WaitForInput(only_caller, 10000);  // input already readable: no time passes
+  EXPECT_EQ(clock.MonotonicMs(), 3000);
+  EXPECT_EQ(keyboard.PollKey(clock.MonotonicMs()), (LocalKey{'k', 0}));
+  EXPECT_EQ(caller.ReadByte(), 'a');
+
+  int both[] = {caller.InputFd(), keyboard.InputFd()};
+  clock.WaitForInput(both, 1000);  // nothing more scripted: the timeout
+  EXPECT_EQ(clock.MonotonicMs(), 4000);
+
+  ScriptedTerminal detached(clock, TerminalMode::kDetached);
+  EXPECT_EQ(detached.InputFd(), -1);
+}
+
+TEST(ScriptedRandom, ScriptedValuesThenAFixedGenerator) {
+  ScriptedRandom random({2, 0});
+  EXPECT_EQ(random.Random(3), 2);
+  EXPECT_EQ(random.Random(0), 0);  // n of 0 consumes nothing
+  EXPECT_EQ(random.Random(5), 0);
+  int32_t value = random.Random(10);
+  EXPECT_GE(value, 0);
+  EXPECT_LT(value, 10);
+  EXPECT_EQ(random.asked(), (std::vector<int32_t>{3, 0, 5, 10}));
+  random.Add(4);
+  EXPECT_THROW(random.Random(4), std::logic_error);  // a script that cannot happen
+}
+
+}  // namespace
+}  // namespace kw
