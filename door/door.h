@@ -2,6 +2,7 @@
 //
 //   door_info.h   DoorInfo, the record of the run
 //   start.cpp     DoorStart: switches, settings files, local logon, defaults
+//   start.h       its pure steps: command line, status settings, defaults
 //   dropfiles.cpp node configuration file and the BBS drop files
 //   exit.cpp      DoorExit and the credit banner
 //   output.cpp    colours (SGR), cursor, DoorWriteCodes, DoorShowFile
