@@ -86,11 +86,11 @@ std::optional<LocalKey> KeyDecoder::Next(int64_t elapsed_ms) {
       } else {
         // Parameters (digits and ';') up to a final byte.
         size_t end = 2;
-        while (end < pending_.size() && end < kMaxSequenceLength &&
+        while (end < pending_.size() &&
                (std::isdigit(static_cast<unsigned char>(pending_[end])) || pending_[end] == ';'))
           ++end;
-        if (end >= kMaxSequenceLength) {
-          pending_.erase(0, end);  // not a key anyone sends
+        if (end < pending_.size() && end > kMaxSequenceLength) {
+          pending_.erase(0, end + 1);  // not a key anyone sends: dropped whole
           continue;
         }
         if (end < pending_.size()) {
