@@ -14,9 +14,11 @@
 #include "door/door.h"
 #include "module/config.h"
 #include "module/host_record.h"
+#include "module/visit.h"
 #include "platform/end_steps.h"
 #include "platform/screen.h"
 #include "platform/services.h"
+#include "visitors/database.h"
 
 namespace kw {
 
@@ -50,9 +52,14 @@ struct Run {
   // KELWICK4.DAT as read at the start of the visit.
   ModuleConfig config;
 
+  // The visit: its flags, and the visitor database's record of the player.
+  VisitState visit;
+  VisitorState visitor;
+  VisitorFiles visitor_files;
+
   // Hooks that later parts of the module fill in; the defaults do nothing.
   // The visit itself, run once module mode has begun.
-  std::function<void(Run&)> module_entry = [](Run&) {};
+  std::function<void(Run&)> module_entry = [](Run& run) { ModuleEntry(run); };
   // Writes the host's player record back when one was loaded (ExitHook).
   std::function<void(Run&)> save_host_record = [](Run&) {};
 };

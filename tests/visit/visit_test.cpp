@@ -1,0 +1,207 @@
+// Whole visits in-process: real files in temporary host and module
+// directories, virtual time, a scripted caller; checked by the files written
+// and by what the caller saw.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "module/config.h"
+#include "module/run.h"
+#include "module/visit.h"
+#include "tests/visit/visit_world.h"
+#include "visitors/database.h"
+
+namespace kw {
+namespace {
+
+// Version screen MORE, head back to town, no stats, no reports, goodbye MORE.
+constexpr const char* kStraightThrough = "\rHNN\r";
+
+constexpr const char* kFrontYardPrompt = "Front Yard:  What is your choice? [L,G,V,H,Q,1]";
+constexpr const char* kSeparator = "  = = = = = = = = = = = = = = = = = = = = = = = = = = = = = =";
+
+std::unique_ptr<VisitWorld> OnePlayer(std::function<void(HostPlayerRecord&)> change = {}) {
+  auto world = std::make_unique<VisitWorld>(
+      std::vector<PlayerSpec>{{"Gareth", "Gareth Lund", std::move(change)}});
+  world->WriteHandOff(1, 0);
+  return world;
+}
+
+VisitOptions Typing(std::string keys) {
+  VisitOptions options;
+  options.keys = std::move(keys);
+  return options;
+}
+
+TEST(Visit, FiveEntriesADayReachTheFrontYardAndTheSixthIsRefused) {
+  auto owner = OnePlayer();
+  VisitWorld& world = *owner;
+  world.WriteConfig(5);
+  for (int entry = 1; entry <= 5; ++entry) {
+    SCOPED_TRACE("entry " + std::to_string(entry));
+    VisitResult visit = RunVisit(world, Typing(kStraightThrough));
+    EXPECT_EQ(visit.exit_code, 0);
+    EXPECT_TRUE(Contains(visit.transcript, kFrontYardPrompt));
+    EXPECT_TRUE(Contains(visit.transcript, "You have made " + std::to_string(entry) +
+                                               " visits to this IGM today."));
+    EXPECT_TRUE(Contains(visit.transcript, "Do you wish to see your LORD Stats?"));
+    EXPECT_FALSE(Contains(visit.transcript, "naughty"));
+    ASSERT_EQ(world.VisitorsOnDisk().size(), 1u);
+    EXPECT_EQ(world.VisitorsOnDisk()[0].VisitsToday, entry);
+  }
+
+  VisitResult refused = RunVisit(world, Typing(kStraightThrough));
+  EXPECT_EQ(refused.exit_code, 0);
+  const std::string& seen = refused.transcript;
+  EXPECT_TRUE(Contains(seen, "   That's enough visits to Kelwick's House for today."));
+  EXPECT_TRUE(Contains(seen, "   This IGM is usable only 5 Times per Day."));
+  EXPECT_TRUE(Contains(seen, "   You have made 6 visits to this IGM today."));
+  EXPECT_TRUE(Contains(seen, "   You are a naughty warrior for trying to use this IGM "));
+  EXPECT_TRUE(Contains(seen, "  Thanks for visiting the Kelwick's House LORD IGM today. "));
+  EXPECT_FALSE(Contains(seen, kFrontYardPrompt));
+  EXPECT_FALSE(Contains(seen, "Do you wish to see"));
+  // The separator before the departure events is not written: only the two
+  // of the stat check and the visit count.
+  EXPECT_EQ(Occurrences(seen, kSeparator), 2);
+  EXPECT_EQ(world.VisitorsOnDisk()[0].VisitsToday, 6);
+  EXPECT_TRUE(Contains(world.ReadModuleFile("KELW-USE.TXT"), "Gareth"));
+}
+
+TEST(Visit, NoVisitsAllowedRefusesTheFirstEntry) {
+  auto owner = OnePlayer();
+  VisitWorld& world = *owner;
+  world.WriteConfig(0);
+  VisitResult visit = RunVisit(world, Typing(kStraightThrough));
+  EXPECT_EQ(visit.exit_code, 0);
+  EXPECT_TRUE(Contains(visit.transcript, "   This IGM is usable only 0 Times per Day."));
+  EXPECT_TRUE(Contains(visit.transcript, "   You have made 1 visits to this IGM today."));
+  EXPECT_FALSE(Contains(visit.transcript, kFrontYardPrompt));
+  EXPECT_EQ(world.VisitorsOnDisk()[0].VisitsToday, 1);
+}
+
+TEST(Visit, PlayerOffLineIsPutBackOnAndSavedTheNoteOnlyOnTheHomeBoard) {
+  struct Case {
+    const char* bbs_name;
+    bool note;
+  };
+  for (const Case& c : {Case{"The Test Board", false}, Case{"castle DUNMERE", true}}) {
+    SCOPED_TRACE(c.bbs_name);
+    auto owner = OnePlayer([](HostPlayerRecord& r) { r.OnNow = 0; });
+    VisitWorld& world = *owner;
+    world.WriteConfig(5, c.bbs_name);
+    VisitResult visit = RunVisit(world, Typing(kStraightThrough));
+    EXPECT_EQ(Contains(visit.transcript, "  NOTE:  Turned player's On_Now LORD Stat back on."), c.note);
+    const std::string note_and_trip = visit.transcript;
+    if (c.note) {
+      EXPECT_LT(note_and_trip.find("On_Now"), note_and_trip.find("You begin the trip"));
+    }
+    EXPECT_EQ(world.PlayerOnDisk(0).OnNow, 1);
+  }
+}
+
+TEST(Visit, EveryByteOfThePlayerRecordComesBackButTheOnLineFlag) {
+  auto owner = OnePlayer([](HostPlayerRecord& r) { r.OnNow = 0; });
+  VisitWorld& world = *owner;
+  world.WriteConfig(5);
+  ASSERT_EQ(RunVisit(world, Typing(kStraightThrough)).exit_code, 0);
+  std::string before = world.PlayerFileBytes();
+  std::string after = world.ReadHostFile("PLAYER.DAT");
+  ASSERT_EQ(after.size(), before.size());
+  before[170] = 1;
+  EXPECT_EQ(after, before);
+}
+
+TEST(FrontYard, CapsTheStatsOnEntryAndSavesThemAtTheEnd) {
+  auto owner = OnePlayer([](HostPlayerRecord& r) {
+    r.Gold = 2100000000;
+    r.Charm = 32001;
+    r.Strength = 32000;
+  });
+  VisitWorld& world = *owner;
+  world.WriteConfig(5);
+  // V: the stats screen already shows the capped gold.
+  VisitResult visit = RunVisit(world, Typing("\rV\rHNN\r"));
+  EXPECT_EQ(visit.exit_code, 0);
+  EXPECT_TRUE(Contains(visit.transcript, "  Gold on Hand : 2,000,000,000"));
+  EXPECT_TRUE(Contains(visit.transcript, "  Charm        : 32,000"));
+  EXPECT_TRUE(Contains(visit.transcript, "  IGM Uses Today: 1 of 5"));
+  HostPlayerRecord saved = world.PlayerOnDisk(0);
+  EXPECT_EQ(saved.Gold, 2000000000);
+  EXPECT_EQ(saved.Charm, 32000);
+  EXPECT_EQ(saved.Strength, 32000);
+}
+
+TEST(FrontYard, OneExplorationPerVisit) {
+  auto owner = OnePlayer();
+  VisitWorld& world = *owner;
+  world.WriteConfig(5);
+  // Version MORE; G: door MORE, the foyer is left at once; G again: the
+  // already-inside text and its MORE, then the end's questions and MORE.
+  VisitResult visit = RunVisit(world, Typing("\rG\rG\rNN\r"));
+  EXPECT_EQ(visit.exit_code, 0);
+  const std::string& seen = visit.transcript;
+  EXPECT_EQ(Occurrences(seen, "You open the door slowly and it appears nobody is home."), 1);
+  EXPECT_TRUE(Contains(seen, "        You have already been inside the house, and are not "));
+  EXPECT_TRUE(Contains(seen, "ONE time per visit.  Running IGM exit process now."));
+  EXPECT_LT(seen.find("Running IGM exit process now."), seen.find("You have made 1 visits"));
+}
+
+TEST(FrontYard, SignAndMissingHistoryNotes) {
+  auto owner = OnePlayer();
+  VisitWorld& world = *owner;
+  world.WriteConfig(5);
+  VisitResult visit = RunVisit(world, Typing("\rL\r1\rHNN\r"));
+  EXPECT_EQ(visit.exit_code, 0);
+  EXPECT_TRUE(Contains(visit.transcript, "     --== Kelwick's House v4.30 ==--"));
+  EXPECT_TRUE(Contains(visit.transcript, "     Could not find the IGM's History Notes File.  Your sysop "));
+}
+
+TEST(Visit, BothQuestionsAnsweredYes) {
+  auto owner = OnePlayer();
+  VisitWorld& world = *owner;
+  world.WriteConfig(5);
+  // Stats MORE, then the report screens: MORE between the two reports.
+  VisitResult visit = RunVisit(world, Typing("\rHY\rY\r\r"));
+  EXPECT_EQ(visit.exit_code, 0);
+  EXPECT_TRUE(Contains(visit.transcript, "You are departing") ||
+              !Contains(visit.transcript, "riding your"));
+  EXPECT_TRUE(Contains(visit.transcript, "Gareth's Stats..."));
+  EXPECT_TRUE(Contains(visit.transcript, "Visitors Usage Report #2, Page 2:"));
+  EXPECT_TRUE(Contains(visit.transcript, "  Thanks for visiting the Kelwick's House LORD IGM today. "));
+}
+
+TEST(HurriedQuit, AtZeroHitPointsStoresTheDeadState) {
+  auto owner = OnePlayer();
+  VisitWorld& world = *owner;
+  world.WriteConfig(5);
+  VisitOptions options = Typing("\r");
+  options.prepare = [](kw::Run& run) {
+    run.module_entry = [](kw::Run& current) {
+      // The entry's own steps up to the house, then a flight from it.
+      LoadHostRecord(current.host, *current.services.clock);
+      current.visit.IgmDir = current.ProgramDir;
+      ReadConfig(current);
+      current.visitor_files = VisitorFilesIn(current.ProgramDir, current.config.IgmPath);
+      EnterVisitor(current.console, *current.services.clock, current.visitor_files,
+                   {current.host.record.RealName, current.host.record.Name,
+                    current.host.PlayerRecordNumber},
+                   current.visitor);
+      current.host.record.HitPoints = 0;
+      HurriedQuitText(current.console);
+      HurriedQuit(current);
+    };
+  };
+  VisitResult visit = RunVisit(world, options);
+  EXPECT_EQ(visit.exit_code, 0);
+  EXPECT_TRUE(Contains(visit.transcript, "  a hurry, huh?  OK-dokey, your wish is granted. Don't "));
+  EXPECT_TRUE(Contains(visit.transcript, "  You find your way back into Town.  You wonder when you "));
+  EXPECT_FALSE(Contains(visit.transcript, "Do you wish to see"));
+  EXPECT_EQ(world.PlayerOnDisk(0).LifeState, 5);
+  EXPECT_EQ(world.PlayerOnDisk(0).OnNow, 1);
+  EXPECT_TRUE(Contains(world.ReadModuleFile("KELW-USE.TXT"), "Gareth"));
+}
+
+}  // namespace
+}  // namespace kw

@@ -1,0 +1,215 @@
+// (Header only: the test programs glob only their *_test.cpp files.)
+//
+// A host directory and a module directory in temporary directories, with
+// players in PLAYER.DAT, hand-off files and the module's settings, for whole
+// visits run in-process (virtual time, a scripted caller) or as processes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "module/host_record.h"
+#include "platform/screen.h"
+#include "tests/harness/run_in_process.h"
+#include "visitors/visitor_record.h"
+
+namespace kw {
+
+struct PlayerSpec {
+  std::string name;
+  std::string real_name;
+  std::function<void(HostPlayerRecord&)> change;  // may be empty
+};
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+inline std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+class VisitWorld {
+ public:
+  // `players` go into PLAYER.DAT in order; every record's bytes the module
+  // does not name are filled with a pattern, so a test can see that they
+  // come back unchanged.
+  explicit VisitWorld(std::vector<PlayerSpec> players) {
+    for (size_t i = 0; i < players.size(); ++i) {
+      HostPlayerRecord record;
+      for (size_t b = 0; b < kHostRecordSize; ++b)
+        record.raw[b] = static_cast<uint8_t>(0xA5 ^ (b * 7 + i));
+      record = DecodeHostRecord(record.raw);
+      record.Name = players[i].name;
+      record.RealName = players[i].real_name;
+      record.HitPoints = 50;
+      record.MaxHitPoints = 60;
+      record.WeaponNumber = 3;
+      record.WeaponName = "Short Sword";
+      record.ForestFights = 10;
+      record.PlayerFights = 3;
+      record.Gold = 1000;
+      record.Bank = 5000;
+      record.Defense = 40;
+      record.Strength = 50;
+      record.Charm = 10;
+      record.Level = 5;
+      record.ArmourName = "Coat";
+      record.ArmourNumber = 1;
+      record.LifeState = 1;
+      record.Gems = 4;
+      record.Experience = 9000;
+      record.Sex = 0;
+      record.Lays = 0;
+      record.OnNow = 1;
+      record.Class = 1;
+      record.Horse = 0;
+      record.Kids = 0;
+      record.GamesWon = 0;
+      record.DeathKnightSkill = 4;
+      record.MysticalSkill = 0;
+      record.ThievingSkill = 0;
+      record.DeathKnightUses = 1;
+      record.MysticalUses = 0;
+      record.ThievingUses = 0;
+      record.MarriedTo = -1;
+      record.PlayerKills = 0;
+      if (players[i].change) players[i].change(record);
+      HostRecordBytes bytes = EncodeHostRecord(record);
+      player_file_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    host_.Write("PLAYER.DAT", player_file_);
+  }
+
+  const std::string& host_dir() const { return host_.path(); }
+  const std::string& module_dir() const { return module_.path(); }
+
+  void WriteConfig(int max_visits_per_day, const std::string& bbs_name = "The Test Board") const {
+    module_.Write("KELWICK4.DAT", CrLfLines({host_dir(), module_dir(), "Test Sysop", "Sysop Knight",
+                                             bbs_name, std::to_string(max_visits_per_day)}));
+  }
+  // INFO.<node> for `record`; port 1 puts the caller on the connection.
+  void WriteHandOff(int node, int record, int minutes = 60, int port = 1) const {
+    HostPlayerRecord player = PlayerAtStart(record);
+    host_.Write("INFO." + std::to_string(node),
+                CrLfLines({std::to_string(record), "1", "RIP NO", "FAIRY NO", std::to_string(minutes),
+                           player.RealName, "Test", "Caller", std::to_string(port), "38400",
+                           "38400", "TEXT", "host line 13", "CLEAN MODE OFF"}));
+  }
+
+  const std::string& PlayerFileBytes() const { return player_file_; }
+  HostPlayerRecord PlayerAtStart(int record) const { return Decode(player_file_, record); }
+  std::string ReadHostFile(const std::string& name) const { return ReadBytes(host_dir() + name); }
+  std::string ReadModuleFile(const std::string& name) const {
+    return ReadBytes(module_dir() + name);
+  }
+  HostPlayerRecord PlayerOnDisk(int record) const { return Decode(ReadHostFile("PLAYER.DAT"), record); }
+  std::vector<VisitorRecord> VisitorsOnDisk() const {
+    return DecodeVisitorRecords(ReadModuleFile("KELWPLAY.DAT"));
+  }
+
+ private:
+  static HostPlayerRecord Decode(const std::string& file, int record) {
+    HostRecordBytes bytes{};
+    std::copy_n(file.begin() + record * static_cast<long>(kHostRecordSize), kHostRecordSize,
+                bytes.begin());
+    return DecodeHostRecord(bytes);
+  }
+  TemporaryDirectory host_;
+  TemporaryDirectory module_;
+  std::string player_file_;
+};
+
+// The visible text of bytes sent to the caller: escape sequences removed.
+inline std::string VisibleText(const std::string& bytes) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1B' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      i += 2;
+      while (i < bytes.size() && !(bytes[i] >= '@' && bytes[i] <= '~')) ++i;
+      continue;
+    }
+    text += bytes[i];
+  }
+  return text;
+}
+
+inline bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+inline int Occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// One visit in-process for the player of hand-off `node`, the caller typing
+// `keys` one at a time, each well after the wait before it has begun (a MORE
+// prompt drops keys typed ahead of it).
+struct VisitResult {
+  int exit_code = -1;
+  std::string transcript;             // what the caller saw, escape sequences removed
+  std::vector<std::string> pictures;  // the caller's screen after each write
+  size_t writes = 0;
+  int key_waits = 0;
+};
+
+struct VisitOptions {
+  int node = 1;
+  std::string keys;
+  int64_t key_spacing_ms = 30000;
+  std::function<void(Run&)> prepare;  // after the directories are set
+  std::function<void(VirtualClock&)> set_clock;
+};
+
+inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options) {
+  ProgramUnderTest program({"/N" + std::to_string(options.node), "/G" + world.host_dir()},
+                           TerminalMode::kDetached);
+  if (options.set_clock) options.set_clock(program.clock);
+  const std::string module_dir = world.module_dir();
+  program.prepare = [&](Run& run) {
+    run.services.program_path = module_dir + "kelwick";
+    run.services.current_dir = module_dir;
+    InstallHostInterface(run);  // TEMPORARY until the start steps do it
+    if (options.prepare) options.prepare(run);
+  };
+  program.script_caller = [&](ScriptedConnection& caller) {
+    const int64_t start = program.clock.MonotonicMs();
+    for (size_t i = 0; i < options.keys.size(); ++i)
+      caller.AddInput(std::string(1, options.keys[i]),
+                      start + static_cast<int64_t>(i + 1) * options.key_spacing_ms);
+  };
+  VisitResult result;
+  result.exit_code = program.Start();
+  LocalScreen screen;
+  std::string all;
+  for (const std::string& write : program.writes()) {
+    all += write;
+    screen.Render(write);
+    result.pictures.push_back(screen.Picture());
+  }
+  result.writes = program.writes().size();
+  result.transcript = VisibleText(all);
+  // VISIT_DUMP=1 shows what the caller saw and what the sysop was told.
+  if (std::getenv("VISIT_DUMP")) {
+    std::fprintf(stderr, "--- exit %d\n%s\n", result.exit_code, result.transcript.c_str());
+    for (const std::string& line : program.terminal.sysop_reports())
+      std::fprintf(stderr, "sysop: %s\n", line.c_str());
+  }
+  return result;
+}
+
+}  // namespace kw
