@@ -98,6 +98,21 @@ void WriteBackup(Clock& clock, const std::string& backup, std::string_view bytes
   UnlockFile(lock);
 }
 
+// Where the record goes back: its own number, unless the database has been
+// started again meanwhile (a new day begun by another node, a database rebuilt
+// from the backup), in which case the number may belong to another player.
+// Then it is the player's record found by name, or a new one at the end.
+int64_t RecordNumberToSave(const std::vector<VisitorRecord>& records, const VisitorState& state) {
+  auto holds_player = [&](size_t number) {
+    return records[number].RealName == state.record.RealName;
+  };
+  size_t own = static_cast<size_t>(state.record_number);
+  if (own < records.size() && holds_player(own)) return state.record_number;
+  for (size_t number = 0; number < records.size(); ++number)
+    if (holds_player(number)) return static_cast<int64_t>(number);
+  return static_cast<int64_t>(records.size());
+}
+
 }  // namespace
 
 VisitorFiles VisitorFilesIn(const std::string& program_dir, const std::string& igm_path) {
@@ -184,6 +199,9 @@ void SaveVisitorRecord(Console& console, Clock& clock, const VisitorFiles& files
   {
     HeldLock lock = LockFile(files.database, clock);
     if (FileThere(files.database)) {
+      std::optional<std::string> content = ReadWholeFile(files.database);
+      state.record_number =
+          RecordNumberToSave(DecodeVisitorRecords(content ? *content : ""), state);
       WriteRecord(files.database, state.record_number, EncodeVisitorRecord(state.record));
       UnlockFile(lock);
       return;

@@ -235,6 +235,27 @@ TEST(SaveVisitorRecord, WritesTheRecordAtItsNumber) {
   EXPECT_TRUE(NoLockLeft(world));
 }
 
+// A visit that spans midnight: another node starts the new day meanwhile, so
+// the number of the visit's record now belongs to someone else.
+TEST(SaveVisitorRecord, NeverOverwritesAnotherPlayersRecordAfterANewDay) {
+  VisitorWorld world;
+  world.clock.SetCalendar(2007, 9, 1, 23, 58, 0);
+  world.Enter(kAnn);
+  VisitorState bob = world.Enter(kBob);
+  world.clock.SetCalendar(2007, 9, 2, 0, 1, 0);
+  world.Enter({"Carl Lee", "Carl", 7});
+  world.Enter({"Dee Roe", "Dee", 8});
+
+  bob.record.GemsFound = 7;
+  SaveVisitorRecord(world.console, world.clock, world.files, kBob, bob);
+  std::vector<VisitorRecord> records = world.Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].RealName, "Carl Lee");
+  EXPECT_EQ(records[1].RealName, "Dee Roe");
+  EXPECT_EQ(records[2].RealName, "Bob Jones");
+  EXPECT_EQ(bob.record_number, 2);
+}
+
 TEST(SaveVisitorRecord, DatabaseDeletedDuringAVisitIsRestoredFromTheBackup) {
   VisitorWorld world;
   world.Enter(kAnn);
