@@ -145,7 +145,8 @@ void FileViewer(Run& run, const std::string& name) {
   int counter = 0;
   for (const std::string& line : SplitLines(*contents)) {
     ++counter;
-    out.Line(" " + StripTilde(line, /*backtick_codes=*/true));
+    out.Write(" ");
+    out.Line(StripTilde(line, /*backtick_codes=*/true));
     if (counter == 22) {
       out.Line("  Ready to display next screen of data ...");
       out.Write("     <PAUSE> ");

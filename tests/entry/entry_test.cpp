@@ -182,10 +182,11 @@ TEST(ExitHook, FarewellFollowsTheVisitsGoodbyeAfterTheHostRecordIsSaved) {
   ProgramUnderTest program({"/M"});
   bool farewell_before_save = true;
   program.prepare = [&](kw::Run& run) {
-    run.save_host_record = [&](kw::Run& visit) {
-      farewell_before_save = ScreenHolds(visit.screen, "Returning to");
-    };
-    run.module_entry = [](kw::Run& visit) {
+    run.module_entry = [&](kw::Run& visit) {
+      // Set here, after the start-up has put the host interface's in place.
+      visit.save_host_record = [&](kw::Run& current) {
+        farewell_before_save = ScreenHolds(current.screen, "Returning to");
+      };
       visit.console.WriteColorLine("  `!Thanks for visiting the `$Kelwick's House `!LORD IGM today. ");
     };
   };
@@ -228,11 +229,11 @@ TEST(FatalFileError, ReportsAndRunsTheEndStepsOnce) {
     ProgramUnderTest program({"/M"});
     int saves = 0;
     program.prepare = [&](kw::Run& run) {
-      run.save_host_record = [&](kw::Run&) {
-        ++saves;
-        if (in_end_step) throw error;
-      };
-      run.module_entry = [&](kw::Run&) {
+      run.module_entry = [&](kw::Run& visit) {
+        visit.save_host_record = [&](kw::Run&) {
+          ++saves;
+          if (in_end_step) throw error;
+        };
         if (!in_end_step) throw error;
       };
     };
