@@ -31,7 +31,11 @@ class RecordingDevice final : public ConsoleDevice {
   }
   void WriteChar(char character) override { current_ += character; }
   void NewLine() override { EndLine(); }
-  void GotoXY(int, int) override {}
+  // Moving the cursor back over blanks just written erases (the MORE
+  // prompt's way): they are no text of the transcript.
+  void GotoXY(int, int) override {
+    if (current_.find_first_not_of(' ') == std::string::npos) current_.clear();
+  }
   void ClearScreen() override { Event("<clear>"); }
   void ClearEol() override {}
   void Foreground(int colour) override {
