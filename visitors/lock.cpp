@@ -102,6 +102,7 @@ HeldLock& HeldLock::operator=(HeldLock&& other) noexcept {
     path_ = std::move(other.path_);
     device_ = other.device_;
     inode_ = other.inode_;
+    modified_ns_ = other.modified_ns_;
     held_ = other.held_;
     other.held_ = false;
   }
@@ -131,8 +132,10 @@ HeldLock LockFile(const std::string& file_name, Clock& clock) {
         }
         HeldLock lock;
         lock.path_ = lock_path;
-        lock.device_ = info.st_dev;
-        lock.inode_ = info.st_ino;
+        LockIdentity identity = IdentityOf(info);
+        lock.device_ = identity.device;
+        lock.inode_ = identity.inode;
+        lock.modified_ns_ = identity.modified_ns;
         lock.held_ = true;
         return lock;
       }
@@ -156,10 +159,7 @@ HeldLock LockFile(const std::string& file_name, Clock& clock) {
 bool UnlockFile(HeldLock& lock) {
   if (!lock.held_) return false;
   lock.held_ = false;
-  struct stat info{};
-  if (::lstat(lock.path_.c_str(), &info) != 0) return false;
-  if (info.st_dev != lock.device_ || info.st_ino != lock.inode_) return false;
-  return RemoveIfStillSame(lock.path_, IdentityOf(info));
+  return RemoveIfStillSame(lock.path_, {lock.device_, lock.inode_, lock.modified_ns_});
 }
 
 bool RemoveLockIfStale(const std::string& lock_path, int64_t now_realtime_ms) {

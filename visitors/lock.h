@@ -27,7 +27,9 @@ inline constexpr int64_t kStaleLockMs = MillisecondsFromTicks(kStaleLockTicks);
 std::string LockNameFor(const std::string& file_name);
 
 // Which lock file a process holds: the path it created and the identity of the
-// file it made there, so that releasing removes only our own lock.
+// file it made there (inode and modification time: a lock removed and made
+// anew may well get the same inode number back), so that releasing removes
+// only our own lock.
 class HeldLock {
  public:
   HeldLock() = default;
@@ -48,6 +50,7 @@ class HeldLock {
   std::string path_;
   dev_t device_ = 0;
   ino_t inode_ = 0;
+  int64_t modified_ns_ = 0;
   bool held_ = false;
 };
 
