@@ -4,8 +4,10 @@
 #include <cerrno>
 
 #include "console/console.h"
+#include "console/local_device.h"
 #include "console/text.h"
 #include "platform/files.h"
+#include "sysop/usage_report.h"
 
 namespace kw {
 namespace {
@@ -50,9 +52,17 @@ class LocalText {
   LocalScreen& screen_;
 };
 
+// REPORT: the usage report file, written and shown on the local screen.
+void ReportWord(Run& run) {
+  LocalDevice device(run.screen, *run.services.terminal, *run.services.clock);
+  Console console(device);
+  ReportCommand(console, *run.services.clock, run.ProgramDir,
+                [&run](const std::string& name) { FileViewer(run, name); });
+}
+
 // The sysop commands join this table as they are built; every other first
 // word starts module mode.
-constexpr std::array<SysopCommand, 0> kSysopCommands{};
+constexpr std::array<SysopCommand, 1> kSysopCommands{{{"REPORT", &ReportWord, 0}}};
 
 }  // namespace
 
