@@ -293,6 +293,9 @@ void ReadHandOff(HostState& host, Door& door) {
   if (!failure) return;
   door.DoorColor(15, 0);
   door.DoorWriteLn("ERROR: " + *failure);
+  // No caller's connection is open yet: when standard output belongs to the
+  // caller, the board's log (standard error) is where the sysop can see it.
+  if (LocalTerminal* terminal = door.services().terminal) terminal->ReportToSysop("ERROR: " + *failure);
   door.DoorPause(2000);
   door.DoorExit(0);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "module/entry.h"
+#include "module/host_record.h"
 #include "platform/files.h"
 
 namespace kw {
@@ -22,10 +23,14 @@ constexpr StartStep kStartSteps[] = {
     {"local screen", [](Run&) {}},
     {"door layer", [](Run&) {}},
     {"console layer", [](Run& run) { run.console.ConsoleReset(); }},
-    {"host interface", [](Run&) {}},
+    // Puts the hand-off reader and the host record's save in place and
+    // registers the host interface's end step.
+    {"host interface", [](Run& run) { InstallHostInterface(run); }},
     {"visitor database", [](Run&) {}},
     // Every text of the house carries colour codes, from the first output on.
     {"house", [](Run& run) { run.console.SetBacktickCodesOn(true); }},
+    // Its end step, once it has one, runs before the host interface's: it
+    // would register it with AddFirst.
     {"window toolkit", [](Run&) {}},
     {"sysop commands", [](Run&) {}},
 };
@@ -50,8 +55,10 @@ void ReportFatalError(Run& run, const std::string& message) {
 // Steps 1 to 6 of the main sequence; every ending but a return throws.
 void MainSequence(Run& run) {
   run.ModuleMode = false;
-  // First end step; the window toolkit's and the host interface's follow it.
-  run.end_steps.Add("exit hook", [&run] { return ExitHook(run); });
+  // Registered after the units' end steps but run ahead of them; outside
+  // module mode it stops the chain, so theirs run only after a visit.
+  run.end_steps.AddFirst("exit hook", [&run] { return ExitHook(run); });
+  InstallHostInterface(run);  // hand-off reader, the exit hook's save, the host end step
 
   run.ModuleTitle = std::string("`!Kelwick's House`0") + kVersionText;
 
