@@ -58,7 +58,6 @@ void MainSequence(Run& run) {
   // Registered after the units' end steps but run ahead of them; outside
   // module mode it stops the chain, so theirs run only after a visit.
   run.end_steps.AddFirst("exit hook", [&run] { return ExitHook(run); });
-  InstallHostInterface(run);  // hand-off reader, the exit hook's save, the host end step
 
   run.ModuleTitle = std::string("`!Kelwick's House`0") + kVersionText;
 
