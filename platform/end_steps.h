@@ -24,6 +24,11 @@ class EndSteps {
 
   // Steps run in the order they were added.
   void Add(std::string name, Step step) { steps_.push_back({std::move(name), std::move(step)}); }
+  // Puts a step before all those added so far: the program's own exit hook is
+  // registered after the units' start steps but runs ahead of their end steps.
+  void AddFirst(std::string name, Step step) {
+    steps_.insert(steps_.begin(), Entry{std::move(name), std::move(step)});
+  }
 
   // Runs every step once. A step that throws (a file error, or a DoorExit
   // inside an end step) ends only that step; the chain goes on and never

@@ -38,6 +38,15 @@ bool ScreenHolds(const LocalScreen& screen, const std::string& text) {
   return screen.Picture().find(text) != std::string::npos;
 }
 
+// The first screen the terminal showed with the text on it (the end steps
+// after ExitHook clear the screen, so the last one may not hold it).
+const LocalScreen* FirstShownHolding(const ProgramUnderTest& program, const std::string& text) {
+  for (const LocalScreen& screen : program.screens_presented()) {
+    if (ScreenHolds(screen, text)) return &screen;
+  }
+  return nullptr;
+}
+
 TEST(UsageScreen, ShowsEveryLineInItsColourThenEndsAfterOneKeyAndThreeSeconds) {
   ProgramUnderTest program({});
   int host_saves = 0;
@@ -193,7 +202,9 @@ TEST(ExitHook, FarewellFollowsTheVisitsGoodbyeAfterTheHostRecordIsSaved) {
 
   EXPECT_EQ(program.Start(), 0);
   EXPECT_FALSE(farewell_before_save);
-  const std::string picture = program.screen().Picture();
+  const LocalScreen* shown = FirstShownHolding(program, "IGM today.");
+  ASSERT_NE(shown, nullptr);
+  const std::string picture = shown->Picture();
   const size_t goodbye = picture.find("  Thanks for visiting the Kelwick's House LORD IGM today.");
   const size_t returning = picture.find("   Returning to Legend of the Red Dragon.");
   const size_t thanks = picture.find("   Thanks for using the Kelwick's House LORD IGM today.");
@@ -205,9 +216,9 @@ TEST(ExitHook, FarewellFollowsTheVisitsGoodbyeAfterTheHostRecordIsSaved) {
   // Colours come from the codes: "Returning to" light green, the game's name
   // light red.
   for (int row = 1; row <= LocalScreen::kRows; ++row) {
-    if (RowOf(program.screen(), row) == "   Returning to Legend of the Red Dragon.") {
-      EXPECT_EQ(AttributeAt(program.screen(), 4, row), "0A");
-      EXPECT_EQ(AttributeAt(program.screen(), 17, row), "0C");
+    if (RowOf(*shown, row) == "   Returning to Legend of the Red Dragon.") {
+      EXPECT_EQ(AttributeAt(*shown, 4, row), "0A");
+      EXPECT_EQ(AttributeAt(*shown, 17, row), "0C");
     }
   }
 }
@@ -216,7 +227,8 @@ TEST(ExitHook, DoorExitDuringTheVisitStillEndsWithTheFarewell) {
   ProgramUnderTest program({"/M"});
   program.prepare = [](kw::Run& run) { run.module_entry = [](kw::Run& visit) { visit.door.DoorExit(0); }; };
   EXPECT_EQ(program.Start(), 0);
-  EXPECT_TRUE(ScreenHolds(program.screen(), "   Thanks for using the Kelwick's House LORD IGM today."));
+  EXPECT_NE(FirstShownHolding(program, "   Thanks for using the Kelwick's House LORD IGM today."),
+            nullptr);
 }
 
 // A fatal file error, thrown in the visit or inside an end step, is reported
@@ -243,7 +255,7 @@ TEST(FatalFileError, ReportsAndRunsTheEndStepsOnce) {
     EXPECT_EQ(std::count(program.terminal.sysop_reports().begin(),
                          program.terminal.sysop_reports().end(), report),
               1);
-    EXPECT_TRUE(ScreenHolds(program.screen(), report));
+    EXPECT_NE(FirstShownHolding(program, report), nullptr);
     EXPECT_GE(program.terminal.restore_calls(), 1);
   }
 }

@@ -32,13 +32,15 @@ std::string TemporaryDirectory::Write(const std::string& name, const std::string
 // the moment each key is taken, so a test can see every page a wait stood on.
 class ProgramUnderTest::KeyPictureTerminal final : public LocalTerminal {
  public:
-  KeyPictureTerminal(ScriptedTerminal& inner, std::vector<LocalScreen>& screens)
-      : inner_(inner), screens_(screens) {}
+  KeyPictureTerminal(ScriptedTerminal& inner, std::vector<LocalScreen>& at_keys,
+                     std::vector<LocalScreen>& presented)
+      : inner_(inner), screens_(at_keys), presented_(presented) {}
 
   bool Attached() const override { return inner_.Attached(); }
   void Present(const LocalScreen& screen) override {
     inner_.Present(screen);
     last_shown_ = screen;
+    presented_.push_back(screen);
   }
   int InputFd() const override { return inner_.InputFd(); }
   std::optional<LocalKey> PollKey(int64_t now_ms) override {
@@ -54,12 +56,14 @@ class ProgramUnderTest::KeyPictureTerminal final : public LocalTerminal {
  private:
   ScriptedTerminal& inner_;
   std::vector<LocalScreen>& screens_;
+  std::vector<LocalScreen>& presented_;
   LocalScreen last_shown_;
 };
 
 ProgramUnderTest::ProgramUnderTest(std::vector<std::string> args, TerminalMode mode)
     : terminal(clock, mode),
-      recording_(std::make_unique<KeyPictureTerminal>(terminal, screens_at_keys_)) {
+      recording_(std::make_unique<KeyPictureTerminal>(terminal, screens_at_keys_,
+                                                        screens_presented_)) {
   services_.clock = &clock;
   services_.random = &random;
   services_.terminal = recording_.get();

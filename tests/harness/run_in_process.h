@@ -6,7 +6,8 @@
 //   program.terminal.AddKey('x');
 //   program.prepare = [](Run& run) { run.module_entry = ...; };
 //   int code = program.Start();
-//   program.screen().RowText(2), program.writes(), program.screens_at_keys()
+//   program.screen().RowText(2), program.writes(), program.screens_at_keys(),
+//   program.screens_presented()
 //
 // TemporaryDirectory makes a fresh directory for a test's files and removes it
 // with everything in it.
@@ -65,6 +66,8 @@ class ProgramUnderTest {
   // The local screen as the terminal last showed it when each local key was
   // taken (the page a wait stood on).
   const std::vector<LocalScreen>& screens_at_keys() const { return screens_at_keys_; }
+  // Every screen the terminal was given to show, in order (one a flush).
+  const std::vector<LocalScreen>& screens_presented() const { return screens_presented_; }
 
  private:
   class KeyPictureTerminal;
@@ -73,6 +76,7 @@ class ProgramUnderTest {
   std::unique_ptr<Run> run_;
   ScriptedConnection* caller_ = nullptr;
   std::vector<LocalScreen> screens_at_keys_;
+  std::vector<LocalScreen> screens_presented_;
 };
 
 }  // namespace kw
