@@ -203,6 +203,9 @@ int Door::DoorReadKey() {
 
 void Door::DoorPause(int milliseconds) {
   FlushOutput();
+  // The board wants the node back: the records must reach the disk before
+  // it stops asking.
+  if (TerminationRequested()) return;
   if (!info_.LocalMode && connection_) {
     connection_->InputPending();  // notices a hang-up; keys stay queued
     if (!connection_->Carrier()) return;  // nobody is there to see the pause
