@@ -134,6 +134,15 @@ long CpuTicks(pid_t pid) {
   return utime + stime;
 }
 
+// Time spent on a processor in nanoseconds, from /proc/<pid>/schedstat
+// (finer than the clock ticks of stat); -1 when the kernel does not keep it.
+long long CpuNanoseconds(pid_t pid) {
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  long long on_cpu = -1;
+  if (!(schedstat >> on_cpu)) return -1;
+  return on_cpu;
+}
+
 bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 // Reads what the program draws for `seconds`; returns how many reads came.
@@ -192,10 +201,13 @@ void IdleCost(const std::string& kelwick, const std::string& demo_world) {
     if (c >= ' ' && c < 127) tail += c;
   std::printf("waiting at: ...%s\n", tail.substr(tail.size() > 120 ? tail.size() - 120 : 0).c_str());
   long visit_start = CpuTicks(visit), sleep_start = CpuTicks(sleeper);
+  long long visit_ns = CpuNanoseconds(visit), sleep_ns = CpuNanoseconds(sleeper);
   const auto start = SteadyClock::now();
   int redraws = Drain(master, 10.0);
   double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
   long visit_ticks = CpuTicks(visit) - visit_start, sleep_ticks = CpuTicks(sleeper) - sleep_start;
+  visit_ns = CpuNanoseconds(visit) - visit_ns;
+  sleep_ns = CpuNanoseconds(sleeper) - sleep_ns;
   bool visit_alive = visit_start >= 0 && CpuTicks(visit) >= 0 && waitpid(visit, nullptr, WNOHANG) == 0;
   const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
   std::printf("idle at a key prompt, %.1f s: kelwick %.3f s CPU (%.2f%% of a core), "
@@ -203,6 +215,9 @@ void IdleCost(const std::string& kelwick, const std::string& demo_world) {
               wall, visit_ticks / tick, 100.0 * visit_ticks / tick / wall, sleep_ticks / tick,
               100.0 * sleep_ticks / tick / wall, redraws,
               visit_alive ? "still waiting" : "had ended (figure not valid)");
+  std::printf("  on-processor time from schedstat: kelwick %.3f ms (%.4f%%), sleep %.3f ms (%.4f%%)\n",
+              visit_ns / 1e6, 100.0 * visit_ns / 1e9 / wall, sleep_ns / 1e6,
+              100.0 * sleep_ns / 1e9 / wall);
   kill(visit, SIGTERM);
   kill(sleeper, SIGTERM);
   waitpid(visit, nullptr, 0);
