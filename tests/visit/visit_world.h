@@ -164,7 +164,9 @@ struct VisitResult {
   std::string transcript;             // what the caller saw, escape sequences removed
   std::vector<std::string> pictures;  // the caller's screen after each write
   size_t writes = 0;
-  int key_waits = 0;
+  size_t sent_bytes = 0;
+  int pauses = 0;  // sleeps on the clock
+  int64_t virtual_ms = 0;
 };
 
 struct VisitOptions {
@@ -173,6 +175,7 @@ struct VisitOptions {
   int64_t key_spacing_ms = 30000;
   std::function<void(Run&)> prepare;  // after the directories are set
   std::function<void(VirtualClock&)> set_clock;
+  bool keep_pictures = true;  // the benchmark measures the visit alone
 };
 
 inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options) {
@@ -183,7 +186,6 @@ inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options
   program.prepare = [&](Run& run) {
     run.services.program_path = module_dir + "kelwick";
     run.services.current_dir = module_dir;
-    InstallHostInterface(run);  // TEMPORARY until the start steps do it
     if (options.prepare) options.prepare(run);
   };
   program.script_caller = [&](ScriptedConnection& caller) {
@@ -194,6 +196,16 @@ inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options
   };
   VisitResult result;
   result.exit_code = program.Start();
+  if (!options.keep_pictures) {
+    for (const std::string& write : program.writes()) result.sent_bytes += write.size();
+    result.writes = program.writes().size();
+    result.pauses = program.clock.sleep_calls();
+    result.virtual_ms = program.clock.MonotonicMs();
+    if (result.exit_code != 0)
+      for (const std::string& line : program.terminal.sysop_reports())
+        std::fprintf(stderr, "sysop: %s\n", line.c_str());
+    return result;
+  }
   LocalScreen screen;
   std::string all;
   for (const std::string& write : program.writes()) {
@@ -202,6 +214,9 @@ inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options
     result.pictures.push_back(screen.Picture());
   }
   result.writes = program.writes().size();
+  result.sent_bytes = all.size();
+  result.pauses = program.clock.sleep_calls();
+  result.virtual_ms = program.clock.MonotonicMs();
   result.transcript = VisibleText(all);
   // VISIT_DUMP=1 shows what the caller saw and what the sysop was told.
   if (std::getenv("VISIT_DUMP")) {

@@ -1,0 +1,238 @@
+// The real kelwick program started as the host game starts it, the caller on
+// a pair of pipes: a whole visit from the hand-off file to the return, and
+// eight nodes entering at the same moment.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/visit/visit_world.h"
+
+namespace kw {
+namespace {
+
+// One kelwick process with its standard input and output on pipes.
+class Node {
+ public:
+  Node(const VisitWorld& world, int node) {
+    int to_child[2], from_child[2];
+    if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) throw std::runtime_error("pipe");
+    const std::string program = world.module_dir() + "kelwick";
+    const std::string node_switch = "/N" + std::to_string(node);
+    const std::string host_switch = "/G" + world.host_dir();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(to_child[0], 0);
+      ::dup2(from_child[1], 1);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+      for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1], null}) ::close(fd);
+      if (::chdir(world.module_dir().c_str()) != 0) ::_exit(127);
+      ::execl(program.c_str(), "kelwick", node_switch.c_str(), host_switch.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    input_ = to_child[1];
+    output_ = from_child[0];
+  }
+  ~Node() {
+    HangUp();
+    if (output_ >= 0) ::close(output_);
+    if (pid_ > 0 && !reaped_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Reads until `marker` appears after what earlier waits consumed; false on
+  // end of output or after `seconds`.
+  bool WaitFor(const std::string& marker, int seconds = 20) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      size_t at = seen_.find(marker, consumed_);
+      if (at != std::string::npos) {
+        consumed_ = at + marker.size();
+        return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return false;
+    }
+  }
+  void Type(const std::string& keys) { (void)!::write(input_, keys.data(), keys.size()); }
+  void HangUp() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+  }
+  // Reads what is left and returns the exit code (-1 when killed).
+  int Finish(int seconds = 30) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline && ReadSome(500)) {
+    }
+    int status = 0;
+    for (;;) {
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) break;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        break;
+      }
+      ::usleep(20000);
+    }
+    reaped_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  const std::string& seen() const { return seen_; }
+
+ private:
+  bool ReadSome(int timeout_ms) {
+    pollfd poll_fd{output_, POLLIN, 0};
+    if (::poll(&poll_fd, 1, timeout_ms) <= 0) return timeout_ms > 0 && false;
+    char buffer[4096];
+    ssize_t n = ::read(output_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    seen_.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  bool reaped_ = false;
+  std::string seen_;
+  size_t consumed_ = 0;
+};
+
+std::unique_ptr<VisitWorld> WorldWithPlayers(int count) {
+  std::vector<PlayerSpec> players;
+  for (int i = 0; i < count; ++i)
+    players.push_back({"Node" + std::to_string(i + 1), "Caller Number " + std::to_string(i + 1),
+                       [](HostPlayerRecord& r) { r.OnNow = 0; }});
+  auto world = std::make_unique<VisitWorld>(players);
+  world->WriteConfig(5);
+  std::filesystem::copy_file(KELWICK_BINARY, world->module_dir() + "kelwick");
+  return world;
+}
+
+std::vector<std::string> LockFilesIn(const std::string& directory) {
+  std::vector<std::string> locks;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.empty() && (name.back() == 'X' || name.back() == 'x')) locks.push_back(name);
+  }
+  return locks;
+}
+
+std::vector<std::string> SplitCrLf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", start)) {
+    lines.push_back(text.substr(start, at - start));
+    start = at + 2;
+  }
+  return lines;
+}
+
+TEST(KelwickProcess, WholeVisitFromTheHandOffToTheReturn) {
+  auto owner = WorldWithPlayers(2);
+  VisitWorld& world = *owner;
+  world.WriteHandOff(1, 1, 45);
+  Node node(world, 1);
+  // Version screen, head back to town, no stats, no reports, goodbye.
+  ASSERT_TRUE(node.WaitFor("MORE")) << VisibleText(node.seen());
+  node.Type("\r");
+  ASSERT_TRUE(node.WaitFor("What is your choice?")) << VisibleText(node.seen());
+  node.Type("h");
+  ASSERT_TRUE(node.WaitFor("Choices:")) << VisibleText(node.seen());
+  node.Type("n");
+  ASSERT_TRUE(node.WaitFor("Choices:")) << VisibleText(node.seen());
+  node.Type("n");
+  ASSERT_TRUE(node.WaitFor("MORE")) << VisibleText(node.seen());
+  node.Type("\r");
+  EXPECT_EQ(node.Finish(), 0) << VisibleText(node.seen());
+  EXPECT_TRUE(Contains(VisibleText(node.seen()), "Returning to Legend of the Red Dragon."));
+
+  // The hand-off file: 14 lines again, the unused minutes on line 5.
+  std::vector<std::string> hand_off = SplitCrLf(world.ReadHostFile("INFO.1"));
+  ASSERT_EQ(hand_off.size(), 14u);
+  EXPECT_EQ(hand_off[0], "1");
+  EXPECT_TRUE(hand_off[4] == "45" || hand_off[4] == "44") << hand_off[4];
+  EXPECT_EQ(hand_off[5], "Caller Number 2");
+  EXPECT_EQ(hand_off[12], "host line 13");
+  EXPECT_EQ(hand_off[13], "CLEAN MODE OFF");
+
+  // The player's record back with OnNow 1 and every other byte as it was;
+  // the other player's record untouched.
+  std::string expected = world.PlayerFileBytes();
+  expected[kHostRecordSize + 170] = 1;
+  EXPECT_EQ(world.ReadHostFile("PLAYER.DAT"), expected);
+
+  std::vector<VisitorRecord> visitors = world.VisitorsOnDisk();
+  ASSERT_EQ(visitors.size(), 1u);
+  EXPECT_EQ(visitors[0].RealName, "Caller Number 2");
+  EXPECT_EQ(visitors[0].LordName, "Node2");
+  EXPECT_EQ(visitors[0].PlayerNumber, 1);
+  EXPECT_EQ(visitors[0].VisitsToday, 1);
+  EXPECT_EQ(world.ReadModuleFile("KELWBACK.DAT"), world.ReadModuleFile("KELWPLAY.DAT"));
+
+  std::vector<std::string> report = SplitCrLf(world.ReadModuleFile("KELW-USE.TXT"));
+  ASSERT_GE(report.size(), 14u);
+  EXPECT_EQ(report[0], "       Kelwick's House IGM:  Visitors Usage Report #1:  ");
+  EXPECT_EQ(report[5].size(), 77u);
+  EXPECT_EQ(report[5].substr(0, 24), "Node2                   ");
+  EXPECT_EQ(report[7], " ");
+  EXPECT_EQ(report[13].size(), 73u);
+
+  EXPECT_TRUE(LockFilesIn(world.host_dir()).empty());
+  EXPECT_TRUE(LockFilesIn(world.module_dir()).empty());
+}
+
+TEST(KelwickProcess, EightNodesEnteringAtOnceEachGetTheirOwnRecord) {
+  constexpr int kNodes = 8;
+  auto owner = WorldWithPlayers(kNodes);
+  VisitWorld& world = *owner;
+  for (int node = 1; node <= kNodes; ++node) world.WriteHandOff(node, node - 1);
+
+  std::vector<std::unique_ptr<Node>> nodes;
+  for (int node = 1; node <= kNodes; ++node) nodes.push_back(std::make_unique<Node>(world, node));
+  // Each caller hangs up at the version screen, after the entry has counted
+  // the visit.
+  for (auto& node : nodes) {
+    EXPECT_TRUE(node->WaitFor("MORE", 60)) << VisibleText(node->seen());
+    node->HangUp();
+  }
+  for (auto& node : nodes) EXPECT_EQ(node->Finish(), 1);
+
+  std::vector<VisitorRecord> visitors = world.VisitorsOnDisk();
+  ASSERT_EQ(visitors.size(), static_cast<size_t>(kNodes));
+  std::set<std::string> names;
+  for (const VisitorRecord& visitor : visitors) {
+    names.insert(visitor.RealName);
+    EXPECT_EQ(visitor.VisitsToday, 1) << visitor.RealName;
+  }
+  EXPECT_EQ(names.size(), static_cast<size_t>(kNodes));
+
+  // The backup is the database as one of the entries left it: whole records,
+  // each the same as the database's record at its place.
+  const std::string backup = world.ReadModuleFile("KELWBACK.DAT");
+  const std::string database = world.ReadModuleFile("KELWPLAY.DAT");
+  ASSERT_EQ(backup.size() % kVisitorRecordSize, 0u);
+  ASSERT_GT(backup.size(), 0u);
+  EXPECT_EQ(database.compare(0, backup.size(), backup), 0);
+  EXPECT_TRUE(LockFilesIn(world.module_dir()).empty());
+  EXPECT_TRUE(LockFilesIn(world.host_dir()).empty());
+}
+
+}  // namespace
+}  // namespace kw
