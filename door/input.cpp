@@ -84,7 +84,8 @@ void Door::EndRunIfCallerGone() {
   // end steps still save the records.
   if (TerminationRequested()) DoorExit(1);
   if (info_.LocalMode || !connection_) return;
-  connection_->InputPending();  // notices an end of file while keys are not read
+  // Reading notices an end of file; keys typed before it still count.
+  if (connection_->InputPending()) return;
   // Nobody is left to press a key: end as the inactivity limit would,
   // without waiting it out.
   if (!connection_->Carrier()) InactivityExit();

@@ -218,6 +218,15 @@ TEST(LostCaller, HangUpEndsTheNextWaitAtOnce) {
   EXPECT_LT(f.clock.MonotonicMs(), 4000);  // no inactivity wait, no 2 s pause
 }
 
+TEST(LostCaller, KeysReadTogetherWithTheEndOfFileStillCount) {
+  InputFixture f;
+  f.caller->AddInput("ab");
+  f.caller->HangUpAt(0);
+  EXPECT_EQ(f.ReadKey().key, 'a');
+  EXPECT_EQ(f.ReadKey().key, 'b');
+  EXPECT_EQ(f.ReadKey().exit_code, 1);
+}
+
 TEST(LostCaller, WriteErrorEndsTheNextWait) {
   InputFixture f;
   f.caller->FailWrites();
