@@ -62,7 +62,9 @@ void Door::DoorForeground(int colour) {
   // also sets the background to black and ends bright and blink.
   std::string sequence = "\x1b[";
   if (colour >= 8) sequence += ";1";
-  sequence += ";" + std::to_string(30 + kAnsiIndexOfPcColour[colour % 8]) + "m";
+  sequence += ';';
+  sequence += std::to_string(30 + kAnsiIndexOfPcColour[colour % 8]);
+  sequence += 'm';
   Send(sequence);
 }
 
