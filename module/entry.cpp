@@ -24,7 +24,12 @@ constexpr int kYellow = 14;
 // the terminal before every wait.
 class LocalText {
  public:
-  explicit LocalText(Run& run) : run_(run), screen_(run.screen) {}
+  // kAlsoToSysop: every line goes to standard error as well when no terminal
+  // shows the local screen (kelwick started with its output redirected).
+  enum class Copy { kNone, kAlsoToSysop };
+
+  explicit LocalText(Run& run, Copy copy = Copy::kNone)
+      : run_(run), screen_(run.screen), copy_(copy) {}
 
   void Colour(int foreground) {
     screen_.SetForeground(foreground);
@@ -34,6 +39,10 @@ class LocalText {
   void Line(std::string_view text) {
     screen_.PutText(text);
     screen_.PutText("\r\n");
+    // The terminal writes nothing here while it shows the screen itself.
+    if (copy_ == Copy::kAlsoToSysop && run_.services.terminal) {
+      run_.services.terminal->ReportToSysop(text);
+    }
   }
   // A blank line holds one space, so it shows the current background.
   void Blank() { Line(" "); }
@@ -50,6 +59,7 @@ class LocalText {
  private:
   Run& run_;
   LocalScreen& screen_;
+  Copy copy_;
 };
 
 // REPORT: the usage report file, written and shown on the local screen.
@@ -77,7 +87,7 @@ const SysopCommand* FindSysopCommand(std::string_view first_word) {
 }
 
 void UsageScreen(Run& run) {
-  LocalText out(run);
+  LocalText out(run, LocalText::Copy::kAlsoToSysop);
   out.Colour(kLightGrey);
   out.Clear();
   out.Blank();

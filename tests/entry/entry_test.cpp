@@ -119,6 +119,16 @@ TEST(UsageScreen, WaitsForTheKeyBeforeThePause) {
   EXPECT_EQ(program.clock.MonotonicMs(), 63000);
 }
 
+TEST(UsageScreen, GoesToStandardErrorWhenNoTerminalShowsIt) {
+  ProgramUnderTest program({}, TerminalMode::kDetached);
+  EXPECT_EQ(program.Start(), 0);  // no keyboard: nothing to wait for
+  const std::vector<std::string>& lines = program.terminal.sysop_reports();
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[1], "  You are using KELWICK.EXE v4.30.");
+  EXPECT_EQ(lines[3], "  KHOUSE4 ERROR:  Invalid command line usage!");
+  EXPECT_EQ(lines[24], "  Returning you to the DOS command line prompt in 3 seconds.");
+}
+
 TEST(Dispatch, CommandWordsMatchInAnyCaseAndOtherWordsMeanModuleMode) {
   for (const SysopCommand& command : SysopCommands()) {
     SCOPED_TRACE(std::string(command.word));
