@@ -12,6 +12,7 @@
 #include "module/entry.h"
 #include "module/run.h"
 #include "platform/files.h"
+#include "tests/harness/host_fixture.h"
 #include "tests/harness/run_in_process.h"
 
 namespace kw {
@@ -231,6 +232,38 @@ TEST(ExitHook, FarewellFollowsTheVisitsGoodbyeAfterTheHostRecordIsSaved) {
       EXPECT_EQ(AttributeAt(*shown, 17, row), "0C");
     }
   }
+}
+
+// As the caller sees it, started by the host game: the visit's goodbye, the
+// door's exit, the farewell, then the host interface's end step (its clear
+// screen is the last thing sent).
+TEST(ExitHook, CallerSeesTheFarewellBetweenTheGoodbyeAndTheHostEndStep) {
+  HostFixture host;
+  host.WritePlayers({host.NewPlayer("Jane", "Jane Caller")});
+  host.WriteHandOff(1, HandOffSpec{});  // port 1: a remote caller
+  ProgramUnderTest program({"/N1", "/G" + host.dir()}, TerminalMode::kDetached);
+  program.prepare = [](kw::Run& run) {
+    run.module_entry = [](kw::Run& visit) {
+      visit.console.WriteColorLine("  `!Thanks for visiting the `$Kelwick's House `!LORD IGM today. ");
+      visit.door.DoorExit(0);
+    };
+  };
+
+  EXPECT_EQ(program.Start(), 0);
+  ASSERT_NE(program.caller(), nullptr);
+  const std::string sent = program.caller()->Output();
+  const size_t goodbye = sent.find("Kelwick's House ");
+  const size_t returning = sent.find("Returning to ");
+  const size_t thanks = sent.find("Thanks for using the ");
+  const size_t last_clear = sent.rfind("\x1b[2J");
+  ASSERT_NE(goodbye, std::string::npos);
+  ASSERT_NE(returning, std::string::npos);
+  ASSERT_NE(thanks, std::string::npos);
+  ASSERT_NE(last_clear, std::string::npos);
+  EXPECT_LT(goodbye, returning);
+  EXPECT_LT(returning, thanks);
+  EXPECT_LT(thanks, last_clear);
+  EXPECT_GE(program.caller()->restore_calls(), 1);
 }
 
 TEST(ExitHook, DoorExitDuringTheVisitStillEndsWithTheFarewell) {
