@@ -6,8 +6,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -46,8 +49,8 @@ bool SameIgnoringCase(const char* a, const std::string& b) {
   return i == b.size();
 }
 
-// The lock in place now, under our spelling or any other case of it (locks
-// made by other programs on the same files are honoured too).
+// The lock in place now under any case of its name (the clean-up looks at
+// the whole directory once; it is not on any hot path).
 std::optional<PresentLock> FindPresentLock(const std::string& lock_path) {
   struct stat info{};
   if (::lstat(lock_path.c_str(), &info) == 0) return PresentLock{lock_path, IdentityOf(info)};
@@ -66,6 +69,49 @@ std::optional<PresentLock> FindPresentLock(const std::string& lock_path) {
   }
   ::closedir(dir);
   return found;
+}
+
+std::optional<PresentLock> LockAt(const std::string& path) {
+  struct stat info{};
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  return PresentLock{path, IdentityOf(info)};
+}
+
+std::string WithCase(std::string text, bool upper) {
+  for (char& c : text) {
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return text;
+}
+
+// The other spellings under which a program working on the same data file
+// makes its lock: the last letter in lower case ("player.dax" beside our
+// "player.daX"), and the whole name in upper or in lower case (programs that
+// write DOS names, or fold them). Testing these few names keeps a lock wait
+// at a handful of system calls, where reading the whole host directory at
+// every try would cost more than the lock itself.
+std::vector<std::string> OtherSpellings(const std::string& lock_path) {
+  std::string directory = DirectoryOf(lock_path);
+  std::string name = FileNameOf(lock_path);
+  std::vector<std::string> spellings;
+  auto add = [&](const std::string& candidate) {
+    if (candidate != name && std::find(spellings.begin(), spellings.end(), directory + candidate) ==
+                                 spellings.end())
+      spellings.push_back(directory + candidate);
+  };
+  std::string lower_last = name;
+  if (!lower_last.empty()) lower_last.back() = 'x';
+  add(lower_last);
+  add(WithCase(name, true));
+  add(WithCase(name, false));
+  return spellings;
+}
+
+std::optional<PresentLock> FindOtherSpelling(const std::vector<std::string>& spellings) {
+  for (const std::string& path : spellings)
+    if (std::optional<PresentLock> present = LockAt(path)) return present;
+  return std::nullopt;
 }
 
 // Removes the lock at `path` only when it is still the file `expected`. The
@@ -103,7 +149,9 @@ HeldLock& HeldLock::operator=(HeldLock&& other) noexcept {
     device_ = other.device_;
     inode_ = other.inode_;
     modified_ns_ = other.modified_ns_;
+    fd_ = other.fd_;
     held_ = other.held_;
+    other.fd_ = -1;
     other.held_ = false;
   }
   return *this;
@@ -113,34 +161,58 @@ HeldLock::~HeldLock() {
   if (held_) UnlockFile(*this);
 }
 
+// Makes the lock file with one exclusive creation. The descriptor stays open
+// while the lock is held and is closed only after the lock is deleted: the
+// file system then frees the file after the lock is gone rather than while
+// the other nodes wait for it.
+class LockMaker {
+ public:
+  explicit LockMaker(std::string lock_path) : path_(std::move(lock_path)) {}
+
+  // True when the lock is now ours (in `lock`); false when it is present.
+  bool Try(HeldLock& lock) {
+    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) return false;
+      ThrowIoError("create the lock", path_, errno);
+    }
+    struct stat info{};
+    if (::fstat(fd, &info) != 0) {
+      int error = errno;
+      ::unlink(path_.c_str());
+      ::close(fd);
+      ThrowIoError("create the lock", path_, error);
+    }
+    LockIdentity identity = IdentityOf(info);
+    lock.path_ = path_;
+    lock.device_ = identity.device;
+    lock.inode_ = identity.inode;
+    lock.modified_ns_ = identity.modified_ns;
+    lock.fd_ = fd;
+    lock.held_ = true;
+    return true;
+  }
+
+ private:
+  std::string path_;
+};
+
 HeldLock LockFile(const std::string& file_name, Clock& clock) {
   std::string lock_path = LockNameFor(file_name);
+  std::vector<std::string> other_spellings = OtherSpellings(lock_path);
+  LockMaker maker(lock_path);
   std::optional<LockIdentity> waiting_on;
   int64_t waiting_since = 0;
   for (unsigned attempt = 0;; ++attempt) {
-    std::optional<PresentLock> present = FindPresentLock(lock_path);
+    // Looking comes first: a try to create takes the directory's lock in the
+    // kernel, and waiters trying blindly would slow down the holder.
+    std::optional<PresentLock> present = LockAt(lock_path);
+    if (!present) present = FindOtherSpelling(other_spellings);
     if (!present) {
-      int fd = ::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) {
-        struct stat info{};
-        int stat_result = ::fstat(fd, &info);
-        int stat_error = errno;
-        ::close(fd);
-        if (stat_result != 0) {
-          ::unlink(lock_path.c_str());
-          ThrowIoError("create the lock", lock_path, stat_error);
-        }
-        HeldLock lock;
-        lock.path_ = lock_path;
-        LockIdentity identity = IdentityOf(info);
-        lock.device_ = identity.device;
-        lock.inode_ = identity.inode;
-        lock.modified_ns_ = identity.modified_ns;
-        lock.held_ = true;
-        return lock;
-      }
-      if (errno != EEXIST) ThrowIoError("create the lock", lock_path, errno);
-      continue;  // another node was quicker: look at its lock
+      HeldLock lock;
+      if (maker.Try(lock)) return lock;
+      present = LockAt(lock_path);
+      if (!present) continue;  // released meanwhile: try again at once
     }
     // Each lock gets the full stale limit from the moment we first see it; a
     // lock that changed hands while we waited is a new, fresh lock.
@@ -159,7 +231,16 @@ HeldLock LockFile(const std::string& file_name, Clock& clock) {
 bool UnlockFile(HeldLock& lock) {
   if (!lock.held_) return false;
   lock.held_ = false;
-  return RemoveIfStillSame(lock.path_, {lock.device_, lock.inode_, lock.modified_ns_});
+  // Checked, then deleted: a take-over needs our lock to have stood for the
+  // whole stale limit, so it cannot fall between the two calls but by a
+  // hair's breadth, and the plain check keeps the release as cheap as the
+  // lock it ends.
+  struct stat info{};
+  bool ours = ::lstat(lock.path_.c_str(), &info) == 0 &&
+              IdentityOf(info) == LockIdentity{lock.device_, lock.inode_, lock.modified_ns_};
+  bool deleted = ours && ::unlink(lock.path_.c_str()) == 0;
+  if (lock.fd_ >= 0) ::close(std::exchange(lock.fd_, -1));
+  return deleted;
 }
 
 bool RemoveLockIfStale(const std::string& lock_path, int64_t now_realtime_ms) {

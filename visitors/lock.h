@@ -45,12 +45,15 @@ class HeldLock {
   const std::string& path() const { return path_; }
 
  private:
-  friend HeldLock LockFile(const std::string& file_name, Clock& clock);
+  friend class LockMaker;
   friend bool UnlockFile(HeldLock& lock);
   std::string path_;
   dev_t device_ = 0;
   ino_t inode_ = 0;
   int64_t modified_ns_ = 0;
+  // Kept open while held and closed after the lock is deleted, so freeing
+  // the file's inode falls outside the time the lock is held.
+  int fd_ = -1;
   bool held_ = false;
 };
 
