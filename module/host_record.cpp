@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <limits>
 
 #include "console/text.h"
@@ -399,12 +400,20 @@ void RewriteHandOff(HostState& host, DoorInfo& info, int minutes_left_now) {
 }
 
 void HostEndStep(HostState& host, Door& door) {
-  RewriteHandOff(host, door.info(), door.MinutesLeft());
+  // A hand-off file that cannot be written must not cost the player's
+  // record its last save: the error is reported after the save.
+  std::exception_ptr hand_off_error;
+  try {
+    RewriteHandOff(host, door.info(), door.MinutesLeft());
+  } catch (const FatalIoError&) {
+    hand_off_error = std::current_exception();
+  }
   door.DoorPause(2000);
   door.DoorPause(1200);
   SaveHostRecord(host, *door.services().clock);
   door.DoorClearScreen();
   door.screen().ClearWindow();
+  if (hand_off_error) std::rethrow_exception(hand_off_error);
 }
 
 }  // namespace kw
