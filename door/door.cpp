@@ -1,6 +1,8 @@
 // The Door object itself: construction, the byte path to the caller and the
 // local screen, flushing, and the sysop's own messages and key.
 #include "door/door.h"
+#include "platform/end_steps.h"
+#include "platform/signals.h"
 
 #include <array>
 
@@ -51,13 +53,15 @@ LocalKey Door::WaitLocalKey() {
   // held-back ESC shortens it so a lone ESC is decided in time.
   constexpr int64_t kIdleWaitMs = 60000;
   for (;;) {
+    // The board asked the node to stop: end the run through the end steps.
+    if (TerminationRequested()) throw ProgramEnd{1};
     if (auto key = terminal->PollKey(services_.clock->MonotonicMs())) return *key;
     int fd = terminal->InputFd();
     int64_t escape_deadline = terminal->PendingEscapeDeadline();
     // Nobody can press a key: waiting would hang the run.
     if (fd < 0 && escape_deadline < 0) return kEnter;
     int64_t timeout = escape_deadline >= 0 ? escape_deadline : kIdleWaitMs;
-    std::array<int, 1> fds{fd};
+    std::array<int, 2> fds{fd, TerminationSignalFd()};
     services_.clock->WaitForInput(fds, timeout);
   }
 }
