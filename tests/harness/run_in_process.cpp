@@ -33,19 +33,20 @@ std::string TemporaryDirectory::Write(const std::string& name, const std::string
 class ProgramUnderTest::KeyPictureTerminal final : public LocalTerminal {
  public:
   KeyPictureTerminal(ScriptedTerminal& inner, std::vector<LocalScreen>& at_keys,
-                     std::vector<LocalScreen>& presented)
-      : inner_(inner), screens_(at_keys), presented_(presented) {}
+                     std::vector<LocalScreen>& presented, const bool& record)
+      : inner_(inner), screens_(at_keys), presented_(presented), record_(record) {}
 
   bool Attached() const override { return inner_.Attached(); }
   void Present(const LocalScreen& screen) override {
     inner_.Present(screen);
+    if (!record_) return;
     last_shown_ = screen;
     presented_.push_back(screen);
   }
   int InputFd() const override { return inner_.InputFd(); }
   std::optional<LocalKey> PollKey(int64_t now_ms) override {
     std::optional<LocalKey> key = inner_.PollKey(now_ms);
-    if (key) screens_.push_back(last_shown_);
+    if (key && record_) screens_.push_back(last_shown_);
     return key;
   }
   int64_t PendingEscapeDeadline() const override { return inner_.PendingEscapeDeadline(); }
@@ -57,13 +58,14 @@ class ProgramUnderTest::KeyPictureTerminal final : public LocalTerminal {
   ScriptedTerminal& inner_;
   std::vector<LocalScreen>& screens_;
   std::vector<LocalScreen>& presented_;
+  const bool& record_;
   LocalScreen last_shown_;
 };
 
 ProgramUnderTest::ProgramUnderTest(std::vector<std::string> args, TerminalMode mode)
     : terminal(clock, mode),
       recording_(std::make_unique<KeyPictureTerminal>(terminal, screens_at_keys_,
-                                                        screens_presented_)) {
+                                                        screens_presented_, record_screens)) {
   services_.clock = &clock;
   services_.random = &random;
   services_.terminal = recording_.get();

@@ -56,6 +56,9 @@ class ProgramUnderTest {
   std::function<void(Run&)> prepare;
   // Called on the caller's connection when the door opens it (script input).
   std::function<void(ScriptedConnection&)> script_caller;
+  // Keep a copy of every screen shown (screens_at_keys, screens_presented);
+  // benchmarks turn it off so the copies do not count as the program's work.
+  bool record_screens = true;
 
   Run& run() { return *run_; }
   LocalScreen& screen() { return run_->screen; }

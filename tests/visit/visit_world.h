@@ -181,6 +181,7 @@ struct VisitOptions {
 inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options) {
   ProgramUnderTest program({"/N" + std::to_string(options.node), "/G" + world.host_dir()},
                            TerminalMode::kDetached);
+  program.record_screens = options.keep_pictures;
   if (options.set_clock) options.set_clock(program.clock);
   const std::string module_dir = world.module_dir();
   program.prepare = [&](Run& run) {
