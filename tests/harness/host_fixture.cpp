@@ -110,8 +110,8 @@ HostPlayerRecord HostFixture::ReadPlayer(int64_t number, const std::string& file
   return DecodeHostRecord(ReadPlayerBytes(number, file));
 }
 
-void HostFixture::WriteHandOff(int node, const HandOffSpec& spec) const {
-  WriteLines("INFO." + std::to_string(node), spec.Lines());
+void HostFixture::WriteHandOff(int node, const HandOffSpec& hand_off) const {
+  WriteLines("INFO." + std::to_string(node), hand_off.Lines());
 }
 
 void HostFixture::WriteLines(const std::string& name, const std::vector<std::string>& lines) const {

@@ -58,7 +58,7 @@ class HostFixture {
   HostRecordBytes ReadPlayerBytes(int64_t number, const std::string& file = "PLAYER.DAT") const;
   HostPlayerRecord ReadPlayer(int64_t number, const std::string& file = "PLAYER.DAT") const;
 
-  void WriteHandOff(int node, const HandOffSpec& spec) const;
+  void WriteHandOff(int node, const HandOffSpec& hand_off) const;
   // Lines as given, each ended by CR LF.
   void WriteLines(const std::string& name, const std::vector<std::string>& lines) const;
   // MARRAGE.DAT or MARBARD.DAT: the spouse's record number first.

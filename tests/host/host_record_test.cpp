@@ -198,21 +198,21 @@ TEST_F(HostTest, RoundTripChangesOnlyTheChangedFieldsAndOnNow) {
 
 TEST_F(HostTest, HandOffFillsDoorFieldsAndState) {
   WritePlayers(8);
-  HandOffSpec spec;
-  spec.record = "7";
-  spec.host_text = "XYZ";
-  spec.rip = true;
-  spec.fairy = true;
-  spec.minutes = "45";
-  spec.user_name = std::string(60, 'u');
-  spec.first_name = "Jane";
-  spec.last_name = "Caller";
-  spec.port = "2";
-  spec.caller_baud = "38400";
-  spec.port_baud = "115200";
-  spec.short_text = "0123456789";
-  spec.clean_mode = false;
-  files.WriteHandOff(1, spec);
+  HandOffSpec hand_off;
+  hand_off.record = "7";
+  hand_off.host_text = "XYZ";
+  hand_off.rip = true;
+  hand_off.fairy = true;
+  hand_off.minutes = "45";
+  hand_off.user_name = std::string(60, 'u');
+  hand_off.first_name = "Jane";
+  hand_off.last_name = "Caller";
+  hand_off.port = "2";
+  hand_off.caller_baud = "38400";
+  hand_off.port_baud = "115200";
+  hand_off.short_text = "0123456789";
+  hand_off.clean_mode = false;
+  files.WriteHandOff(1, hand_off);
   ASSERT_EQ(Read(), std::nullopt);
   EXPECT_EQ(host.PlayerRecordNumber, 7);
   EXPECT_EQ(host.record.Name, "Player7");  // record 7 sits at byte 7 x 236 = 1652
