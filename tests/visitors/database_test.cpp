@@ -1,3 +1,4 @@
+#include <ostream>
 #include "visitors/database.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,8 @@ struct DayCase {
   DatabaseDate today;
   bool new_day;
 };
+// Test logs name the case rather than dump its bytes.
+void PrintTo(const DayCase& c, std::ostream* out) { *out << c.name; }
 
 class DayCheckTest : public ::testing::TestWithParam<DayCase> {};
 
@@ -145,6 +148,8 @@ struct NoticeCase {
   bool number_notice;
   std::string lord_name_after;
 };
+// Test logs name the case rather than dump its bytes.
+void PrintTo(const NoticeCase& c, std::ostream* out) { *out << c.name; }
 
 class NoticeTest : public ::testing::TestWithParam<NoticeCase> {};
 
