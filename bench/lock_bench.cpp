@@ -3,15 +3,17 @@
 // 1. Uncontended: LockFile + open + read one 236-byte record + close +
 //    UnlockFile, timed one round at a time; median and tail.
 // 2. Contended: 16 processes run the same loop for a fixed time on one lock;
-//    total rounds per second. The same 16 processes then run the loop guarded
+//    total rounds per second. The same 16 processes also run the loop guarded
 //    by flock(2) on a lock file instead (opened, locked, unlocked and closed
-//    each round, as each lock-file round stands on its own), side by side in
-//    one run.
+//    each round, as each lock-file round stands on its own). The two take
+//    turns in short phases, so a change in the machine's load meanwhile
+//    weighs on both alike.
 //
 // Exits 0 when the uncontended median is under 100 us and the contended
 // throughput is at least half of flock's.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +37,8 @@ using Steady = std::chrono::steady_clock;
 constexpr int kRecords = 200;
 constexpr int kUncontendedRounds = 20000;
 constexpr int kProcesses = 16;
-constexpr double kContendedSeconds = 2.0;
+constexpr double kPhaseSeconds = 0.5;
+constexpr int kPhases = 4;  // per guard and process count: 2 s each in all
 
 enum class Guard { kLockFile, kFlock };
 
@@ -54,8 +57,8 @@ void OneRound(Guard guard, const std::string& player_file, const std::string& fl
   }
 }
 
-// Rounds per second of `processes` processes together.
-double Throughput(Guard guard, int processes, const std::string& player_file,
+// Rounds of `processes` processes together in one phase.
+long PhaseRounds(Guard guard, int processes, const std::string& player_file,
                   const std::string& flock_file) {
   int pipes[2];
   if (::pipe(pipes) != 0) std::exit(2);
@@ -65,7 +68,7 @@ double Throughput(Guard guard, int processes, const std::string& player_file,
     if (child == 0) {
       kw::SystemClock clock;
       long rounds = 0;
-      auto end = Steady::now() + std::chrono::duration<double>(kContendedSeconds);
+      auto end = Steady::now() + std::chrono::duration<double>(kPhaseSeconds);
       while (Steady::now() < end) OneRound(guard, player_file, flock_file, clock, (p + rounds++) % kRecords);
       if (::write(pipes[1], &rounds, sizeof rounds) != sizeof rounds) ::_exit(1);
       ::_exit(0);
@@ -80,7 +83,63 @@ double Throughput(Guard guard, int processes, const std::string& player_file,
   for (pid_t child : children) ::waitpid(child, nullptr, 0);
   ::close(pipes[0]);
   ::close(pipes[1]);
-  return static_cast<double>(total) / kContendedSeconds;
+  return total;
+}
+
+struct Rates {
+  double lock_files = 0;
+  double flocks = 0;
+};
+
+// Rounds per second of each guard, their phases taking turns.
+Rates Throughputs(int processes, const std::string& player_file, const std::string& flock_file) {
+  long lock_files = 0, flocks = 0;
+  for (int phase = 0; phase < kPhases; ++phase) {
+    lock_files += PhaseRounds(Guard::kLockFile, processes, player_file, flock_file);
+    flocks += PhaseRounds(Guard::kFlock, processes, player_file, flock_file);
+  }
+  double seconds = kPhases * kPhaseSeconds;
+  return {lock_files / seconds, flocks / seconds};
+}
+
+// Median microseconds of `rounds` calls of `step`.
+template <typename Step>
+double MedianMicros(int rounds, Step step) {
+  std::vector<double> micros;
+  micros.reserve(rounds);
+  for (int i = 0; i < rounds; ++i) {
+    auto start = Steady::now();
+    step(i);
+    micros.push_back(std::chrono::duration<double, std::micro>(Steady::now() - start).count());
+  }
+  std::nth_element(micros.begin(), micros.begin() + rounds / 2, micros.end());
+  return micros[rounds / 2];
+}
+
+// What the file system and the kernel charge before any protocol: creating
+// and deleting one empty file (the least a lock-file round does), a flock
+// round, and the record read both guard. From these follows the best ratio
+// any lock-file protocol could reach on this machine.
+void PrintFloor(const std::string& dir, const std::string& player_file,
+                const std::string& flock_file) {
+  std::string bare = dir + "BARE.DAX";
+  double create_delete = MedianMicros(kUncontendedRounds, [&](int) {
+    ::mknod(bare.c_str(), S_IFREG | 0666, 0);
+    ::unlink(bare.c_str());
+  });
+  double flock_round = MedianMicros(kUncontendedRounds, [&](int) {
+    int fd = ::open(flock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ::flock(fd, LOCK_EX);
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+  });
+  double read = MedianMicros(kUncontendedRounds, [&](int i) {
+    (void)kw::ReadRecord(player_file, i % kRecords, kw::kHostRecordSize);
+  });
+  std::printf("floor: create+delete one file %.1f us, flock round %.1f us, record read %.1f us\n",
+              create_delete, flock_round, read);
+  std::printf("  best ratio for any lock-file protocol here: %.2f\n",
+              (flock_round + read) / (create_delete + read));
 }
 
 }  // namespace
@@ -109,17 +168,18 @@ int main() {
   std::printf("  median %.1f us   p90 %.1f   p99 %.1f   max %.1f\n", median, at(0.9), at(0.99),
               micros.back());
 
+  PrintFloor(dir, player_file, flock_file);
+
   // One process alone first: the cost of a round without any contention.
-  double lock_files_alone = Throughput(Guard::kLockFile, 1, player_file, flock_file);
-  double flocks_alone = Throughput(Guard::kFlock, 1, player_file, flock_file);
-  double lock_files = Throughput(Guard::kLockFile, kProcesses, player_file, flock_file);
-  double flocks = Throughput(Guard::kFlock, kProcesses, player_file, flock_file);
-  double ratio = lock_files / flocks;
-  std::printf("rounds per second, %.0f s each      lock files      flock   ratio\n", kContendedSeconds);
-  std::printf("  1 process alone            %10.0f %10.0f   %.2f\n", lock_files_alone, flocks_alone,
-              lock_files_alone / flocks_alone);
-  std::printf("  %d processes contending    %10.0f %10.0f   %.2f\n", kProcesses, lock_files, flocks,
-              ratio);
+  Rates alone = Throughputs(1, player_file, flock_file);
+  Rates contended = Throughputs(kProcesses, player_file, flock_file);
+  double ratio = contended.lock_files / contended.flocks;
+  std::printf("rounds per second, %.0f s each      lock files      flock   ratio\n",
+              kPhases * kPhaseSeconds);
+  std::printf("  1 process alone            %10.0f %10.0f   %.2f\n", alone.lock_files, alone.flocks,
+              alone.lock_files / alone.flocks);
+  std::printf("  %d processes contending    %10.0f %10.0f   %.2f\n", kProcesses, contended.lock_files,
+              contended.flocks, ratio);
 
   bool median_ok = median < 100.0;
   bool ratio_ok = ratio >= 0.5;

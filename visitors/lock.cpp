@@ -149,9 +149,7 @@ HeldLock& HeldLock::operator=(HeldLock&& other) noexcept {
     device_ = other.device_;
     inode_ = other.inode_;
     modified_ns_ = other.modified_ns_;
-    fd_ = other.fd_;
     held_ = other.held_;
-    other.fd_ = -1;
     other.held_ = false;
   }
   return *this;
@@ -161,26 +159,22 @@ HeldLock::~HeldLock() {
   if (held_) UnlockFile(*this);
 }
 
-// Makes the lock file with one exclusive creation. The descriptor stays open
-// while the lock is held and is closed only after the lock is deleted: the
-// file system then frees the file after the lock is gone rather than while
-// the other nodes wait for it.
+// Makes the lock file with one exclusive creation. mknod of a regular file
+// is the same exclusive create as open with O_CREAT | O_EXCL, without the
+// descriptor: no file is left open to close, and deleting the lock frees it
+// at once instead of parking it on the file system's list of open deleted
+// files. Where a file system refuses mknod, open makes the file instead.
 class LockMaker {
  public:
   explicit LockMaker(std::string lock_path) : path_(std::move(lock_path)) {}
 
   // True when the lock is now ours (in `lock`); false when it is present.
   bool Try(HeldLock& lock) {
-    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) return false;
-      ThrowIoError("create the lock", path_, errno);
-    }
+    if (!Create()) return false;
     struct stat info{};
-    if (::fstat(fd, &info) != 0) {
+    if (::lstat(path_.c_str(), &info) != 0) {
       int error = errno;
       ::unlink(path_.c_str());
-      ::close(fd);
       ThrowIoError("create the lock", path_, error);
     }
     LockIdentity identity = IdentityOf(info);
@@ -188,13 +182,30 @@ class LockMaker {
     lock.device_ = identity.device;
     lock.inode_ = identity.inode;
     lock.modified_ns_ = identity.modified_ns;
-    lock.fd_ = fd;
     lock.held_ = true;
     return true;
   }
 
  private:
+  bool Create() {
+    if (!use_open_) {
+      if (::mknod(path_.c_str(), S_IFREG | 0666, 0) == 0) return true;
+      if (errno == EEXIST) return false;
+      if (errno != EPERM && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        ThrowIoError("create the lock", path_, errno);
+      use_open_ = true;
+    }
+    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) return false;
+      ThrowIoError("create the lock", path_, errno);
+    }
+    ::close(fd);
+    return true;
+  }
+
   std::string path_;
+  bool use_open_ = false;
 };
 
 HeldLock LockFile(const std::string& file_name, Clock& clock) {
@@ -204,15 +215,27 @@ HeldLock LockFile(const std::string& file_name, Clock& clock) {
   std::optional<LockIdentity> waiting_on;
   int64_t waiting_since = 0;
   for (unsigned attempt = 0;; ++attempt) {
-    // Looking comes first: a try to create takes the directory's lock in the
-    // kernel, and waiters trying blindly would slow down the holder.
-    std::optional<PresentLock> present = LockAt(lock_path);
-    if (!present) present = FindOtherSpelling(other_spellings);
+    // The first try creates at once: a free lock costs one creation. Later
+    // tries look first, because a try to create takes the directory's lock
+    // in the kernel and waiters trying blindly would slow down the holder.
+    std::optional<PresentLock> present;
+    if (attempt > 0) {
+      present = LockAt(lock_path);
+      if (!present) present = FindOtherSpelling(other_spellings);
+    }
     if (!present) {
       HeldLock lock;
-      if (maker.Try(lock)) return lock;
-      present = LockAt(lock_path);
-      if (!present) continue;  // released meanwhile: try again at once
+      if (maker.Try(lock)) {
+        // Ours exists now, so a program spelling the lock otherwise that
+        // looks after this sees it; one that made its lock before we made
+        // ours is found here and keeps it.
+        present = FindOtherSpelling(other_spellings);
+        if (!present) return lock;
+        UnlockFile(lock);
+      } else {
+        present = LockAt(lock_path);
+        if (!present) continue;  // released meanwhile: try again at once
+      }
     }
     // Each lock gets the full stale limit from the moment we first see it; a
     // lock that changed hands while we waited is a new, fresh lock.
@@ -238,9 +261,7 @@ bool UnlockFile(HeldLock& lock) {
   struct stat info{};
   bool ours = ::lstat(lock.path_.c_str(), &info) == 0 &&
               IdentityOf(info) == LockIdentity{lock.device_, lock.inode_, lock.modified_ns_};
-  bool deleted = ours && ::unlink(lock.path_.c_str()) == 0;
-  if (lock.fd_ >= 0) ::close(std::exchange(lock.fd_, -1));
-  return deleted;
+  return ours && ::unlink(lock.path_.c_str()) == 0;
 }
 
 bool RemoveLockIfStale(const std::string& lock_path, int64_t now_realtime_ms) {

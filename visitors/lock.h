@@ -1,9 +1,9 @@
 // The lock-file protocol for every file several nodes share.
 //
 // The lock of a file is a file of the same name with its last character
-// replaced by 'X' (PLAYER.DAT -> PLAYER.DAX), made atomically with O_EXCL so
-// two nodes can never both hold it. A waiting node sleeps a millisecond or two
-// on the injected clock between tries. A lock that stays in place for 55 ticks
+// replaced by 'X' (PLAYER.DAT -> PLAYER.DAX), made by one exclusive creation
+// so two nodes can never both hold it. A waiting node sleeps a millisecond or
+// two on the injected clock between tries. A lock that stays in place for 55 ticks
 // (about 3.02 s on the monotonic clock) counts as stale and is taken over, but
 // only while it is still the very file seen at the start of the wait, so a
 // lock that changed hands meanwhile is never removed.
@@ -51,9 +51,6 @@ class HeldLock {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   int64_t modified_ns_ = 0;
-  // Kept open while held and closed after the lock is deleted, so freeing
-  // the file's inode falls outside the time the lock is held.
-  int fd_ = -1;
   bool held_ = false;
 };
 
