@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/signals.h"
@@ -13,8 +14,8 @@ namespace kw {
 namespace {
 
 // The standard input's terminal mode as the program found it, put back by
-// an exit() that bypasses the normal ways out. Process-wide because atexit
-// handlers take no context.
+// an exit() that bypasses the normal ways out and by a crash. Process-wide
+// because atexit and signal handlers take no context.
 termios startup_mode;
 bool startup_mode_saved = false;
 
@@ -22,10 +23,28 @@ void RestoreStartupMode() {
   if (startup_mode_saved) ::tcsetattr(0, TCSADRAIN, &startup_mode);
 }
 
+// A crash leaves the sysop's shell usable: the mode goes back at once
+// (tcsetattr is safe in a signal handler), then the signal is raised again
+// under its default action, so the process still dies of it as it would
+// have (core dump included).
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void RestoreModeAndDie(int signal_number) {
+  if (startup_mode_saved) ::tcsetattr(0, TCSANOW, &startup_mode);
+  ::raise(signal_number);
+}
+
 void SaveStartupMode() {
   if (startup_mode_saved || !::isatty(0) || ::tcgetattr(0, &startup_mode) != 0) return;
   startup_mode_saved = true;
   std::atexit(RestoreStartupMode);
+  struct sigaction crash{};
+  crash.sa_handler = RestoreModeAndDie;
+  sigemptyset(&crash.sa_mask);
+  // Reset to the default action on entry, and not blocked while handled,
+  // so the raise in the handler ends the process there and then.
+  crash.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int signal_number : kCrashSignals) ::sigaction(signal_number, &crash, nullptr);
 }
 
 }  // namespace

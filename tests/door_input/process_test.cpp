@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -104,6 +105,8 @@ class Child {
     if (pid_ == 0) {
       setsid();
       ioctl(slave, TIOCSCTTY, 0);
+      const rlimit no_core{0, 0};  // the crash case leaves no core file
+      setrlimit(RLIMIT_CORE, &no_core);
       dup2(slave, 0), dup2(slave, 1), dup2(slave, 2);
       close(master);
       if (slave > 2) close(slave);
@@ -222,9 +225,12 @@ TEST(KelwickProcess, LocalRunPutsTheTerminalModeBack) {
   const struct {
     const char* name;
     std::function<void(Child&)> end;
+    int exit_code;
   } endings[] = {
-      {"SIGTERM", [](Child& c) { kill(c.pid(), SIGTERM); }},
-      {"the sysop's F10", [](Child& c) { c.Send("\x1b[21~"); }},
+      {"SIGTERM", [](Child& c) { kill(c.pid(), SIGTERM); }, 1},
+      {"the sysop's F10", [](Child& c) { c.Send("\x1b[21~"); }, 1},
+      // A crash still kills the program by its signal, mode put back first.
+      {"a crash", [](Child& c) { kill(c.pid(), SIGSEGV); }, 128 + SIGSEGV},
   };
   for (const auto& ending : endings) {
     SCOPED_TRACE(ending.name);
@@ -241,7 +247,7 @@ TEST(KelwickProcess, LocalRunPutsTheTerminalModeBack) {
     EXPECT_EQ(during.c_lflag & ICANON, 0u);  // raw while the visit runs
     ending.end(child);
     // F10 ends through the door's and the host's pauses (about 9 s).
-    EXPECT_EQ(child.ExitCode(milliseconds(15000)), 1);
+    EXPECT_EQ(child.ExitCode(milliseconds(15000)), ending.exit_code);
     termios after{};
     ASSERT_EQ(tcgetattr(slave, &after), 0);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
