@@ -8,6 +8,19 @@
 
 namespace kw {
 
+CalendarTime CalendarFromTm(const tm& fields, int hundredths) {
+  CalendarTime t;
+  t.year = fields.tm_year + 1900;
+  t.month = fields.tm_mon + 1;
+  t.day = fields.tm_mday;
+  t.weekday = fields.tm_wday;
+  t.hour = fields.tm_hour;
+  t.minute = fields.tm_min;
+  t.second = fields.tm_sec;
+  t.hundredths = hundredths;
+  return t;
+}
+
 int64_t SystemClock::MonotonicMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -20,16 +33,7 @@ CalendarTime SystemClock::Now() {
   tm local{};
   time_t seconds = ts.tv_sec;
   localtime_r(&seconds, &local);
-  CalendarTime t;
-  t.year = local.tm_year + 1900;
-  t.month = local.tm_mon + 1;
-  t.day = local.tm_mday;
-  t.weekday = local.tm_wday;
-  t.hour = local.tm_hour;
-  t.minute = local.tm_min;
-  t.second = local.tm_sec;
-  t.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
-  return t;
+  return CalendarFromTm(local, static_cast<int>(ts.tv_nsec / 10000000));
 }
 
 void SystemClock::SleepMs(int64_t ms) {

@@ -3,6 +3,8 @@
 // so tests run in virtual time.
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 #include <span>
 
@@ -18,6 +20,9 @@ struct CalendarTime {
   int second = 0;
   int hundredths = 0;
 };
+
+// The calendar fields of a broken-down C time, with the hundredths given.
+CalendarTime CalendarFromTm(const tm& fields, int hundredths);
 
 // One BIOS tick is 1/18.2 s.
 constexpr int64_t TicksFromMilliseconds(int64_t ms) { return ms * 182 / 10000; }

@@ -40,16 +40,7 @@ CalendarTime VirtualClock::Now() {
   time_t moment = static_cast<time_t>(moment_ms / 1000);
   tm fields{};
   gmtime_r(&moment, &fields);
-  CalendarTime t;
-  t.year = fields.tm_year + 1900;
-  t.month = fields.tm_mon + 1;
-  t.day = fields.tm_mday;
-  t.weekday = fields.tm_wday;
-  t.hour = fields.tm_hour;
-  t.minute = fields.tm_min;
-  t.second = fields.tm_sec;
-  t.hundredths = static_cast<int>(moment_ms % 1000 / 10);
-  return t;
+  return CalendarFromTm(fields, static_cast<int>(moment_ms % 1000 / 10));
 }
 
 void VirtualClock::SleepMs(int64_t ms) {
