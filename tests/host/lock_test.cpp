@@ -99,9 +99,15 @@ TEST_F(LockTest, StaleLockIsTakenOverAfter55Ticks) {
 
 TEST_F(LockTest, ForeignLockInOtherCaseIsHonoured) {
   Touch(files.Path("player.dax"));
+  // While it waits, its own spelling of the lock is not left in place for
+  // the other nodes to wait on.
+  bool own_lock_while_waiting = true;
+  clock.At(1000, [&] { own_lock_while_waiting = ::access(lock().c_str(), F_OK) == 0; });
   HeldLock held = LockFile(data(), clock);
+  EXPECT_FALSE(own_lock_while_waiting);
   EXPECT_GE(clock.MonotonicMs(), kStaleLockMs);
   EXPECT_FALSE(files.Exists("player.dax"));
+  EXPECT_TRUE(held.held());
 }
 
 TEST_F(LockTest, LockThatChangedHandsIsNotRemovedAsStale) {
