@@ -3,10 +3,10 @@
 // The lock of a file is a file of the same name with its last character
 // replaced by 'X' (PLAYER.DAT -> PLAYER.DAX), made by one exclusive creation
 // so two nodes can never both hold it. A waiting node sleeps a millisecond or
-// two on the injected clock between tries. A lock that stays in place for 55 ticks
-// (about 3.02 s on the monotonic clock) counts as stale and is taken over, but
-// only while it is still the very file seen at the start of the wait, so a
-// lock that changed hands meanwhile is never removed.
+// two on the injected clock between tries. A lock that stays in place for 55
+// ticks (about 3.02 s on the monotonic clock) counts as stale and is taken
+// over, but only while it is still the very file seen at the start of the
+// wait, so a lock that changed hands meanwhile is never removed.
 #pragma once
 
 #include <sys/types.h>
