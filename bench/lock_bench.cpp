@@ -178,8 +178,8 @@ int main() {
               kPhases * kPhaseSeconds);
   std::printf("  1 process alone            %10.0f %10.0f   %.2f\n", alone.lock_files, alone.flocks,
               alone.lock_files / alone.flocks);
-  std::printf("  %d processes contending    %10.0f %10.0f   %.2f\n", kProcesses, contended.lock_files,
-              contended.flocks, ratio);
+  std::printf("  %d processes contending    %10.0f %10.0f   %.2f\n", kProcesses,
+              contended.lock_files, contended.flocks, ratio);
 
   bool median_ok = median < 100.0;
   bool ratio_ok = ratio >= 0.5;
