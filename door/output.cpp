@@ -94,7 +94,12 @@ std::string Door::DoorCenterText(std::string_view text) {
 void Door::DoorShowFile(const std::string& file_name) {
   std::string path = file_name;
   if (!path.empty() && path.front() != '/') path = JoinPath(services_.current_dir, path);
-  std::optional<std::string> contents = ReadWholeFile(path);
+  std::optional<std::string> contents;
+  try {
+    contents = ReadWholeFile(path);
+  } catch (const FatalIoError&) {
+    return;  // a picture that cannot be read is left out, as a missing one is
+  }
   if (!contents) return;
   // A Ctrl-Z ends a DOS text file; what follows (a SAUCE record in ANSI
   // art) is not for the screen.

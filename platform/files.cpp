@@ -144,7 +144,12 @@ void EraseIfThere(const std::string& path) {
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::string resolved = ResolveDosName(path);
   Descriptor fd(::open(resolved.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
+  if (fd.get() < 0) {
+    // Only a file that is not there counts as missing: one that is there but
+    // cannot be opened must never be taken for an empty file and replaced.
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    ThrowIoError("open", resolved, errno);
+  }
   struct stat info{};
   if (::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode)) return std::nullopt;
   std::string content;

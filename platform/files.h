@@ -53,8 +53,9 @@ bool FileThere(const std::string& path);
 // Deletes when FileThere; a failing delete is ignored.
 void EraseIfThere(const std::string& path);
 
-// Whole-file read; nullopt when the file cannot be opened (missing, a
-// directory, no permission). Read errors after opening throw FatalIoError.
+// Whole-file read; nullopt when the file is missing or is a directory. A file
+// that is there but cannot be opened (no permission, no descriptor left) or
+// read throws FatalIoError.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Splits text into lines at CR LF, bare LF or bare CR; the last line counts

@@ -1,5 +1,9 @@
 #include "tests/harness/harness.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -148,6 +152,20 @@ int32_t ScriptedRandom::Random(int32_t n) {
     throw std::logic_error("scripted random value " + std::to_string(value) +
                            " is outside 0.." + std::to_string(n - 1));
   return value;
+}
+
+// ---------------------------------------------------------------- files
+
+bool MakeUnopenableEntry(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  bool made = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);  // the entry stays, refusing every open
+  return made;
 }
 
 }  // namespace kw

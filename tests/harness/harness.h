@@ -186,4 +186,9 @@ class ScriptedRandom final : public RandomSource {
   StandardRandom fallback_;
 };
 
+// Puts at `path` a directory entry that stat sees but open refuses, even for
+// root (a bound local socket: open gives ENXIO), to stand for a data file
+// that is there and cannot be read. False when it could not be made.
+bool MakeUnopenableEntry(const std::string& path);
+
 }  // namespace kw

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "tests/harness/harness.h"
+
 namespace kw {
 namespace {
 
@@ -93,6 +95,23 @@ TEST(SplitLines, LongLinesBinaryAndLineEnds) {
   EXPECT_EQ(lines[0], binary);
   EXPECT_EQ(lines[1], "");
   EXPECT_TRUE(SplitLines("").empty());
+}
+
+TEST_F(FilesTest, ReadWholeFileTellsAMissingFileFromAnUnreadableOne) {
+  EXPECT_EQ(ReadWholeFile(dir_ + "MISSING.DAT"), std::nullopt);
+  EXPECT_EQ(ReadWholeFile(dir_ + "NOWHERE/MISSING.DAT"), std::nullopt);
+  ASSERT_EQ(mkdir((dir_ + "FOLDER.DAT").c_str(), 0755), 0);
+  EXPECT_EQ(ReadWholeFile(dir_ + "FOLDER.DAT"), std::nullopt);
+  // There but not to be opened: never taken for an empty file.
+  ASSERT_TRUE(MakeUnopenableEntry(dir_ + "KELWPLAY.DAT"));
+  try {
+    ReadWholeFile(dir_ + "KELWPLAY.DAT");
+    ADD_FAILURE() << "no error";
+  } catch (const FatalIoError& error) {
+    EXPECT_EQ(error.operation(), "open");
+    EXPECT_EQ(error.path(), dir_ + "KELWPLAY.DAT");
+    EXPECT_FALSE(error.reason().empty());
+  }
 }
 
 TEST_F(FilesTest, ReadRecordOfAShortFileNamesRecordFileAndReason) {

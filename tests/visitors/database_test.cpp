@@ -225,6 +225,26 @@ TEST(EnterVisitor, VisitCountStopsAt255) {
   EXPECT_EQ(world.Enter(kAnn).record.VisitsToday, 255);
 }
 
+TEST(EnterVisitor, FilesThatAreThereButUnreadableEndTheRunAndAreNotReplaced) {
+  for (bool date_file : {false, true}) {
+    SCOPED_TRACE(date_file ? "KELWTIME.DAT" : "KELWPLAY.DAT");
+    VisitorWorld world;
+    world.Enter(kAnn);
+    world.Enter(kBob);
+    const std::string database = world.Bytes(world.files.database);
+    const std::string backup = world.Bytes(world.files.backup);
+    const std::string& broken = date_file ? world.files.day_stamp : world.files.database;
+    ASSERT_EQ(::unlink(broken.c_str()), 0);
+    ASSERT_TRUE(MakeUnopenableEntry(broken));
+    EXPECT_THROW(world.Enter({"Cy Young", "Cy", 7}), FatalIoError);
+    if (date_file) {
+      EXPECT_EQ(world.Bytes(world.files.database), database);
+    }
+    EXPECT_EQ(world.Bytes(world.files.backup), backup);
+    EXPECT_TRUE(NoLockLeft(world));
+  }
+}
+
 TEST(SaveVisitorRecord, WritesTheRecordAtItsNumber) {
   VisitorWorld world;
   world.Enter(kAnn);
