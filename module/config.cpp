@@ -18,8 +18,12 @@ struct TextSetting {
   std::string ModuleConfig::*member;
   size_t capacity;
 };
-constexpr TextSetting kTextSettings[] = {{&ModuleConfig::LordPath, 100},
-                                         {&ModuleConfig::IgmPath, 100},
+// The two directories are kept whole: a Linux path may be longer than the
+// file's 100 characters, and a cut one would never match the running
+// directory, so every visit would repair and rewrite it again.
+constexpr size_t kWholePath = std::string::npos;
+constexpr TextSetting kTextSettings[] = {{&ModuleConfig::LordPath, kWholePath},
+                                         {&ModuleConfig::IgmPath, kWholePath},
                                          {&ModuleConfig::SysopName, 50},
                                          {&ModuleConfig::SysopLordName, 20},
                                          {&ModuleConfig::BbsName, 50}};

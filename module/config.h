@@ -15,8 +15,8 @@ namespace kw {
 struct Run;
 
 struct ModuleConfig {
-  std::string LordPath;       // 100
-  std::string IgmPath;        // 100
+  std::string LordPath;       // kept whole (100 on DOS)
+  std::string IgmPath;        // kept whole (100 on DOS)
   std::string SysopName;      // 50
   std::string SysopLordName;  // 20
   std::string BbsName;        // 50

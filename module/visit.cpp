@@ -109,7 +109,7 @@ void ModuleEntry(Run& run) {
     info.StartMinutes = static_cast<uint16_t>(info.GrantedMinutes);
 
   ReadConfig(run);
-  run.visitor_files = VisitorFilesIn(run.ProgramDir, run.config.IgmPath);
+  run.visitor_files = VisitorFilesIn(run.ProgramDir);
 
   LeftoverLocks(run, 0);
 

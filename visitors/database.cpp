@@ -115,9 +115,9 @@ int64_t RecordNumberToSave(const std::vector<VisitorRecord>& records, const Visi
 
 }  // namespace
 
-VisitorFiles VisitorFilesIn(const std::string& program_dir, const std::string& igm_path) {
+VisitorFiles VisitorFilesIn(const std::string& program_dir) {
   return {JoinPath(program_dir, "KELWPLAY.DAT"), JoinPath(program_dir, "KELWTIME.DAT"),
-          JoinPath(igm_path, "KELWBACK.DAT")};
+          JoinPath(program_dir, "KELWBACK.DAT")};
 }
 
 int RemoveLeftoverLocks(const std::string& program_dir) {

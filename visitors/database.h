@@ -21,11 +21,12 @@ namespace kw {
 struct VisitorFiles {
   std::string database;   // KELWPLAY.DAT in the program directory
   std::string day_stamp;  // KELWTIME.DAT in the program directory
-  std::string backup;     // KELWBACK.DAT in the module directory (IgmPath)
+  std::string backup;     // KELWBACK.DAT in the module directory
 };
-// `program_dir` and `igm_path` end in a separator; the entry makes them the
-// same directory.
-VisitorFiles VisitorFilesIn(const std::string& program_dir, const std::string& igm_path);
+// All three in the module's directory (`program_dir`, ending in a
+// separator). The configured IGM path names the same directory ignoring
+// case, but only the running directory's own spelling is sure to exist.
+VisitorFiles VisitorFilesIn(const std::string& program_dir);
 
 // Who is visiting, from the host game's record.
 struct VisitorIdentity {

@@ -83,6 +83,19 @@ TEST_F(ConfigTest, StoredPathsInOtherCaseAreNoError) {
   EXPECT_EQ(config.IgmPath, UpText(igm_dir));
 }
 
+TEST_F(ConfigTest, PathsLongerThanTheDosFieldAreKeptWhole) {
+  std::string deep = igm_dir;
+  while (deep.size() <= 120) {
+    deep += "a-rather-long-directory-name/";
+    ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+  }
+  files.WriteLines("kelwick/" + deep.substr(igm_dir.size()) + "KELWICK4.DAT",
+                   {lord_dir, deep, "", "", "", "2"});
+  ASSERT_EQ(ReadConfig(config, deep, lord_dir, screen.console, clock), ConfigRead::kRead);
+  EXPECT_TRUE(screen.device.Transcript().empty());
+  EXPECT_EQ(config.IgmPath, deep);
+}
+
 TEST_F(ConfigTest, HomeBoardName) {
   struct Case {
     const char* name;

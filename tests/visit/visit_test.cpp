@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/text.h"
 #include "module/config.h"
 #include "module/run.h"
 #include "module/visit.h"
@@ -79,6 +80,17 @@ TEST(Visit, NoVisitsAllowedRefusesTheFirstEntry) {
   EXPECT_TRUE(Contains(visit.transcript, "   You have made 1 visits to this IGM today."));
   EXPECT_FALSE(Contains(visit.transcript, kFrontYardPrompt));
   EXPECT_EQ(world.VisitorsOnDisk()[0].VisitsToday, 1);
+}
+
+TEST(Visit, IgmPathSpeltInOtherCaseStillKeepsTheFilesInTheModuleDirectory) {
+  auto owner = OnePlayer();
+  VisitWorld& world = *owner;
+  world.WriteConfig(5, "The Test Board", UpText(world.module_dir()));
+  VisitResult visit = RunVisit(world, Typing(kStraightThrough));
+  EXPECT_EQ(visit.exit_code, 0);
+  EXPECT_TRUE(Contains(visit.transcript, kFrontYardPrompt));
+  EXPECT_FALSE(Contains(visit.transcript, "Invalid IGM Directory Path"));
+  EXPECT_EQ(world.ReadModuleFile("KELWBACK.DAT"), world.ReadModuleFile("KELWPLAY.DAT"));
 }
 
 TEST(Visit, PlayerOffLineIsPutBackOnAndSavedTheNoteOnlyOnTheHomeBoard) {
@@ -183,7 +195,7 @@ TEST(HurriedQuit, AtZeroHitPointsStoresTheDeadState) {
       LoadHostRecord(current.host, *current.services.clock);
       current.visit.IgmDir = current.ProgramDir;
       ReadConfig(current);
-      current.visitor_files = VisitorFilesIn(current.ProgramDir, current.config.IgmPath);
+      current.visitor_files = VisitorFilesIn(current.ProgramDir);
       EnterVisitor(current.console, *current.services.clock, current.visitor_files,
                    {current.host.record.RealName, current.host.record.Name,
                     current.host.PlayerRecordNumber},

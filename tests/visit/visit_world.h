@@ -96,9 +96,12 @@ class VisitWorld {
   const std::string& host_dir() const { return host_.path(); }
   const std::string& module_dir() const { return module_.path(); }
 
-  void WriteConfig(int max_visits_per_day, const std::string& bbs_name = "The Test Board") const {
-    module_.Write("KELWICK4.DAT", CrLfLines({host_dir(), module_dir(), "Test Sysop", "Sysop Knight",
-                                             bbs_name, std::to_string(max_visits_per_day)}));
+  // `igm_path` empty: the module directory as it is spelt.
+  void WriteConfig(int max_visits_per_day, const std::string& bbs_name = "The Test Board",
+                   const std::string& igm_path = "") const {
+    module_.Write("KELWICK4.DAT",
+                  CrLfLines({host_dir(), igm_path.empty() ? module_dir() : igm_path, "Test Sysop",
+                             "Sysop Knight", bbs_name, std::to_string(max_visits_per_day)}));
   }
   // INFO.<node> for `record`; port 1 puts the caller on the connection.
   void WriteHandOff(int node, int record, int minutes = 60, int port = 1) const {

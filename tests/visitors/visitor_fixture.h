@@ -109,7 +109,7 @@ struct VisitorWorld {
   PagedDevice device{clock};
   Console console{device};
   ModuleDirectory directory;
-  VisitorFiles files = VisitorFilesIn(directory.path(), directory.path());
+  VisitorFiles files = VisitorFilesIn(directory.path());
 
   VisitorWorld() { console.SetBacktickCodesOn(true); }
 
