@@ -109,7 +109,7 @@ class Door final : public ConsoleDevice {
   std::unique_ptr<Connection> connection_;
 
   // Key wait helpers (input.cpp).
-  enum class WaitScope { kCallerAndKeyboard, kKeyboardOnly };
+  enum class WaitScope { kCallerAndKeyboard, kKeyboardOnly, kCallerOnly };
   int32_t ElapsedSeconds();
   bool LocalKeyPending();
   void WaitForInputOrNextSecond(WaitScope scope);

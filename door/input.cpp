@@ -64,14 +64,15 @@ bool Door::DoorKeyPending() {
 void Door::WaitForInputOrNextSecond(WaitScope scope) {
   FlushOutput();
   std::array<int, 3> fds{-1, -1, TerminationSignalFd()};
-  if (scope == WaitScope::kCallerAndKeyboard && !info_.LocalMode && connection_ &&
+  if (scope != WaitScope::kKeyboardOnly && !info_.LocalMode && connection_ &&
       connection_->Carrier())
     fds[0] = connection_->InputFd();
-  if (services_.terminal) fds[1] = services_.terminal->InputFd();
+  const bool keyboard = scope != WaitScope::kCallerOnly && services_.terminal;
+  if (keyboard) fds[1] = services_.terminal->InputFd();
   // Wake at the next clock second for the status line, or earlier when the
   // terminal must decide whether a held-back ESC stands alone.
   int64_t timeout_ms = 1000 - services_.clock->Now().hundredths * 10;
-  if (services_.terminal) {
+  if (keyboard) {
     int64_t escape_deadline = services_.terminal->PendingEscapeDeadline();
     if (escape_deadline >= 0 && escape_deadline < timeout_ms) timeout_ms = escape_deadline;
   }
@@ -96,7 +97,9 @@ int Door::WaitRemoteByte() {
     if (connection_->InputPending()) return connection_->ReadByte();
     EndRunIfCallerGone();
     StatusLine(info_.StatusStyle);
-    WaitForInputOrNextSecond(WaitScope::kCallerAndKeyboard);
+    // The sysop's keys wait until the caller's sequence is complete; waking
+    // for them here would spin, since nothing in this loop takes them.
+    WaitForInputOrNextSecond(WaitScope::kCallerOnly);
   }
 }
 

@@ -183,6 +183,16 @@ TEST(RemoteKeys, EscapeSequences) {
   }
 }
 
+TEST(RemoteKeys, LoneEscapeWaitSleepsWhileTheSysopTypes) {
+  InputFixture f;
+  f.caller->AddInput("\x1b", 0);
+  f.terminal.AddKey('l', 0);
+  f.caller->AddInput("[A", 3000);
+  EXPECT_EQ(f.ReadKey().key, 24);
+  EXPECT_LE(f.clock.wait_calls(), 5);  // a wait a second, not a spin on the keyboard
+  EXPECT_EQ(f.ReadKey().key, 'l');  // the sysop's key is taken afterwards
+}
+
 TEST(LocalKeys, DecodedKeys) {
   struct Case {
     const char* name;

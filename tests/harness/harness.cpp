@@ -68,6 +68,9 @@ void VirtualClock::WaitForInput(std::span<const int> fds, int64_t timeout_ms) {
     if (fd < kFirstFakeDescriptor || index >= sources_.size()) continue;
     if (auto at = sources_[index]->NextInputAt()) wake = std::min(wake, std::max(*at, now_ms_));
   }
+  waits_without_time_ = wake == now_ms_ ? waits_without_time_ + 1 : 0;
+  if (waits_without_time_ > 100000)
+    throw std::logic_error("busy loop: 100000 waits in a row woke at once, no time passing");
   now_ms_ = wake;
 }
 

@@ -57,6 +57,9 @@ class VirtualClock final : public Clock {
   int64_t MonotonicMs() override { return now_ms_; }
   CalendarTime Now() override;
   void SleepMs(int64_t ms) override;
+  // Returns at once when a scripted source has input due; many such returns
+  // in a row with no time passing mean a wait loop that never takes the
+  // input it wakes for (a busy loop), and throw instead of hanging the test.
   void WaitForInput(std::span<const int> fds, int64_t timeout_ms) override;
 
   // The calendar time at the current virtual moment (the weekday is derived).
@@ -78,6 +81,7 @@ class VirtualClock final : public Clock {
   int64_t slept_ms_ = 0;
   int sleep_calls_ = 0;
   int wait_calls_ = 0;
+  int waits_without_time_ = 0;
   std::vector<const ScriptedSource*> sources_;
 };
 
