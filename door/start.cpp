@@ -298,6 +298,13 @@ void ReadNodeConfigAndDropFile(Door& door) {
   if (!drop_file) StartFailure(door, "\xFE ERROR opening file:  " + shown_name + "!");
   if (ParseDropFile(type->kind, *drop_file, info) == ReadResult::kReadError)
     StartFailure(door, "\xFE ERROR: Could not read from file: " + shown_name);
+  // Linux boards write DOOR32.SYS comm type 0 for a caller on standard input
+  // and output too. A sysop at the node sits at a terminal; without one,
+  // nobody but a caller can be there.
+  const LocalTerminal* terminal = door.services().terminal;
+  if (info.ComPort == 0 && type->kind == DropFileKind::kDoor32Sys &&
+      !(terminal && terminal->Attached()))
+    info.ComPort = 1;
   if (info.ComPort == 0) info.LocalMode = true;
 }
 

@@ -215,6 +215,19 @@ TEST(DropFilesStart, Door32SocketFromAnotherConfigurationFile) {
   EXPECT_EQ(f.info().Node, 7);
 }
 
+TEST(DropFilesStart, Door32CommTypeZeroIsTheCallerOnStandardIoWhenNoTerminalIsThere) {
+  for (TerminalMode mode : {TerminalMode::kDetached, TerminalMode::kAttached}) {
+    const bool at_terminal = mode == TerminalMode::kAttached;
+    SCOPED_TRACE(at_terminal ? "at a terminal" : "on pipes");
+    StartFixture f({"/N1"}, mode);
+    f.directory.Write("node.cfg", "DOOR32\n\nQ\nS\nTELNET\n");
+    f.directory.Write("door32.sys", Lines({"0", "0", "0", "Q", "1", "Mara", "Gull", "10", "30", "1", "1"}));
+    EXPECT_EQ(f.Start(), std::nullopt);
+    EXPECT_EQ(f.info().LocalMode, at_terminal);
+    EXPECT_EQ(f.opened_socket, at_terminal ? std::optional<int>() : std::optional<int>(-1));
+  }
+}
+
 TEST(DropFilesStart, PortZeroIsLocalWithoutAConnection) {
   StartFixture f({"/N1"});
   f.directory.Write("node.cfg", "DOORSYS\n\nQ\nS\n2400\n");
