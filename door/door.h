@@ -102,6 +102,11 @@ class Door final : public ConsoleDevice {
   // Waits for one key on the local keyboard (usage screen, start-up errors).
   LocalKey WaitLocalKey();
 
+  // True when DoorStart ended the run with its help screen or a start-up
+  // error: no visit began, and the message on the screen is to stay there.
+  bool StartRefused() const { return start_refused_; }
+  void RefuseStart() { start_refused_ = true; }
+
  private:
   Services& services_;
   LocalScreen& screen_;
@@ -119,6 +124,7 @@ class Door final : public ConsoleDevice {
   int ActOnLocalKey(LocalKey key);
   // A key taken from the local terminal by DoorKeyPending, not yet read.
   std::optional<LocalKey> pending_local_key_;
+  bool start_refused_ = false;
 };
 
 }  // namespace kw

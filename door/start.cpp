@@ -198,6 +198,7 @@ namespace {
   for (std::string_view line : kSwitchHelpLines) door.LocalMessage(line);
   screen.SetForeground(kLightGrey);
   door.FlushOutput();
+  door.RefuseStart();
   throw ProgramEnd{0};
 }
 
@@ -207,6 +208,7 @@ std::string Alarmed(std::string_view message) { return "\a\a" + std::string(mess
 [[noreturn]] void StartFailure(Door& door, std::string_view message) {
   door.LocalMessage(Alarmed(message));
   door.FlushOutput();
+  door.RefuseStart();
   throw ProgramEnd{0};
 }
 

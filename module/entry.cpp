@@ -131,7 +131,9 @@ void UsageScreen(Run& run) {
 }
 
 EndStepResult ExitHook(Run& run) {
-  if (!run.ModuleMode) return EndStepResult::kStopChain;
+  // A door that refused to start leaves its message alone: there was no
+  // visit to say farewell to, and the host's end step would clear it.
+  if (!run.ModuleMode || run.door.StartRefused()) return EndStepResult::kStopChain;
   run.save_host_record(run);
   Console& console = run.console;
   console.BlankLines(1);

@@ -99,23 +99,33 @@ int RunProgram(Services& services) {
 
 int RunProgramOn(Run& run) {
   int exit_code = 0;
+  std::string fatal_report;
+  auto report = [&run, &fatal_report](const std::string& message) {
+    ReportFatalError(run, message);
+    fatal_report = message;
+  };
   try {
     for (const StartStep& step : kStartSteps) step.start(run);
     MainSequence(run);
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;
   } catch (const FatalIoError& error) {
-    ReportFatalError(run, error.what());
+    report(error.what());
     exit_code = 2;
   } catch (const std::exception& error) {
     // Not expected; still end through the chain with the terminal restored.
-    ReportFatalError(run, std::string("Internal error: ") + error.what());
+    report(std::string("Internal error: ") + error.what());
     exit_code = 2;
   }
 
-  exit_code = run.end_steps.RunAll(
-      exit_code, [&run](const std::string& message) { ReportFatalError(run, message); });
+  exit_code = run.end_steps.RunAll(exit_code, report);
 
+  // The end steps may have cleared the screen since; the sysop still finds
+  // the report on it once the program is gone.
+  if (!fatal_report.empty()) {
+    run.screen.PutText(fatal_report);
+    run.screen.LineEnd();
+  }
   run.door.FlushOutput();
   if (Connection* connection = run.door.connection()) connection->Restore();
   if (run.services.terminal) run.services.terminal->Restore();

@@ -299,7 +299,28 @@ TEST(FatalFileError, ReportsAndRunsTheEndStepsOnce) {
                          program.terminal.sysop_reports().end(), report),
               1);
     EXPECT_NE(FirstShownHolding(program, report), nullptr);
+    // Still there at the end, though the host's end step cleared the screen.
+    EXPECT_TRUE(ScreenHolds(program.run().screen, report));
     EXPECT_GE(program.terminal.restore_calls(), 1);
+  }
+}
+
+// The help screen and a start-up error stay on the screen: no farewell, no
+// end-step pauses, no clear screen after them.
+TEST(ExitHook, DoorThatRefusedToStartKeepsItsMessage) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {{{"/N1"}, "ERROR: Unable to open file 'node.cfg'!"},
+               {{"/?"}, "/N"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    ProgramUnderTest program(c.args);
+    EXPECT_EQ(program.Start(), 0);
+    const LocalScreen& screen = program.run().screen;
+    EXPECT_TRUE(ScreenHolds(screen, c.message));
+    EXPECT_FALSE(ScreenHolds(screen, "Returning to"));
+    EXPECT_EQ(program.clock.slept_ms(), 0);
   }
 }
 
