@@ -250,8 +250,9 @@ void ChatSession::Converse() {
 void ChatSession::Leave() {
   door_.DoorColor(1, 0);
   door_.DoorClearScreen();
-  // The caller gets the picture of the caller's window from before the chat;
-  // the last row goes without a line end so the terminal does not scroll.
+  // The caller gets the picture of the caller's window from before the chat,
+  // each row placed by position: a row that reaches the last column would
+  // wrap on its own, and a line end after it would skip a row.
   LocalScreen::Grid chat_cells = door_.screen().Cells();
   LocalScreen& screen = door_.screen();
   screen.SetCells(saved_cells_);
@@ -260,12 +261,9 @@ void ChatSession::Leave() {
   std::vector<std::string> lines;
   for (int row = 0; row < rows; ++row) lines.push_back(AnsiRow(screen, top + row));
   screen.SetCells(chat_cells);
-  door_.DoorGotoXY(1, 1);
   for (int row = 0; row < rows; ++row) {
-    if (row + 1 < rows)
-      door_.DoorWriteLn(lines[static_cast<size_t>(row)]);
-    else
-      door_.DoorWrite(lines[static_cast<size_t>(row)]);
+    door_.DoorGotoXY(1, row + 1);
+    door_.DoorWrite(lines[static_cast<size_t>(row)]);
   }
   // The local screen takes the kept copy itself, exactly as it was.
   screen.SetCells(saved_cells_);

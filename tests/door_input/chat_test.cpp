@@ -169,6 +169,8 @@ TEST(Chat, LeavingGivesBothSidesTheirEarlierPicture) {
   f.door->DoorColor(14, 0);
   f.door->DoorGotoXY(5, 4);
   f.door->DoorWrite("Welcome to the house");
+  f.door->DoorGotoXY(1, 6);
+  f.door->DoorWrite(std::string(80, '='));  // a row to the last column
   f.door->DoorColor(12, 0);
   f.door->DoorGotoXY(1, 24);
   f.door->DoorWrite("Bottom row of the caller");
