@@ -114,10 +114,14 @@ std::optional<PresentLock> FindOtherSpelling(const std::vector<std::string>& spe
   return std::nullopt;
 }
 
-// Removes the lock at `path` only when it is still the file `expected`. The
-// file is first moved aside atomically, so what gets checked is exactly what
-// gets deleted; a different lock (a new holder's) is put back under its name.
+// Removes the lock at `path` only when it is still the file `expected`. A
+// look comes first, so a lock that has changed hands is not even touched.
+// Then the file is moved aside atomically, so what gets checked is exactly
+// what gets deleted; a different lock (a new holder's, come in between) is
+// put back under its name.
 bool RemoveIfStillSame(const std::string& path, const LockIdentity& expected) {
+  std::optional<PresentLock> present = LockAt(path);
+  if (!present || !(present->identity == expected)) return false;
   std::string aside = path + "." + std::to_string(::getpid()) + ".old";
   if (::rename(path.c_str(), aside.c_str()) != 0) return false;  // already gone
   struct stat info{};
