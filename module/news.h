@@ -15,7 +15,9 @@ namespace kw {
 
 // Where an entry goes and whom it is about.
 struct NewsDesk {
-  std::string lord_path;  // the configured host directory (LordPath)
+  // The host directory: the running one (LordDir). The configured LordPath
+  // names it too, but only ignoring case, which the file system does not.
+  std::string lord_path;
   const HostPlayerRecord& player;
   Console& console;
   Clock& clock;
