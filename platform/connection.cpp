@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/signals.h"
+
 namespace kw {
 
 namespace {
@@ -154,7 +156,7 @@ FdConnection::~FdConnection() {
 
 void FdConnection::Restore() {
   if (restored_ || !saved_mode_) return;
-  ::tcsetattr(input_fd_, TCSADRAIN, &saved_mode_->saved);
+  RestoreTerminalMode(input_fd_, saved_mode_->saved);
   restored_ = true;
 }
 
@@ -162,6 +164,12 @@ bool FdConnection::Transmit(std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t count = ::write(output_fd_, bytes.data() + done, bytes.size() - done);
+    // A write that a signal cut short: when the board asks the node to stop,
+    // a caller who stopped reading is given up, or the node would hang here
+    // and never save.
+    bool cut_short = (count >= 0 && done + static_cast<size_t>(count) < bytes.size()) ||
+                     (count < 0 && errno == EINTR);
+    if (cut_short && TerminationRequested()) return false;
     if (count > 0) {
       done += static_cast<size_t>(count);
       continue;
@@ -169,10 +177,13 @@ bool FdConnection::Transmit(std::string_view bytes) {
     if (count < 0 && errno == EINTR) continue;
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A non-blocking descriptor handed over by the board: wait until it
-      // drains, but not forever.
-      pollfd writable{output_fd_, POLLOUT, 0};
-      int ready = ::poll(&writable, 1, kWriteStallMs);
-      if (ready > 0 && !(writable.revents & (POLLERR | POLLHUP | POLLNVAL))) continue;
+      // drains, but not forever, and not past a request to stop.
+      pollfd writable[2] = {{output_fd_, POLLOUT, 0}, {TerminationSignalFd(), POLLIN, 0}};
+      int ready = ::poll(writable, TerminationSignalFd() >= 0 ? 2 : 1, kWriteStallMs);
+      if (TerminationRequested()) return false;
+      if (ready > 0 && (writable[0].revents & POLLOUT) &&
+          !(writable[0].revents & (POLLERR | POLLHUP | POLLNVAL)))
+        continue;
       if (ready < 0 && errno == EINTR) continue;
     }
     return false;  // EPIPE, EIO, a hang-up or a stalled caller: carrier lost

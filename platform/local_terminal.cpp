@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/key_decoder.h"
+#include "platform/signals.h"
 #include "platform/terminal_view.h"
 
 namespace kw {
@@ -22,18 +23,22 @@ int64_t MonotonicNowMs() {
   return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
 }
 
-void WriteAll(int fd, std::string_view bytes) {
+// False when the bytes could not all be written: the terminal is gone, or a
+// request to stop cut short a write it would not take.
+bool WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (count > 0) {
       done += static_cast<size_t>(count);
+      if (done < bytes.size() && TerminationRequested()) return false;
     } else if (count < 0 && errno == EINTR) {
-      continue;
+      if (TerminationRequested()) return false;
     } else {
-      return;  // the sysop's terminal is gone; nothing sensible remains to do
+      return false;  // the sysop's terminal is gone; nothing sensible remains to do
     }
   }
+  return true;
 }
 
 // The terminal the program was started in: keyboard on standard input,
@@ -55,8 +60,10 @@ class SystemTerminal final : public LocalTerminal {
   bool Attached() const override { return attached_; }
 
   void Present(const LocalScreen& screen) override {
-    if (!attached_) return;
-    WriteAll(kOutput, view_.Frame(screen));
+    if (!attached_ || stalled_) return;
+    // A terminal that would not take a picture is written no more: every
+    // later write would block as well.
+    if (!WriteAll(kOutput, view_.Frame(screen))) stalled_ = true;
   }
 
   int InputFd() const override { return attached_ ? kInput : -1; }
@@ -87,7 +94,9 @@ class SystemTerminal final : public LocalTerminal {
   }
 
   void ReportToSysop(std::string_view line) override {
-    if (attached_) return;
+    // On the terminal the message is on the screen already; standard error
+    // gets it when nobody watches the screen or when it goes to a log.
+    if (attached_ && ::isatty(kErrors)) return;
     std::string text(line);
     text += '\n';
     WriteAll(kErrors, text);
@@ -97,8 +106,8 @@ class SystemTerminal final : public LocalTerminal {
     if (!attached_ || restored_) return;
     // Plain colours for the shell; the picture and the cursor stay where
     // the program left them.
-    WriteAll(kOutput, "\x1b[0m");
-    ::tcsetattr(kInput, TCSADRAIN, &saved_mode_);
+    if (!stalled_) WriteAll(kOutput, "\x1b[0m");
+    RestoreTerminalMode(kInput, saved_mode_);
     restored_ = true;
   }
 
@@ -114,6 +123,7 @@ class SystemTerminal final : public LocalTerminal {
 
   bool attached_ = false;
   bool restored_ = false;
+  bool stalled_ = false;
   termios saved_mode_{};
   TerminalView view_;
   KeyDecoder decoder_;

@@ -1,6 +1,7 @@
 #include "platform/signals.h"
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,7 +39,9 @@ TerminationSignals::TerminationSignals() {
   struct sigaction note{};
   note.sa_handler = NoteTermination;
   sigemptyset(&note.sa_mask);
-  note.sa_flags = SA_RESTART;
+  // No SA_RESTART: a write blocked on a caller who stopped reading returns
+  // with EINTR, so the run can give the caller up and still save.
+  note.sa_flags = 0;
   ::sigaction(SIGHUP, &note, &previous_hangup);
   ::sigaction(SIGTERM, &note, &previous_terminate);
   struct sigaction ignore{};
@@ -62,5 +65,11 @@ bool TerminationRequested() { return requested_signal != 0; }
 int TerminationSignalNumber() { return requested_signal; }
 
 int TerminationSignalFd() { return pipe_read_end; }
+
+void RestoreTerminalMode(int fd, const termios& mode) {
+  const int when = TerminationRequested() ? TCSANOW : TCSADRAIN;
+  while (::tcsetattr(fd, when, &mode) != 0 && errno == EINTR) {
+  }
+}
 
 }  // namespace kw

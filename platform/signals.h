@@ -10,6 +10,8 @@
 // descriptor is -1.
 #pragma once
 
+#include <termios.h>
+
 namespace kw {
 
 class TerminationSignals {
@@ -27,5 +29,10 @@ int TerminationSignalNumber();
 // Readable once a termination is requested (stays readable); -1 when no
 // handlers are installed.
 int TerminationSignalFd();
+
+// Puts a terminal's mode back at the end of a run: after its output has
+// drained, or at once when a termination was requested (a caller who stopped
+// reading would never let it drain). Retried when a signal interrupts it.
+void RestoreTerminalMode(int fd, const termios& mode);
 
 }  // namespace kw

@@ -20,7 +20,7 @@ termios startup_mode;
 bool startup_mode_saved = false;
 
 void RestoreStartupMode() {
-  if (startup_mode_saved) ::tcsetattr(0, TCSADRAIN, &startup_mode);
+  if (startup_mode_saved) RestoreTerminalMode(0, startup_mode);
 }
 
 // A crash leaves the sysop's shell usable: the mode goes back at once

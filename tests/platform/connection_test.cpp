@@ -6,10 +6,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <pthread.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/signals.h"
 #include "tests/harness/harness.h"
 
 namespace kw {
@@ -166,6 +173,51 @@ TEST(FdConnection, PipeEndOfFileAndBrokenPipe) {
   }
   close(to_door[0]);
   close(from_door[1]);
+}
+
+// A caller who stopped reading (but never hung up) holds a blocking write;
+// the board's SIGTERM must free it, or the node hangs and never saves. Real
+// time, a fifth of a second: the signal has to come from outside the write.
+TEST(FdConnection, TerminationFreesAWriteToACallerWhoStoppedReading) {
+  for (bool half_written : {false, true}) {
+    SCOPED_TRACE(half_written ? "part of the write went out" : "nothing went out");
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    TerminationSignals signals;
+    {
+      FdConnection connection(ends[0], ends[0], LineProtocol::kRaw);
+      if (!half_written) {  // fill the socket's buffer first
+        int flags = fcntl(ends[0], F_GETFL);
+        fcntl(ends[0], F_SETFL, flags | O_NONBLOCK);
+        while (write(ends[0], "f", 1) == 1) {
+        }
+        fcntl(ends[0], F_SETFL, flags);
+      }
+      const pthread_t writer = pthread_self();
+      std::atomic<bool> returned{false};
+      const int reader = ends[1];
+      std::thread board([writer, reader, &returned] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        pthread_kill(writer, SIGTERM);
+        // Should the write still hang, the caller reads again after 3 s, so
+        // the test fails instead of hanging.
+        for (int waited = 0; !returned && waited < 3000; waited += 10)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        char sink[65536];
+        while (!returned) (void)!read(reader, sink, sizeof sink);
+      });
+      const auto start = std::chrono::steady_clock::now();
+      connection.Send(std::string(4 << 20, 'x'));
+      connection.Flush();
+      returned = true;
+      shutdown(ends[0], SHUT_WR);  // ends the drain's last read, if it began
+      board.join();
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+      EXPECT_FALSE(connection.Carrier());
+    }
+    close(ends[0]);
+    close(ends[1]);
+  }
 }
 
 TEST(FdConnection, TerminalGoesRawAndIsRestored) {
