@@ -74,6 +74,33 @@ TEST(SystemTerminal, DrawsInRawModeAndRestoresTheMode) {
   close(controller);
 }
 
+// On a terminal whose standard error goes to a log (as boards keep one),
+// the sysop's messages go to the log as well.
+TEST(SystemTerminal, ReportsReachStandardErrorThatIsALog) {
+  int log[2];
+  ASSERT_EQ(pipe(log), 0);
+  int controller = -1;
+  pid_t child = forkpty(&controller, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(log[1], 2);
+    close(log[0]);
+    close(log[1]);
+    auto terminal = MakeSystemTerminal(true);
+    terminal->ReportToSysop("for the log");
+    _exit(terminal->Attached() ? 0 : 1);
+  }
+  close(log[1]);
+  std::string errors = ReadUntilClosed(log[0]);
+  ReadUntilClosed(controller);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(errors, "for the log\n");
+  close(log[0]);
+  close(controller);
+}
+
 TEST(SystemTerminal, DetachedWhenNotATerminal) {
   int pipe_ends[2];
   ASSERT_EQ(pipe(pipe_ends), 0);
