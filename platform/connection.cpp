@@ -1,6 +1,8 @@
 #include "platform/connection.h"
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -135,6 +137,17 @@ void Connection::Decode(std::string_view raw) {
 struct FdConnection::TerminalMode {
   termios saved;
 };
+
+LineProtocol ProtocolOf(int fd) {
+  struct stat info{};
+  if (::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) return LineProtocol::kRaw;
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    return LineProtocol::kRaw;
+  const bool network = address.ss_family == AF_INET || address.ss_family == AF_INET6;
+  return network ? LineProtocol::kTelnet : LineProtocol::kRaw;
+}
 
 FdConnection::FdConnection(int input_fd, int output_fd, LineProtocol protocol)
     : Connection(protocol), input_fd_(input_fd), output_fd_(output_fd) {

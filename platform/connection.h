@@ -65,6 +65,11 @@ class Connection {
   enum class TelnetState { kData, kIac, kOption, kSubnegotiation, kSubIac } telnet_ = TelnetState::kData;
 };
 
+// The rules for a caller handed over on `fd`: telnet on a network socket (a
+// board may run the door with the caller's socket as standard input and
+// output), bytes unchanged on pipes, terminals and local sockets.
+LineProtocol ProtocolOf(int fd);
+
 // A caller on file descriptors: standard input and output (pipes or a
 // terminal, switched to raw mode when it is one), or a socket (telnet rules).
 class FdConnection final : public Connection {

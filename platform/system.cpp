@@ -76,7 +76,7 @@ int RunSystemProgram(int argc, char** argv, const std::function<int(Services&)>&
     // Standard output belongs to the caller now; the terminal's raw mode is
     // undone first so the connection saves (and later restores) the real one.
     terminal->Detach();
-    return std::make_unique<FdConnection>(0, 1, LineProtocol::kRaw);
+    return std::make_unique<FdConnection>(0, 1, ProtocolOf(0));
   };
   services.program_path = ExecutablePath(argc > 0 ? argv[0] : nullptr);
   for (int i = 1; i < argc; ++i) services.args.emplace_back(argv[i]);

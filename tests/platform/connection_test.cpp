@@ -220,6 +220,19 @@ TEST(FdConnection, TerminationFreesAWriteToACallerWhoStoppedReading) {
   }
 }
 
+TEST(FdConnection, TelnetRulesOnlyOnNetworkSockets) {
+  int tcp = socket(AF_INET, SOCK_STREAM, 0);
+  int local[2], ends[2];
+  ASSERT_GE(tcp, 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, local), 0);
+  ASSERT_EQ(pipe(ends), 0);
+  EXPECT_EQ(ProtocolOf(tcp), LineProtocol::kTelnet);
+  EXPECT_EQ(ProtocolOf(local[0]), LineProtocol::kRaw);  // a board's own relay
+  EXPECT_EQ(ProtocolOf(ends[0]), LineProtocol::kRaw);
+  EXPECT_EQ(ProtocolOf(-1), LineProtocol::kRaw);
+  for (int fd : {tcp, local[0], local[1], ends[0], ends[1]}) close(fd);
+}
+
 TEST(FdConnection, TerminalGoesRawAndIsRestored) {
   int controller = -1, device = -1;
   ASSERT_EQ(openpty(&controller, &device, nullptr, nullptr, nullptr), 0);
