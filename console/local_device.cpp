@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "platform/end_steps.h"
+#include "platform/signals.h"
+
 namespace kw {
 
 namespace {
@@ -50,6 +53,9 @@ int LocalDevice::ReadKey() {
   Present();
   constexpr int64_t kIdleWaitMs = 60000;
   for (;;) {
+    // The board or the system asked the program to stop: end the run
+    // through the end steps, as the door's key waits do.
+    if (TerminationRequested()) throw ProgramEnd{1};
     PollOnce();
     if (held_) {
       LocalKey key = *held_;
@@ -60,7 +66,7 @@ int LocalDevice::ReadKey() {
     int64_t escape_deadline = terminal_.PendingEscapeDeadline();
     // No keyboard at all: waiting would hang the tool, so Enter is taken.
     if (fd < 0 && escape_deadline < 0) return kEnter;
-    std::array<int, 1> fds{fd};
+    std::array<int, 2> fds{fd, TerminationSignalFd()};
     clock_.WaitForInput(fds, escape_deadline >= 0 ? escape_deadline : kIdleWaitMs);
   }
 }

@@ -32,8 +32,8 @@ class EndSteps {
 
   // Runs every step once. A step that throws (a file error, or a DoorExit
   // inside an end step) ends only that step; the chain goes on and never
-  // starts again. Returns the exit code a ProgramEnd thrown inside asked for,
-  // or `exit_code` unchanged.
+  // starts again. Returns `exit_code`, or 2 when a step failed with an
+  // error; an exit asked for inside a step keeps the code the run ended with.
   int RunAll(int exit_code, const std::function<void(const std::string&)>& report_error);
 
   bool ran() const { return ran_; }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/local_device.h"
+#include "platform/end_steps.h"
+#include "platform/signals.h"
 #include "tests/door_output/door_fixture.h"
 
 namespace kw {
@@ -295,6 +298,22 @@ TEST(LocalDevice, WritesOnTheScreenAndReadsTheKeyboard) {
 
   console.Pause(500);
   EXPECT_EQ(clock.slept_ms(), 500);
+}
+
+TEST(LocalDevice, KeyWaitEndsTheRunWhenTheProgramIsAskedToStop) {
+  VirtualClock clock;
+  ScriptedTerminal terminal(clock, TerminalMode::kAttached);
+  LocalScreen screen;
+  LocalDevice device(screen, terminal, clock);
+  terminal.AddKey('k', 600000);  // a key ten minutes on, should the wait go on
+  TerminationSignals signals;
+  raise(SIGTERM);
+  try {
+    device.ReadKey();
+    ADD_FAILURE() << "the wait went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exit_code, 1);
+  }
 }
 
 TEST(LocalDevice, MorePromptOnTheLocalScreen) {
