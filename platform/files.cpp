@@ -114,6 +114,30 @@ std::string ResolveDosName(const std::string& path) {
   return found.empty() ? path : directory + found;
 }
 
+namespace {
+
+// A DOS directory search's match, ignoring case: name and extension (after
+// the last dot) are matched apart, so "*.*" and "NAME.*" also find names
+// without an extension, and a pattern without a dot finds only those. As in
+// DOS, where names are padded with blanks, a "?" also matches nothing at the
+// end of a part ("KELW????" finds "KELWICK").
+bool DosPatternMatches(const std::string& pattern, const std::string& name) {
+  auto split = [](const std::string& text) {
+    size_t dot = text.rfind('.');
+    if (dot == std::string::npos) return std::pair<std::string, std::string>(text, "");
+    return std::pair<std::string, std::string>(text.substr(0, dot), text.substr(dot + 1));
+  };
+  auto part_matches = [](const std::string& part_pattern, std::string part) {
+    if (part.size() < part_pattern.size()) part.resize(part_pattern.size(), ' ');
+    return ::fnmatch(part_pattern.c_str(), part.c_str(), 0) == 0;
+  };
+  auto [pattern_base, pattern_extension] = split(UpperAscii(pattern));
+  auto [base, extension] = split(UpperAscii(name));
+  return part_matches(pattern_base, base) && part_matches(pattern_extension, extension);
+}
+
+}  // namespace
+
 bool FileThere(const std::string& path) {
   std::string name = FileNameOf(path);
   if (name.find_first_of("*?") == std::string::npos) {
@@ -123,12 +147,11 @@ bool FileThere(const std::string& path) {
   std::string directory = DirectoryOf(path);
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
   if (!dir) return false;
-  std::string pattern = UpperAscii(name);
   bool match = false;
   while (dirent* entry = ::readdir(dir)) {
-    std::string candidate = UpperAscii(entry->d_name);
+    std::string candidate = entry->d_name;
     if (candidate == "." || candidate == "..") continue;
-    if (::fnmatch(pattern.c_str(), candidate.c_str(), 0) == 0) {
+    if (DosPatternMatches(name, candidate)) {
       match = true;
       break;
     }

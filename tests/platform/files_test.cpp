@@ -56,6 +56,21 @@ TEST_F(FilesTest, ResolveDosNameIgnoresCaseAndPrefersTheExactSpelling) {
   EXPECT_FALSE(FileThere(dir_ + "MISSING.*"));
 }
 
+TEST_F(FilesTest, WildcardsMatchAsADosDirectorySearchDoes) {
+  Make("readme", "");
+  Make("Kelwick.Dat", "");
+  const struct {
+    const char* pattern;
+    bool found;
+  } cases[] = {{"*.*", true},      {"README.*", true}, {"README", true},  {"READ*", true},
+               {"KELW*", false},   {"KELW*.*", true},  {"kelw????.d*", true},
+               {"*.TXT", false},   {"README.?", true}, {"?ELWICK.DAT", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(FileThere(dir_ + c.pattern), c.found);
+  }
+}
+
 TEST_F(FilesTest, WriteFileAtomicKeepsTheModeAndTheCase) {
   Make("kelwick4.dat", "old");
   ASSERT_EQ(chmod((dir_ + "kelwick4.dat").c_str(), 0640), 0);
