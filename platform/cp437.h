@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kw {
 
@@ -58,5 +59,17 @@ inline void AppendCp437AsUtf8(uint8_t byte, std::string& out) {
     out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   }
 }
+
+// Keys typed on a UTF-8 terminal, back to code page 437 bytes: ASCII passes
+// unchanged (terminal sequences are ASCII), a character code page 437 has
+// becomes its byte, any other character or a malformed sequence becomes "?".
+// A sequence split between two reads is completed by the next Feed.
+class Utf8ToCp437 {
+ public:
+  std::string Feed(std::string_view bytes);
+
+ private:
+  std::string partial_;
+};
 
 }  // namespace kw

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/signals.h"
 #include "platform/terminal_view.h"
@@ -45,7 +46,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 // picture on standard output, messages on standard error.
 class SystemTerminal final : public LocalTerminal {
  public:
-  explicit SystemTerminal(bool attach) : view_(EncodingFromLocale()) {
+  explicit SystemTerminal(bool attach)
+      : encoding_(EncodingFromLocale()), view_(encoding_) {
     if (attach && ::tcgetattr(kInput, &saved_mode_) == 0) {
       termios raw = saved_mode_;
       // Raw: keys arrive one by one, unechoed, Ctrl-C as a byte.
@@ -75,7 +77,12 @@ class SystemTerminal final : public LocalTerminal {
       char buffer[64];
       ssize_t count = ::read(kInput, buffer, sizeof buffer);
       if (count > 0) {
-        decoder_.Feed(std::string_view(buffer, static_cast<size_t>(count)));
+        std::string_view typed(buffer, static_cast<size_t>(count));
+        // A UTF-8 terminal sends "é" as two bytes; the door wants its one.
+        if (encoding_ == TerminalEncoding::kUtf8)
+          decoder_.Feed(typed_.Feed(typed));
+        else
+          decoder_.Feed(typed);
         last_byte_ms_ = now_ms;
         last_byte_system_ms_ = MonotonicNowMs();
       } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -125,7 +132,9 @@ class SystemTerminal final : public LocalTerminal {
   bool restored_ = false;
   bool stalled_ = false;
   termios saved_mode_{};
+  TerminalEncoding encoding_;
   TerminalView view_;
+  Utf8ToCp437 typed_;
   KeyDecoder decoder_;
   int64_t last_byte_ms_ = 0;
   int64_t last_byte_system_ms_ = 0;

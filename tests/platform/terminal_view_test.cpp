@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "platform/cp437.h"
 
 namespace kw {
 namespace {
@@ -106,6 +109,30 @@ TEST(TerminalView, EncodingFollowsTheLocale) {
     set("LC_CTYPE", c.lc_ctype);
     set("LANG", c.lang);
     EXPECT_EQ(EncodingFromLocale(), c.expected);
+  }
+}
+
+TEST(Utf8ToCp437, TypedCharactersBecomeTheirCodePageBytes) {
+  const struct {
+    const char* name;
+    std::vector<std::string> reads;
+    std::string bytes;
+  } cases[] = {
+      {"ASCII and terminal sequences pass", {"ab\x1b[A"}, "ab\x1b[A"},
+      {"accented letter", {"\xC3\xA9"}, "\x82"},
+      {"box drawing", {"\xE2\x94\x80"}, "\xC4"},
+      {"split between reads", {"x\xE2\x94", "\x80y"}, "x\xC4y"},
+      {"not in the code page", {"\xE2\x82\xAC"}, "?"},
+      {"stray continuation byte", {"\xA9" "a"}, "?a"},
+      {"sequence cut by ASCII", {"\xC3" "a"}, "?a"},
+      {"the code page's lower glyphs stay unreachable", {"\xE2\x98\xBA"}, "?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Utf8ToCp437 typed;
+    std::string out;
+    for (const std::string& read : c.reads) out += typed.Feed(read);
+    EXPECT_EQ(out, c.bytes);
   }
 }
 
