@@ -188,6 +188,13 @@ void ApplyDefaults(DoorInfo& info) {
 
 namespace {
 
+// Ends the run before any visit, the message left on the screen.
+[[noreturn]] void RefuseToStart(Door& door) {
+  door.FlushOutput();
+  door.RefuseStart();
+  throw ProgramEnd{0};
+}
+
 [[noreturn]] void ShowHelpScreen(Door& door) {
   LocalScreen& screen = door.screen();
   screen.SetForeground(kLightRed);
@@ -197,9 +204,7 @@ namespace {
   screen.SetForeground(kWhite);
   for (std::string_view line : kSwitchHelpLines) door.LocalMessage(line);
   screen.SetForeground(kLightGrey);
-  door.FlushOutput();
-  door.RefuseStart();
-  throw ProgramEnd{0};
+  RefuseToStart(door);
 }
 
 // Start-up errors ring twice, so a sysop at the console hears them.
@@ -207,9 +212,7 @@ std::string Alarmed(std::string_view message) { return "\a\a" + std::string(mess
 
 [[noreturn]] void StartFailure(Door& door, std::string_view message) {
   door.LocalMessage(Alarmed(message));
-  door.FlushOutput();
-  door.RefuseStart();
-  throw ProgramEnd{0};
+  RefuseToStart(door);
 }
 
 bool LocalKeyboardPresent(const Services& services) {

@@ -276,11 +276,15 @@ TEST(MorePrompt, StepsInOrder) {
   EXPECT_TRUE(device.keys.empty());
 }
 
-TEST(LocalDevice, WritesOnTheScreenAndReadsTheKeyboard) {
+// The local screen and a scripted keyboard in virtual time.
+struct LocalDeviceTest : ::testing::Test {
   VirtualClock clock;
-  ScriptedTerminal terminal(clock, TerminalMode::kAttached);
+  ScriptedTerminal terminal{clock, TerminalMode::kAttached};
   LocalScreen screen;
-  LocalDevice device(screen, terminal, clock);
+  LocalDevice device{screen, terminal, clock};
+};
+
+TEST_F(LocalDeviceTest, WritesOnTheScreenAndReadsTheKeyboard) {
   Console console(device);
   console.SetBacktickCodesOn(true);
   console.WriteColorLine("`$Yellow `9blue");
@@ -300,11 +304,7 @@ TEST(LocalDevice, WritesOnTheScreenAndReadsTheKeyboard) {
   EXPECT_EQ(clock.slept_ms(), 500);
 }
 
-TEST(LocalDevice, KeyWaitEndsTheRunWhenTheProgramIsAskedToStop) {
-  VirtualClock clock;
-  ScriptedTerminal terminal(clock, TerminalMode::kAttached);
-  LocalScreen screen;
-  LocalDevice device(screen, terminal, clock);
+TEST_F(LocalDeviceTest, KeyWaitEndsTheRunWhenTheProgramIsAskedToStop) {
   terminal.AddKey('k', 600000);  // a key ten minutes on, should the wait go on
   TerminationSignals signals;
   raise(SIGTERM);
@@ -316,11 +316,7 @@ TEST(LocalDevice, KeyWaitEndsTheRunWhenTheProgramIsAskedToStop) {
   }
 }
 
-TEST(LocalDevice, MorePromptOnTheLocalScreen) {
-  VirtualClock clock;
-  ScriptedTerminal terminal(clock, TerminalMode::kAttached);
-  LocalScreen screen;
-  LocalDevice device(screen, terminal, clock);
+TEST_F(LocalDeviceTest, MorePromptOnTheLocalScreen) {
   Console console(device);
   terminal.AddKey(' ', 100);
   device.Color(11, 4);
