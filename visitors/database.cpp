@@ -1,6 +1,7 @@
 #include "visitors/database.h"
 
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -113,6 +114,21 @@ int64_t RecordNumberToSave(const std::vector<VisitorRecord>& records, const Visi
   return static_cast<int64_t>(records.size());
 }
 
+// A date the file can hold for today's database: a real calendar date, and no
+// later than tomorrow (a clock set back by a day). Anything else is garbage
+// that, kept, would hold off every new day until that date came round.
+bool PlausibleDatabaseDate(const DatabaseDate& stored, const DatabaseDate& today) {
+  using namespace std::chrono;
+  auto date_of = [](const DatabaseDate& date) {
+    return year_month_day{year{date.year}, month{static_cast<unsigned>(date.month)},
+                          day{static_cast<unsigned>(date.day)}};
+  };
+  year_month_day stored_date = date_of(stored), today_date = date_of(today);
+  if (!today_date.ok()) return true;  // nothing to judge by
+  if (!stored_date.ok()) return false;
+  return sys_days{stored_date} <= sys_days{today_date} + days{1};
+}
+
 }  // namespace
 
 VisitorFiles VisitorFilesIn(const std::string& program_dir) {
@@ -149,9 +165,9 @@ void DayCheck(Clock& clock, const VisitorFiles& files, VisitorState& state) {
     NewDay(clock, files, state);
     return;
   }
-  // Compared as whole dates: a clock set back into an earlier day never
-  // empties today's database.
-  if (stored < today) NewDay(clock, files, state);
+  // Compared as whole dates: a clock set back into yesterday never empties
+  // today's database.
+  if (stored < today || !PlausibleDatabaseDate(stored, today)) NewDay(clock, files, state);
 }
 
 void NewDay(Clock& clock, const VisitorFiles& files, VisitorState& state) {

@@ -61,7 +61,8 @@ DatabaseDate TodayOf(const CalendarTime& now);
 
 // The first step of EnterVisitor; call it holding the database's lock. Reads
 // (or creates) KELWTIME.DAT and starts a new day when today is later than the
-// stored date (a clock set back starts none).
+// stored date (a clock set back by a day starts none), or when the stored date
+// is no calendar date or lies more than a day ahead.
 void DayCheck(Clock& clock, const VisitorFiles& files, VisitorState& state);
 // Empties the database and stores today's date; call it holding the
 // database's lock.

@@ -97,7 +97,7 @@ void PrintTo(const DayCase& c, std::ostream* out) { *out << c.name; }
 
 class DayCheckTest : public ::testing::TestWithParam<DayCase> {};
 
-TEST_P(DayCheckTest, StartsANewDayOnlyWhenTodayIsLater) {
+TEST_P(DayCheckTest, StartsANewDayWhenTodayIsLaterOrTheStoredDateIsCorrupt) {
   const DayCase& c = GetParam();
   VisitorWorld world;
   world.clock.SetCalendar(c.today.year, c.today.month, c.today.day, 0, 5, 0);
@@ -126,8 +126,16 @@ INSTANTIATE_TEST_SUITE_P(
                       DayCase{"NextDay", {2007, 9, 1}, {2007, 9, 2}, true},
                       DayCase{"MonthTest", {2007, 8, 31}, {2007, 9, 1}, true},
                       DayCase{"YearTest", {2007, 12, 31}, {2008, 1, 1}, true},
-                      DayCase{"ClockSetBack", {2007, 9, 2}, {2007, 9, 1}, false},
-                      DayCase{"ClockSetBackAcrossAMonth", {2008, 1, 5}, {2007, 12, 6}, false}),
+                      DayCase{"ClockSetBackADay", {2007, 9, 2}, {2007, 9, 1}, false},
+                      DayCase{"ClockSetBackADayAcrossAYear", {2008, 1, 1}, {2007, 12, 31}, false},
+                      DayCase{"ClockSetBackADayOnALeapDay", {2008, 2, 29}, {2008, 2, 28}, false},
+                      // Dates no clock set back explains: garbage that would
+                      // hold off every new day until it came round.
+                      DayCase{"TwoDaysAhead", {2007, 9, 3}, {2007, 9, 1}, true},
+                      DayCase{"AMonthAhead", {2008, 1, 5}, {2007, 12, 6}, true},
+                      DayCase{"Year9999", {9999, 12, 31}, {2007, 9, 1}, true},
+                      DayCase{"RandomBytes", {34918, 51203, 7781}, {2007, 9, 1}, true},
+                      DayCase{"NoSuchDay", {2007, 2, 29}, {2007, 2, 28}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EnterVisitor, MissingDatabaseStartsANewOneWithTodaysDate) {
