@@ -112,6 +112,9 @@ void ModuleEntry(Run& run) {
   run.visitor_files = VisitorFilesIn(run.ProgramDir);
 
   LeftoverLocks(run, 0);
+  // Rewrites that a killed node left half-way, in both directories we write.
+  RemoveLeftoverTemporaries(run.ProgramDir);
+  RemoveLeftoverTemporaries(run.host.LordDir);
 
   console.BlankLines(1);
   console.WriteColorLine(

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/temporary_files.h"
+
 namespace kw {
 
 namespace {
@@ -212,7 +214,6 @@ std::vector<std::string> SplitLines(std::string_view text, size_t max_length) {
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
   std::string target = ResolveDosName(path);
-  std::string directory = DirectoryOf(target);
   mode_t mode = 0666;
   struct stat old{};
   bool had_old = ::stat(target.c_str(), &old) == 0;
@@ -221,8 +222,7 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = directory + "." + FileNameOf(target) + "." + std::to_string(::getpid()) + "." +
-                std::to_string(entropy() % 1000000) + ".tmp";
+    temporary = TemporaryNameFor(target, ::getpid(), entropy());
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) ThrowIoError("create", temporary, errno);
   }

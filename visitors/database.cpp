@@ -7,6 +7,7 @@
 
 #include "console/text.h"
 #include "platform/files.h"
+#include "platform/temporary_files.h"
 #include "visitors/lock.h"
 
 namespace kw {
@@ -141,6 +142,13 @@ int RemoveLeftoverLocks(const std::string& program_dir) {
   for (const char* name : kModuleLockNames)
     if (RemoveLockIfStale(JoinPath(program_dir, name))) ++count;
   return count;
+}
+
+int RemoveLeftoverTemporaries(const std::string& directory) {
+  // File times are wall-clock times.
+  auto now = std::chrono::system_clock::now().time_since_epoch();
+  return RemoveLeftoverTemporaries(
+      directory, std::chrono::duration_cast<std::chrono::milliseconds>(now).count(), kStaleLockMs);
 }
 
 DatabaseDate TodayOf(const CalendarTime& now) { return {now.year, now.month, now.day}; }

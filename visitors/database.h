@@ -56,6 +56,11 @@ inline constexpr const char* kModuleLockNames[] = {
 // Returns how many it deleted.
 int RemoveLeftoverLocks(const std::string& program_dir);
 
+// Deletes the temporary files that whole-file rewrites of a killed program
+// left in `directory`: those whose process has gone, or older than the stale
+// limit. Returns how many it deleted.
+int RemoveLeftoverTemporaries(const std::string& directory);
+
 // The date as KELWTIME.DAT stores it.
 DatabaseDate TodayOf(const CalendarTime& now);
 

@@ -195,4 +195,8 @@ class ScriptedRandom final : public RandomSource {
 // that is there and cannot be read. False when it could not be made.
 bool MakeUnopenableEntry(const std::string& path);
 
+// The id of a process that has run and ended (and been reaped): one that no
+// longer exists.
+int GoneProcessId();
+
 }  // namespace kw

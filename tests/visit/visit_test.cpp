@@ -3,6 +3,10 @@
 // and by what the caller saw.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +95,28 @@ TEST(Visit, IgmPathSpeltInOtherCaseStillKeepsTheFilesInTheModuleDirectory) {
   EXPECT_TRUE(Contains(visit.transcript, kFrontYardPrompt));
   EXPECT_FALSE(Contains(visit.transcript, "Invalid IGM Directory Path"));
   EXPECT_EQ(world.ReadModuleFile("KELWBACK.DAT"), world.ReadModuleFile("KELWPLAY.DAT"));
+}
+
+TEST(Visit, EntryRemovesTheRewritesAKilledNodeLeftInBothDirectories) {
+  auto owner = OnePlayer();
+  VisitWorld& world = *owner;
+  world.WriteConfig(5);
+  const std::string gone = std::to_string(GoneProcessId());
+  const std::string live = std::to_string(::getpid());
+  auto leave = [](const std::string& path) { std::ofstream(path, std::ios::binary) << "half"; };
+  const std::string removed[] = {world.module_dir() + ".KELWBACK.DAT." + gone + ".417.tmp",
+                                 world.module_dir() + ".KELW-USE.TXT." + gone + ".9.tmp",
+                                 world.host_dir() + ".INFO.1." + gone + ".88.tmp"};
+  const std::string kept[] = {world.module_dir() + ".KELWPLAY.DAT." + live + ".5.tmp",
+                              world.host_dir() + "INFO.1." + gone + ".88.tmp",
+                              world.host_dir() + ".LOGNOW.TXT." + gone + ".tmp"};
+  for (const std::string& path : removed) leave(path);
+  for (const std::string& path : kept) leave(path);
+
+  VisitResult visit = RunVisit(world, Typing(kStraightThrough));
+  EXPECT_EQ(visit.exit_code, 0);
+  for (const std::string& path : removed) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  for (const std::string& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }
 
 TEST(Visit, PlayerOffLineIsPutBackOnAndSavedTheNoteOnlyOnTheHomeBoard) {

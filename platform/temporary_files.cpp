@@ -1,0 +1,76 @@
+#include "platform/temporary_files.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "platform/files.h"
+
+namespace kw {
+
+namespace {
+
+constexpr std::string_view kSuffix = ".tmp";
+// The widest a pid and the try number are written.
+constexpr size_t kMostPidDigits = 10;
+constexpr size_t kMostNumberDigits = 6;
+
+// Cuts a run of 1 to `most` digits after the last '.' off `text`; its value.
+std::optional<uint64_t> CutLastNumber(std::string_view& text, size_t most) {
+  size_t dot = text.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string_view digits = text.substr(dot + 1);
+  if (digits.empty() || digits.size() > most) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  text = text.substr(0, dot);
+  return value;
+}
+
+bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+std::string TemporaryNameFor(const std::string& target, pid_t pid, uint32_t number) {
+  return DirectoryOf(target) + "." + FileNameOf(target) + "." + std::to_string(pid) + "." +
+         std::to_string(number % 1000000) + std::string(kSuffix);
+}
+
+std::optional<pid_t> WriterOfTemporary(std::string_view name) {
+  if (name.size() < 2 || name.front() != '.' || !name.ends_with(kSuffix)) return std::nullopt;
+  name = name.substr(1, name.size() - 1 - kSuffix.size());
+  if (!CutLastNumber(name, kMostNumberDigits)) return std::nullopt;
+  std::optional<uint64_t> pid = CutLastNumber(name, kMostPidDigits);
+  if (!pid || *pid == 0 || *pid > INT_MAX || name.empty()) return std::nullopt;
+  return static_cast<pid_t>(*pid);
+}
+
+int RemoveLeftoverTemporaries(const std::string& directory, int64_t now_realtime_ms,
+                              int64_t stale_ms) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (dirent* entry = ::readdir(dir)) {
+    std::optional<pid_t> writer = WriterOfTemporary(entry->d_name);
+    if (!writer) continue;
+    std::string path = JoinPath(directory, entry->d_name);
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    int64_t changed_ms = int64_t{info.st_mtim.tv_sec} * 1000 + info.st_mtim.tv_nsec / 1000000;
+    // A live writer renames its file within moments; one that old is a
+    // leftover whose process id has since been given to another process.
+    if (ProcessRuns(*writer) && now_realtime_ms - changed_ms < stale_ms) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+}  // namespace kw
