@@ -2,9 +2,13 @@
 // file, the end chain hands the minutes back and saves the record again; a
 // bad hand-off file ends the run before anything is written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "module/run.h"
 #include "platform/files.h"
+#include "tests/harness/harness.h"
 #include "tests/harness/host_fixture.h"
 #include "tests/harness/run_in_process.h"
 
@@ -68,6 +72,53 @@ TEST(HostInterfaceRun, BadRecordNumberEndsTheRunBeforeAnyWrite) {
   EXPECT_GE(run.program.clock.MonotonicMs(), 2000);
   EXPECT_EQ(run.files.ReadFile("PLAYER.DAT"), players);
   EXPECT_EQ(run.files.ReadFile("INFO.1"), hand_off);
+}
+
+// With INFO.1 missing, empty, a directory or unopenable, a caller on
+// standard input and output (nothing shows the local screen) gets the error
+// line as well; on a terminal the local screen shows it and no connection
+// is opened. Nothing is written, and the exit code stays 0.
+TEST(HostInterfaceRun, BadHandOffFileIsToldToTheCallerToo) {
+  struct Case {
+    const char* name;
+    std::function<void(HostFixture&)> spoil;
+    const char* error;
+    TerminalMode terminal;
+  };
+  const Case cases[] = {
+      {"missing", [](HostFixture&) {}, "Error1 opening ", TerminalMode::kDetached},
+      {"empty", [](HostFixture& files) { files.WriteFile("INFO.1", ""); }, "Error3 reading ",
+       TerminalMode::kDetached},
+      {"directory", [](HostFixture& files) { ::mkdir(files.Path("INFO.1").c_str(), 0755); },
+       "Error2 opening ", TerminalMode::kDetached},
+      {"unopenable", [](HostFixture& files) { ASSERT_TRUE(MakeUnopenableEntry(files.Path("INFO.1"))); },
+       "Error2 opening ", TerminalMode::kDetached},
+      {"missing, on a terminal", [](HostFixture&) {}, "Error1 opening ", TerminalMode::kAttached},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostFixture files;
+    files.WritePlayers({files.NewPlayer("A", "a")});
+    c.spoil(files);
+    ProgramUnderTest program({"/N1", "/G" + files.dir()}, c.terminal);
+    bool visited = false;
+    program.prepare = [&visited](kw::Run& run) {
+      run.module_entry = [&visited](kw::Run&) { visited = true; };
+    };
+
+    EXPECT_EQ(program.Start(), 0);
+    EXPECT_FALSE(visited);
+    const std::string message = std::string("ERROR: ") + c.error + files.Path("INFO.1");
+    std::string sent;
+    for (const std::string& write : program.writes()) sent += write;
+    if (c.terminal == TerminalMode::kDetached) {
+      ASSERT_FALSE(program.terminal.sysop_reports().empty());
+      EXPECT_EQ(program.terminal.sysop_reports()[0].rfind(message, 0), 0u);
+      EXPECT_NE(sent.find(message), std::string::npos) << sent;
+    } else {
+      EXPECT_EQ(program.caller(), nullptr);
+    }
+  }
 }
 
 }  // namespace
