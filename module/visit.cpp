@@ -95,6 +95,22 @@ void OfferUsageReports(Run& run) {
   }
 }
 
+// Started without /G, the door read no hand-off file: neither the player nor
+// the game's directory is known, so there is no visit to make. Ends the run
+// as a fatal error does (exit code 2), saying what is missing.
+[[noreturn]] void RefuseWithoutGameDirectory(Run& run) {
+  const std::string message =
+      "ERROR: Started without /G, so the game's directory is not known. The game starts "
+      "KELWICK as its module with /N<node> /G<game directory>.";
+  run.door.DoorColor(15, 0);
+  run.door.DoorWriteLn(message);
+  if (LocalTerminal* terminal = run.services.terminal) terminal->ReportToSysop(message);
+  run.door.FlushOutput();
+  // Nothing was loaded or read: no farewell, and the message stays in view.
+  run.door.RefuseStart();
+  throw ProgramEnd{2};
+}
+
 }  // namespace
 
 void ModuleEntry(Run& run) {
@@ -102,6 +118,7 @@ void ModuleEntry(Run& run) {
   Clock& clock = ClockOf(run);
   DoorInfo& info = run.door.info();
 
+  if (!info.IgmMode) RefuseWithoutGameDirectory(run);
   LoadHostRecord(run.host, clock);
   run.visit.IgmDir = run.ProgramDir;
   info.AuthorName = kAuthorName;

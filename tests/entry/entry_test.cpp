@@ -305,6 +305,35 @@ TEST(FatalFileError, ReportsAndRunsTheEndStepsOnce) {
   }
 }
 
+// Without /G no player and no game directory are known: the run says which
+// switch is missing (to the sysop and to a caller) and ends with the exit
+// code of a fatal error, instead of failing to open an empty path.
+TEST(ModuleMode, WithoutTheGameDirectorySaysWhichSwitchIsMissing) {
+  const std::string message =
+      "ERROR: Started without /G, so the game's directory is not known. The game starts "
+      "KELWICK as its module with /N<node> /G<game directory>.";
+  for (bool caller : {false, true}) {
+    SCOPED_TRACE(caller ? "a caller from a drop file" : "maintenance at the console");
+    ProgramUnderTest program(caller ? std::vector<std::string>{"/N1"} : std::vector<std::string>{"/M"},
+                             caller ? TerminalMode::kDetached : TerminalMode::kAttached);
+    if (caller) {
+      program.directory.Write("node.cfg", "DOOR32\r\n\r\nThe Quay\r\nMara\r\nTELNET\r\n");
+      program.directory.Write("door32.sys",
+                              "0\r\n0\r\n38400\r\nQ\r\n1\r\nJoe Doe\r\nJoe\r\n10\r\n30\r\n1\r\n1\r\n");
+    }
+    EXPECT_EQ(program.Start(), 2);
+    const std::vector<std::string>& reports = program.terminal.sysop_reports();
+    EXPECT_NE(std::find(reports.begin(), reports.end(), message), reports.end());
+    EXPECT_TRUE(ScreenHolds(program.run().screen, "ERROR: Started without /G"));
+    for (const std::string& report : reports) EXPECT_EQ(report.find("I/O error"), std::string::npos);
+    if (caller) {
+      std::string sent;
+      for (const std::string& write : program.writes()) sent += write;
+      EXPECT_NE(sent.find(message), std::string::npos) << sent;
+    }
+  }
+}
+
 // The help screen and a start-up error stay on the screen: no farewell, no
 // end-step pauses, no clear screen after them.
 TEST(ExitHook, DoorThatRefusedToStartKeepsItsMessage) {
