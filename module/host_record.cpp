@@ -118,6 +118,25 @@ std::optional<int64_t> RecordNumberFrom(const std::string& line) {
   return value;
 }
 
+// Line 5, the minutes left: a whole number, blanks around it allowed, read
+// as the number it holds and held within the 16-bit field (more digits than
+// fit are the most it takes, not none). Anything else reads as -1.
+int64_t MinutesFrom(const std::string& line) {
+  constexpr int64_t kMost = std::numeric_limits<int16_t>::max();
+  size_t begin = line.find_first_not_of(" \t");
+  if (begin == std::string::npos) return -1;
+  size_t end = line.find_last_not_of(" \t") + 1;
+  bool negative = line[begin] == '-';
+  if (line[begin] == '-' || line[begin] == '+') ++begin;
+  if (begin == end) return -1;
+  int64_t value = 0;
+  for (size_t i = begin; i < end; ++i) {
+    if (line[i] < '0' || line[i] > '9') return -1;
+    value = std::min(value * 10 + (line[i] - '0'), kMost + 1);
+  }
+  return std::clamp<int64_t>(negative ? -value : value, -kMost - 1, kMost);
+}
+
 // A line quoted in a message: printable characters only, not too long.
 std::string Quoted(const std::string& line) {
   std::string shown;
@@ -260,9 +279,9 @@ std::optional<std::string> ReadHandOffInto(HostState& host, DoorInfo& info, int 
   host.lines[1] = Cut(lines[1], 2);
   host.Rip = ContainsYes(lines[2]);
   host.Fairy = ContainsYes(lines[3]);
-  int32_t minutes = StrictNum(lines[4]);
-  info.GrantedMinutes = ClampTo<int16_t>(minutes);
-  info.StartMinutes = minutes < 0 ? 0 : ClampTo<uint16_t>(minutes);
+  int64_t minutes = MinutesFrom(lines[4]);
+  info.GrantedMinutes = static_cast<int16_t>(minutes);
+  info.StartMinutes = static_cast<uint16_t>(std::max<int64_t>(minutes, 0));
   host.lines[5] = Cut(lines[5], 50);
   info.CallerName = Cut(host.lines[5], door_capacity::kCallerName);
   info.Alias = Cut(host.lines[5], door_capacity::kAlias);

@@ -295,6 +295,25 @@ TEST(DropFilesStart, ConfigurationReadErrorWaitsForAKeyAndGoesOn) {
   EXPECT_EQ(f.info().CallerName, "Mara Quill");
 }
 
+// The minutes line of a drop file, however padded, is the number it holds,
+// capped at the most the field takes.
+TEST(DropFiles, MinutesLineReadsAsTheNumberItHolds) {
+  const struct {
+    const char* line;
+    uint16_t minutes;
+  } cases[] = {{"30", 30}, {" 30 ", 30}, {"\t30\t", 30}, {"99999999999", 32767}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.line + "\"");
+    DoorInfo door32;
+    ASSERT_EQ(ParseDropFile(DropFileKind::kDoor32Sys,
+                            Lines({"2", "5", "38400", "Q", "1", "Mara", "Gull", "10", c.line, "1", "1"}),
+                            door32),
+              ReadResult::kRead);
+    EXPECT_EQ(door32.StartMinutes, c.minutes);
+    EXPECT_EQ(door32.GrantedMinutes, static_cast<int16_t>(c.minutes));
+  }
+}
+
 // --- Bad input never crashes and never overfills a field ---
 
 void ExpectFieldsWithinCapacity(const DoorInfo& info) {

@@ -348,6 +348,30 @@ TEST_F(HostTest, FailuresNameTheFileAndWriteNothing) {
   }
 }
 
+// Line 5 is read as the number it holds, however it is padded, and capped
+// at the most the field takes; only a line that is no number gives none.
+TEST_F(HostTest, MinutesLineReadsAsTheNumberItHolds) {
+  const struct {
+    std::string line;
+    int granted;
+  } cases[] = {
+      {"30", 30},         {" 30 ", 30},     {"\t30\t", 30},      {"+30", 30},
+      {"0030", 30},       {"32767", 32767}, {"32768", 32767},    {"99999999999", 32767},
+      {std::string(300, '9'), 32767}, {"-5", -5},       {"-99999999999", -32768},
+      {"", -1},           {"thirty", -1},   {"3 0", -1},         {"30m", -1},
+      {"-", -1},
+  };
+  WritePlayers(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE("\"" + c.line + "\"");
+    files.WriteHandOff(1, HandOffSpec{.minutes = c.line});
+    info = DoorInfo{};
+    ASSERT_EQ(Read(), std::nullopt);
+    EXPECT_EQ(info.GrantedMinutes, c.granted);
+    EXPECT_EQ(info.StartMinutes, std::max(c.granted, 0));
+  }
+}
+
 TEST_F(HostTest, MissingOrUnreadableHandOffFile) {
   WritePlayers(1);
   EXPECT_EQ(Read(), "Error1 opening " + files.Path("INFO.1") + " File, screaching to program halt!");
