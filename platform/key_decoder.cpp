@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/pc_keys.h"
+
 namespace kw {
 
 namespace {
@@ -10,17 +12,11 @@ constexpr uint8_t kEscape = 27;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kDelete = 0x7F;
 
-// PC scan codes.
-constexpr uint8_t kF1 = 59;  // F1..F10 are 59..68
-constexpr uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77;
-constexpr uint8_t kEnd = 79, kDown = 80, kPageDown = 81, kInsert = 82, kDeleteKey = 83;
+using scan::kDown, scan::kEnd, scan::kF1, scan::kHome, scan::kInsert, scan::kLeft,
+    scan::kPageDown, scan::kPageUp, scan::kRight, scan::kUp;
 
 // Sequences longer than this are not keys; the bytes are dropped.
 constexpr size_t kMaxSequenceLength = 16;
-
-// Alt+letter scan codes, by letter.
-constexpr uint8_t kAltScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                  49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 LocalKey Extended(uint8_t scan) { return LocalKey{0, scan}; }
 
@@ -46,7 +42,7 @@ std::optional<uint8_t> ScanForNumber(int number) {
   switch (number) {
     case 1: case 7: return kHome;
     case 2: return kInsert;
-    case 3: return kDeleteKey;
+    case 3: return scan::kDelete;
     case 4: case 8: return kEnd;
     case 5: return kPageUp;
     case 6: return kPageDown;
@@ -110,14 +106,14 @@ std::optional<LocalKey> KeyDecoder::Next(int64_t elapsed_ms) {
       // ESC stands alone and the rest are ordinary characters.
       if (second == 'O' && pending_.size() == 2) {
         pending_.clear();
-        return Extended(kAltScan['o' - 'a']);
+        return Extended(scan::AltOf('o'));
       }
       pending_.erase(0, 1);
       return LocalKey{kEscape, 0};
     }
     if (std::isalpha(static_cast<unsigned char>(second))) {
       pending_.erase(0, 2);
-      return Extended(kAltScan[std::tolower(static_cast<unsigned char>(second)) - 'a']);
+      return Extended(scan::AltOf(second));
     }
     // ESC followed by anything else (another ESC, a digit): a lone ESC.
     pending_.erase(0, 1);

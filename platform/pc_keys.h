@@ -1,0 +1,35 @@
+// The PC keyboard's scan codes for the extended keys: the function keys, the
+// cursor and editing keys, and Alt with a letter. The key decoder produces
+// them; the console's Key names them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace kw::scan {
+
+constexpr uint8_t kF1 = 59;  // F1..F10 are 59..68
+constexpr uint8_t kF10 = 68;
+constexpr uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77;
+constexpr uint8_t kEnd = 79, kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83;
+
+// Alt+letter scan codes, by letter.
+constexpr uint8_t kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+constexpr uint8_t Function(int number) { return static_cast<uint8_t>(kF1 + number - 1); }
+
+// The Alt scan code of a letter (either case).
+constexpr uint8_t AltOf(char letter) {
+  const int index = letter >= 'a' ? letter - 'a' : letter - 'A';
+  return kAltLetter[index];
+}
+
+// The upper-case letter whose Alt key has this scan code.
+constexpr std::optional<char> AltLetterOf(uint8_t code) {
+  for (int i = 0; i < 26; ++i)
+    if (kAltLetter[i] == code) return static_cast<char>('A' + i);
+  return std::nullopt;
+}
+
+}  // namespace kw::scan
