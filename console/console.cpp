@@ -223,10 +223,10 @@ void Console::BlankLines(int count) {
 
 char Console::GetKeyFrom(std::string_view keys) {
   for (;;) {
-    int key = device_->ReadKey();
-    if (key >= 'a' && key <= 'z') key -= 32;
-    if (key > 0 && key <= 0xFF && keys.find(static_cast<char>(key)) != std::string_view::npos)
-      return static_cast<char>(key);
+    const Key key = device_->ReadKey();
+    if (!key.IsCharacter() || key.character() == 0) continue;  // extended keys never match
+    const char character = UpperLetter(static_cast<char>(key.character()));
+    if (keys.find(character) != std::string_view::npos) return character;
   }
 }
 

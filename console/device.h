@@ -1,10 +1,12 @@
 // What the console layer writes to and reads keys from. The door layer
-// implements it for a visit; LocalDevice (console/local_device.h) implements it
+// implements it for a visit; LocalDevice (ui/local_device.h) implements it
 // on the local screen alone for the sysop commands and the editor, so the
 // console never depends on the door.
 #pragma once
 
 #include <string_view>
+
+#include "console/key.h"
 
 namespace kw {
 
@@ -29,7 +31,7 @@ class ConsoleDevice {
   virtual int CurrentForeground() const = 0;
   virtual int CurrentBackground() const = 0;
   // Waits for one key and returns it; may end the run instead.
-  virtual int ReadKey() = 0;
+  virtual Key ReadKey() = 0;
   virtual bool KeyPending() = 0;
   // Waits; keys typed meanwhile stay queued. Output is flushed first.
   virtual void Pause(int milliseconds) = 0;

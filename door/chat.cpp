@@ -12,7 +12,7 @@ namespace kw {
 namespace {
 
 constexpr int kBackspace = 8, kEnter = 13, kClearWindow = 23, kExit = 24, kEraseLine = 25,
-              kEscape = 27;
+              kCtrlZ = 26, kEscape = 27;
 constexpr size_t kLineLimit = 76;  // characters a pane line holds before it wraps
 constexpr int kPaneRows = 8;
 constexpr int kPaneWidth = 77;
@@ -21,7 +21,20 @@ constexpr int kDumpRows = 23;
 // Control keys the chat has no use for (TAB among them).
 bool Ignored(int key) {
   return (key >= 1 && key <= 7) || (key >= 9 && key <= 12) || (key >= 14 && key <= 22) ||
-         key == 26 || (key >= 28 && key <= 31);
+         key == kCtrlZ || (key >= 28 && key <= 31);
+}
+
+// The chat reads the cursor keys as the codes they had in the door's key
+// wait: up, down, right and left share the codes of Ctrl-X, Ctrl-Y, Ctrl-Z
+// and ESC, so the sysop's cursor-up ends the chat and the caller's
+// cursor-down erases a line.
+int ChatCode(Key key) {
+  if (key.IsCharacter()) return key.character();
+  if (key == keys::kUp) return kExit;
+  if (key == keys::kDown) return kEraseLine;
+  if (key == keys::kRight) return kCtrlZ;
+  if (key == keys::kLeft) return kEscape;
+  return 0;  // no other extended key reaches the chat
 }
 
 int EchoColour(int key) {
@@ -207,9 +220,9 @@ void ChatSession::Type(Pane& pane, char character) {
 
 void ChatSession::Converse() {
   for (;;) {
-    const int key = door_.DoorReadKey();
+    const int key = ChatCode(door_.DoorReadKey());
     const bool from_sysop = door_.info().LastKeyLocal;
-    if (Ignored(key)) continue;
+    if (key == 0 || Ignored(key)) continue;
     door_.DoorColor(EchoColour(key), 0);
     if (key == kExit || key == kEscape) {
       if (from_sysop) return;

@@ -44,22 +44,21 @@ void Door::LocalMessage(std::string_view line) {
   if (services_.terminal) services_.terminal->ReportToSysop(line);
 }
 
-LocalKey Door::WaitLocalKey() {
+Key Door::WaitLocalKey() {
   FlushOutput();
-  constexpr LocalKey kEnter{13, 28};
   LocalTerminal* terminal = services_.terminal;
-  if (!terminal) return kEnter;
+  if (!terminal) return keys::kEnter;
   // The terminal's descriptor wakes the wait as soon as a key arrives; a
   // held-back ESC shortens it so a lone ESC is decided in time.
   constexpr int64_t kIdleWaitMs = 60000;
   for (;;) {
     // The board asked the node to stop: end the run through the end steps.
     if (TerminationRequested()) throw ProgramEnd{1};
-    if (auto key = terminal->PollKey(services_.clock->MonotonicMs())) return *key;
+    if (auto key = terminal->PollKey(services_.clock->MonotonicMs())) return Key::FromLocal(*key);
     int fd = terminal->InputFd();
     int64_t escape_deadline = terminal->PendingEscapeDeadline();
     // Nobody can press a key: waiting would hang the run.
-    if (fd < 0 && escape_deadline < 0) return kEnter;
+    if (fd < 0 && escape_deadline < 0) return keys::kEnter;
     int64_t timeout = escape_deadline >= 0 ? escape_deadline : kIdleWaitMs;
     std::array<int, 2> fds{fd, TerminationSignalFd()};
     services_.clock->WaitForInput(fds, timeout);

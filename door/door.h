@@ -66,7 +66,7 @@ class Door final : public ConsoleDevice {
   // --- Input, time and status line (input.cpp, status.cpp, chat.cpp) ---
   int16_t MinutesLeft();
   bool DoorKeyPending();
-  int DoorReadKey();
+  Key DoorReadKey();
   void StatusLine(int style);
   void DoorPause(int milliseconds);
   [[noreturn]] void InactivityExit();
@@ -88,7 +88,7 @@ class Door final : public ConsoleDevice {
   int CursorRow() const override { return screen_.CursorRow(); }
   int CurrentForeground() const override { return info_.CurrentFore; }
   int CurrentBackground() const override { return info_.CurrentBack; }
-  int ReadKey() override { return DoorReadKey(); }
+  Key ReadKey() override { return DoorReadKey(); }
   bool KeyPending() override { return DoorKeyPending(); }
   void Pause(int milliseconds) override { DoorPause(milliseconds); }
   void RefreshStatus() override;
@@ -100,7 +100,7 @@ class Door final : public ConsoleDevice {
   // when a caller holds standard output).
   void LocalMessage(std::string_view line);
   // Waits for one key on the local keyboard (usage screen, start-up errors).
-  LocalKey WaitLocalKey();
+  Key WaitLocalKey();
 
   // True when DoorStart ended the run with its help screen or a start-up
   // error: no visit began, and the message on the screen is to stay there.
@@ -120,10 +120,12 @@ class Door final : public ConsoleDevice {
   void WaitForInputOrNextSecond(WaitScope scope);
   void EndRunIfCallerGone();
   int WaitRemoteByte();
-  int ReadRemoteKey();
-  int ActOnLocalKey(LocalKey key);
+  // The caller's key; nothing for a byte that is no key (NUL, ESC ESC).
+  std::optional<Key> ReadRemoteKey();
+  // Carries out the sysop's function keys; returns the key for the module.
+  std::optional<Key> ActOnLocalKey(Key key);
   // A key taken from the local terminal by DoorKeyPending, not yet read.
-  std::optional<LocalKey> pending_local_key_;
+  std::optional<Key> pending_local_key_;
   bool start_refused_ = false;
 };
 

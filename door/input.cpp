@@ -9,14 +9,18 @@
 namespace kw {
 namespace {
 
-constexpr int kNoKey = -1;
 constexpr int kEscape = 27;
-constexpr int kCursorUp = 24;  // then down 25, right 26, left 27
 
-enum Scan : uint8_t {
-  kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF7 = 65, kF8 = 66, kF10 = 68,
-  kScanUp = 72, kScanDown = 80, kScanRight = 77, kScanLeft = 75,
-};
+// The remote terminal's cursor keys: ESC, "[" (or whatever stands there) and
+// one of these letters.
+Key RemoteCursorKey(int letter) {
+  switch (letter) {
+    case 'A': return keys::kUp;
+    case 'B': return keys::kDown;
+    case 'C': return keys::kRight;
+    default: return keys::kLeft;
+  }
+}
 
 constexpr const char* kTimeExpiredText = "( *** User Time limit Has Expired *** )";
 
@@ -41,8 +45,9 @@ int16_t Door::MinutesLeft() {
 
 bool Door::LocalKeyPending() {
   if (pending_local_key_) return true;
-  if (services_.terminal)
-    pending_local_key_ = services_.terminal->PollKey(services_.clock->MonotonicMs());
+  if (!services_.terminal) return false;
+  if (std::optional<LocalKey> key = services_.terminal->PollKey(services_.clock->MonotonicMs()))
+    pending_local_key_ = Key::FromLocal(*key);
   return pending_local_key_.has_value();
 }
 
@@ -103,42 +108,44 @@ int Door::WaitRemoteByte() {
   }
 }
 
-int Door::ReadRemoteKey() {
-  int key = connection_->ReadByte();
-  if (key != kEscape) return key == 0 ? kNoKey : key;
+std::optional<Key> Door::ReadRemoteKey() {
+  int byte = connection_->ReadByte();
+  if (byte == 0) return std::nullopt;
+  if (byte != kEscape) return Key::Character(static_cast<uint8_t>(byte));
   WaitRemoteByte();  // "[" or whatever the terminal sends there
-  key = WaitRemoteByte();
-  if (key >= 'A' && key <= 'D') return kCursorUp + (key - 'A');
-  return key == 0 || key == kEscape ? kNoKey : key;
+  byte = WaitRemoteByte();
+  if (byte >= 'A' && byte <= 'D') return RemoteCursorKey(byte);
+  if (byte == 0 || byte == kEscape) return std::nullopt;
+  return Key::Character(static_cast<uint8_t>(byte));
 }
 
-int Door::ActOnLocalKey(LocalKey key) {
-  if (!key.extended()) {
+std::optional<Key> Door::ActOnLocalKey(Key key) {
+  if (key.IsCharacter()) {
     // ESC is never a key of the module; in a chat it is the sysop's way out.
-    if (key.character == kEscape) return info_.ChatActive ? kEscape : kNoKey;
-    return key.character;
+    if (key == keys::kEscape && !info_.ChatActive) return std::nullopt;
+    return key;
   }
-  switch (key.scan) {
-    case kF1:
+  switch (key.scan_code()) {
+    case scan::Function(1):
       info_.PageRequest = StatusPageRequest::kPage1;
       info_.StatusPage = info_.StatusPage == 0 ? 1 : 0;
-      return kNoKey;
-    case kF2:
+      return std::nullopt;
+    case scan::Function(2):
       info_.PageRequest = StatusPageRequest::kPage2;
-      return kNoKey;
-    case kF3:
+      return std::nullopt;
+    case scan::Function(3):
       info_.PageRequest = StatusPageRequest::kPage3;
-      return kNoKey;
-    case kF4:
+      return std::nullopt;
+    case scan::Function(4):
       info_.PageRequest = StatusPageRequest::kPage4;
-      return kNoKey;
-    case kF5:
+      return std::nullopt;
+    case scan::Function(5):
       SysopChat();
-      return kNoKey;
-    case kF7:
+      return std::nullopt;
+    case scan::Function(7):
       info_.TimeAdjust = static_cast<int16_t>(info_.TimeAdjust + 5);
-      return kNoKey;
-    case kF8:
+      return std::nullopt;
+    case scan::Function(8):
       if (info_.StartMinutes - 1 + info_.TimeAdjust < 5) {
         info_.TimeAdjust = 0;
         info_.StartMinutes = 0;
@@ -147,26 +154,20 @@ int Door::ActOnLocalKey(LocalKey key) {
         DoorExit(1);
       }
       info_.TimeAdjust = static_cast<int16_t>(info_.TimeAdjust - 5);
-      return kNoKey;
-    case kF10:
+      return std::nullopt;
+    case scan::Function(10):
       DoorWriteLines(2);
       DoorWrite("Sorry, the SYSOP has terminated " + info_.ProgramName + "!\n\r");
       DoorPause(1000);
       DoorExit(1);
-    case kScanUp:
-      return kCursorUp;
-    case kScanDown:
-      return kCursorUp + 1;
-    case kScanRight:
-      return kCursorUp + 2;
-    case kScanLeft:
-      return kCursorUp + 3;
     default:
-      return kNoKey;  // F6, F9 and every other extended key
+      // The cursor keys come back; F6, F9 and every other extended key do nothing.
+      if (key.IsCursorKey()) return key;
+      return std::nullopt;
   }
 }
 
-int Door::DoorReadKey() {
+Key Door::DoorReadKey() {
   // A write error (the caller gone) shows up here, before any waiting.
   FlushOutput();
   for (;;) {
@@ -193,15 +194,15 @@ int Door::DoorReadKey() {
       }
       WaitForInputOrNextSecond(scope);
     }
-    int key = kNoKey;
+    std::optional<Key> key;
     if (info_.LastKeyRemote) {
       key = ReadRemoteKey();
     } else {
-      LocalKey local = *pending_local_key_;
+      Key local = *pending_local_key_;
       pending_local_key_.reset();
       key = ActOnLocalKey(local);
     }
-    if (key != kNoKey) return key;
+    if (key) return *key;
   }
 }
 

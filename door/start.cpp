@@ -223,17 +223,17 @@ bool LocalKeyboardPresent(const Services& services) {
 std::string ReadLocalLine(Door& door, size_t longest) {
   std::string answer;
   for (;;) {
-    LocalKey key = door.WaitLocalKey();
-    if (key.extended()) continue;
-    if (key.character == '\r') break;
-    if (key.character == '\b' || key.character == 127) {
+    const Key key = door.WaitLocalKey();
+    if (key.IsExtended()) continue;
+    if (key == keys::kEnter) break;
+    if (key == keys::kBackspace || key.character() == 127) {
       if (!answer.empty()) {
         answer.pop_back();
         door.DoorWrite("\b \b");
       }
-    } else if (key.character >= 32 && answer.size() < longest) {
-      answer.push_back(static_cast<char>(key.character));
-      door.DoorWriteChar(static_cast<char>(key.character));
+    } else if (key.character() >= 32 && answer.size() < longest) {
+      answer.push_back(static_cast<char>(key.character()));
+      door.DoorWriteChar(static_cast<char>(key.character()));
     }
   }
   door.DoorNewLine();

@@ -16,11 +16,13 @@ namespace {
 
 const std::string kEsc = "\x1b";
 
+Key Char(char c) { return Key::Character(static_cast<uint8_t>(c)); }
+
 // Logs every device call, so a test sees how a text was cut into writes.
 class RecordingDevice final : public ConsoleDevice {
  public:
   std::vector<std::string> calls;
-  std::deque<int> keys;
+  std::deque<Key> keys;
   int row = 3;
 
   void Write(std::string_view text) override { calls.push_back("W:" + std::string(text)); }
@@ -41,10 +43,10 @@ class RecordingDevice final : public ConsoleDevice {
   int CurrentForeground() const override { return 7; }
   int CurrentBackground() const override { return 0; }
   // Keys queued before are taken first; with none queued, a wait ends in Enter.
-  int ReadKey() override {
+  Key ReadKey() override {
     calls.push_back("R");
-    if (keys.empty()) return 13;
-    int key = keys.front();
+    if (keys.empty()) return keys::kEnter;
+    Key key = keys.front();
     keys.pop_front();
     return key;
   }
@@ -205,15 +207,18 @@ TEST(ConsoleWrites, BlankLines) {
 TEST(ConsoleKeys, GetKeyFromCaseRules) {
   struct Case {
     const char* name;
-    std::deque<int> keys;
+    std::deque<Key> keys;
     const char* set;
     char expected;
   };
   const Case cases[] = {
-      {"lower case key matches", {'y'}, "YN", 'Y'},
-      {"keys outside the set are ignored", {'q', 13, 0x13B, 'n'}, "YN", 'N'},
-      {"a lower-case set never matches a letter", {'y', 'N'}, "yN", 'N'},
-      {"digits and signs", {'x', '2'}, "12?", '2'},
+      {"lower case key matches", {Char('y')}, "YN", 'Y'},
+      {"keys outside the set are ignored",
+       {Char('q'), keys::kEnter, Key::Function(1), Char('n')}, "YN", 'N'},
+      {"an extended key never matches, whatever its scan code",
+       {Key::Extended('N'), keys::kUp, Key::Alt('N'), Char('n')}, "NH", 'N'},
+      {"a lower-case set never matches a letter", {Char('y'), Char('N')}, "yN", 'N'},
+      {"digits and signs", {Char('x'), Char('2')}, "12?", '2'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,7 +233,7 @@ TEST(ConsoleKeys, GetKeyFromCaseRules) {
 
 TEST(ConsoleKeys, EchoChoiceAndFlushInput) {
   RecordingDevice device;
-  device.keys = {'a', 'b'};
+  device.keys = {Char('a'), Char('b')};
   Console console(device);
   console.SetBacktickCodesOn(true);
   console.FlushInput();
@@ -263,7 +268,7 @@ TEST(MorePrompt, LeavesCursorAndColoursAndBlanksTheCells) {
 
 TEST(MorePrompt, StepsInOrder) {
   RecordingDevice device;
-  device.keys = {'z', 'w'};  // typed ahead: dropped before the prompt
+  device.keys = {Char('z'), Char('w')};  // typed ahead: dropped before the prompt
   Console console(device);
   console.MorePrompt();
   std::vector<std::string> expected = {"R", "R", "F:2", "B:0"};

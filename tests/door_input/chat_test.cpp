@@ -28,7 +28,7 @@ struct ChatRun {
     for (char key : sysop_keys) f.terminal.AddKey(key, at += 10);
     f.terminal.AddKey(kCtrlX, at += 10);
     f.terminal.AddKey('z', at += 1000);  // the wait the chat broke into
-    EXPECT_EQ(f.ReadKey().key, 'z');
+    EXPECT_EQ(f.ReadKey().key, Char('z'));
     return f.picturing.pictures.at(f.picturing.pictures.size() - 2);
   }
 
@@ -113,6 +113,8 @@ TEST(Chat, EditKeys) {
       {"the caller's Ctrl-W clears only the caller's pane", "hi",
        "abc" + std::string(1, kCtrlW) + "d", "hi", "d"},
       {"the caller's Ctrl-X is dropped", "", "ab" + std::string(1, kCtrlX), "", "ab"},
+      {"the caller's cursor-down erases the line like Ctrl-Y", "", "ab\x1b[Bc", "", "c"},
+      {"the caller's cursor-right is ignored like Ctrl-Z", "", "a\x1b[Cb", "", "ab"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,7 +136,7 @@ TEST(Chat, SysopsCursorKeysEndOrEraseAndEscEnds) {
       f.terminal.AddExtendedKey(kF5);
       f.terminal.AddExtendedKey(scan, 10);
       f.terminal.AddKey('z', 1000);
-      EXPECT_EQ(f.ReadKey().key, 'z');
+      EXPECT_EQ(f.ReadKey().key, Char('z'));
       EXPECT_FALSE(f.info().ChatActive);
     }
   }
@@ -144,7 +146,7 @@ TEST(Chat, SysopsCursorKeysEndOrEraseAndEscEnds) {
     f.terminal.AddExtendedKey(kF5);
     f.terminal.AddKey('\x1b', 10);
     f.terminal.AddKey('z', 1000);
-    EXPECT_EQ(f.ReadKey().key, 'z');
+    EXPECT_EQ(f.ReadKey().key, Char('z'));
   }
   {
     SCOPED_TRACE("down erases the line like Ctrl-Y; a second F5 does nothing");
@@ -156,7 +158,7 @@ TEST(Chat, SysopsCursorKeysEndOrEraseAndEscEnds) {
     f.terminal.AddKey('d', 40);
     f.terminal.AddKey(kCtrlX, 50);
     f.terminal.AddKey('z', 1000);
-    EXPECT_EQ(f.ReadKey().key, 'z');
+    EXPECT_EQ(f.ReadKey().key, Char('z'));
     const LocalScreen& at_exit = f.picturing.pictures.at(f.picturing.pictures.size() - 2);
     EXPECT_EQ(PaneRow(at_exit, kSysopRow), "d");
   }

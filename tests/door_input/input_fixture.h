@@ -19,6 +19,8 @@ namespace kw {
 
 enum class CallerMode { kRemote, kLocal };
 
+inline Key Char(char c) { return Key::Character(static_cast<uint8_t>(c)); }
+
 // Forwards to the scripted keyboard and keeps a copy of the local screen at
 // the moment each key is taken.
 class PicturingTerminal final : public LocalTerminal {
@@ -44,7 +46,7 @@ class PicturingTerminal final : public LocalTerminal {
 };
 
 struct KeyOutcome {
-  std::optional<int> key;
+  std::optional<Key> key;
   std::optional<int> exit_code;
 };
 

@@ -56,7 +56,7 @@ TEST(TimeKeys, F7AddsFiveMinutesAtOnce) {
   InputFixture f;
   f.terminal.AddExtendedKey(kF7, 70000);
   f.caller->AddInput("x", 71500);
-  EXPECT_EQ(f.ReadKey().key, 'x');
+  EXPECT_EQ(f.ReadKey().key, Char('x'));
   EXPECT_EQ(f.door->MinutesLeft(), 34);
   EXPECT_EQ(Countdown(f.screen), "33:49");
 }
@@ -68,7 +68,7 @@ TEST(TimeKeys, F8TakesFiveMinutesOrEndsTheVisit) {
     f.info().StartMinutes = 8;
     f.terminal.AddExtendedKey(kF8);
     f.caller->AddInput("x", 500);
-    EXPECT_EQ(f.ReadKey().key, 'x');
+    EXPECT_EQ(f.ReadKey().key, Char('x'));
     EXPECT_EQ(f.door->MinutesLeft(), 3);
   }
   {
@@ -105,7 +105,7 @@ TEST(TimeKeys, F10EndsTheVisitWithTheSysopsMessage) {
 TEST(Inactivity, FourMinutesAndSomeSecondsAreAllowed) {
   InputFixture f;
   f.caller->AddInput("k", 4 * 60000 + 59000);
-  EXPECT_EQ(f.ReadKey().key, 'k');
+  EXPECT_EQ(f.ReadKey().key, Char('k'));
 }
 
 TEST(Inactivity, FiveMinutesIdleEndTheVisit) {
@@ -124,14 +124,14 @@ TEST(Inactivity, ChatIsNeverEndedByIt) {
   f.terminal.AddExtendedKey(kF5);
   f.terminal.AddKey('\x18', 10 * 60000);  // the sysop leaves after ten idle minutes
   f.caller->AddInput("q", 10 * 60000 + 500);
-  EXPECT_EQ(f.ReadKey().key, 'q');
+  EXPECT_EQ(f.ReadKey().key, Char('q'));
   EXPECT_FALSE(f.info().ChatActive);
 }
 
 TEST(KeyWait, WakesOncePerSecondAndNoMore) {
   InputFixture f;
   f.caller->AddInput("k", 10000);
-  EXPECT_EQ(f.ReadKey().key, 'k');
+  EXPECT_EQ(f.ReadKey().key, Char('k'));
   EXPECT_LE(f.clock.wait_calls(), 11);
   EXPECT_GE(f.clock.wait_calls(), 10);
 }
@@ -143,33 +143,34 @@ TEST(KeyWait, CallersKeyGoesFirst) {
   ASSERT_TRUE(f.door->DoorKeyPending());
   EXPECT_TRUE(f.info().LastKeyRemote);
   EXPECT_FALSE(f.info().LastKeyLocal);
-  EXPECT_EQ(f.ReadKey().key, 'r');
-  EXPECT_EQ(f.ReadKey().key, 'l');
+  EXPECT_EQ(f.ReadKey().key, Char('r'));
+  EXPECT_EQ(f.ReadKey().key, Char('l'));
   EXPECT_TRUE(f.info().LastKeyLocal);
 }
 
 TEST(KeyWait, LocalModeIgnoresTheConnection) {
   InputFixture f(CallerMode::kLocal);
   f.terminal.AddKey('l', 2000);
-  EXPECT_EQ(f.ReadKey().key, 'l');
+  EXPECT_EQ(f.ReadKey().key, Char('l'));
 }
 
 TEST(RemoteKeys, EscapeSequences) {
   struct Case {
     const char* name;
     std::vector<std::string> chunks;  // one read each, a second apart
-    int key;
+    Key key;
   } cases[] = {
-      {"up", {"\x1b[A"}, 24},
-      {"down", {"\x1b[B"}, 25},
-      {"right", {"\x1b[C"}, 26},
-      {"left", {"\x1b[D"}, 27},
-      {"other letter", {"\x1b[Q"}, 'Q'},
-      {"any second byte", {"\x1bOx"}, 'x'},
-      {"lone ESC waits for two more bytes", {"\x1b", "[", "A"}, 24},
-      {"ESC ESC is dropped", {"\x1b[\x1b", "k"}, 'k'},
-      {"NUL is dropped", {std::string("\0k", 2)}, 'k'},
-      {"plain key", {"y"}, 'y'},
+      {"up", {"\x1b[A"}, keys::kUp},
+      {"down", {"\x1b[B"}, keys::kDown},
+      {"right", {"\x1b[C"}, keys::kRight},
+      {"left", {"\x1b[D"}, keys::kLeft},
+      {"other letter", {"\x1b[Q"}, Char('Q')},
+      {"any second byte", {"\x1bOx"}, Char('x')},
+      {"lone ESC waits for two more bytes", {"\x1b", "[", "A"}, keys::kUp},
+      {"ESC ESC is dropped", {"\x1b[\x1b", "k"}, Char('k')},
+      {"NUL is dropped", {std::string("\0k", 2)}, Char('k')},
+      {"plain key", {"y"}, Char('y')},
+      {"Ctrl-X stays a character", {"\x18"}, Char('\x18')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,23 +189,23 @@ TEST(RemoteKeys, LoneEscapeWaitSleepsWhileTheSysopTypes) {
   f.caller->AddInput("\x1b", 0);
   f.terminal.AddKey('l', 0);
   f.caller->AddInput("[A", 3000);
-  EXPECT_EQ(f.ReadKey().key, 24);
+  EXPECT_EQ(f.ReadKey().key, keys::kUp);
   EXPECT_LE(f.clock.wait_calls(), 5);  // a wait a second, not a spin on the keyboard
-  EXPECT_EQ(f.ReadKey().key, 'l');  // the sysop's key is taken afterwards
+  EXPECT_EQ(f.ReadKey().key, Char('l'));  // the sysop's key is taken afterwards
 }
 
 TEST(LocalKeys, DecodedKeys) {
   struct Case {
     const char* name;
     LocalKey key;
-    std::optional<int> returned;  // nullopt: nothing comes back, the next key does
+    std::optional<Key> returned;  // nullopt: nothing comes back, the next key does
   } cases[] = {
-      {"letter", {'a', 0}, 'a'},
+      {"letter", {'a', 0}, Char('a')},
       {"ESC is never returned", {27, 1}, std::nullopt},
-      {"up", {0, 72}, 24},
-      {"down", {0, 80}, 25},
-      {"right", {0, 77}, 26},
-      {"left", {0, 75}, 27},
+      {"up", {0, 72}, keys::kUp},
+      {"down", {0, 80}, keys::kDown},
+      {"right", {0, 77}, keys::kRight},
+      {"left", {0, 75}, keys::kLeft},
       {"F6 does nothing", {0, kF6}, std::nullopt},
       {"F9 does nothing", {0, kF9}, std::nullopt},
       {"Alt+X does nothing", {0, 45}, std::nullopt},
@@ -214,7 +215,7 @@ TEST(LocalKeys, DecodedKeys) {
     InputFixture f;
     f.terminal.AddKey(c.key);
     f.terminal.AddKey('z', 1000);
-    EXPECT_EQ(f.ReadKey().key, c.returned.value_or('z'));
+    EXPECT_EQ(f.ReadKey().key, c.returned.value_or(Char('z')));
   }
 }
 
@@ -222,7 +223,7 @@ TEST(LostCaller, HangUpEndsTheNextWaitAtOnce) {
   InputFixture f;
   f.caller->AddInput("q");
   f.caller->HangUpAt(3000);
-  EXPECT_EQ(f.ReadKey().key, 'q');  // a key typed before the hang-up still counts
+  EXPECT_EQ(f.ReadKey().key, Char('q'));  // a key typed before the hang-up still counts
   KeyOutcome outcome = f.ReadKey();
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_LT(f.clock.MonotonicMs(), 4000);  // no inactivity wait, no 2 s pause
@@ -232,8 +233,8 @@ TEST(LostCaller, KeysReadTogetherWithTheEndOfFileStillCount) {
   InputFixture f;
   f.caller->AddInput("ab");
   f.caller->HangUpAt(0);
-  EXPECT_EQ(f.ReadKey().key, 'a');
-  EXPECT_EQ(f.ReadKey().key, 'b');
+  EXPECT_EQ(f.ReadKey().key, Char('a'));
+  EXPECT_EQ(f.ReadKey().key, Char('b'));
   EXPECT_EQ(f.ReadKey().exit_code, 1);
 }
 
@@ -251,7 +252,7 @@ TEST(Pause, KeepsKeysAndSkipsTheWaitWithoutCarrier) {
     f.caller->AddInput("k", 100);
     f.door->DoorPause(1500);
     EXPECT_EQ(f.clock.slept_ms(), 1500);
-    EXPECT_EQ(f.ReadKey().key, 'k');
+    EXPECT_EQ(f.ReadKey().key, Char('k'));
   }
   {
     InputFixture f;

@@ -16,7 +16,7 @@ constexpr uint8_t kF1 = 59;
 void ShowPage(InputFixture& f, int page) {
   if (page > 0) f.terminal.AddExtendedKey(static_cast<uint8_t>(kF1 - 1 + page), 1000);
   f.terminal.AddKey('x', 2500);
-  ASSERT_EQ(f.ReadKey().key, 'x');
+  ASSERT_EQ(f.ReadKey().key, Char('x'));
 }
 
 std::string RepeatedAttribute(const char* hex) {
@@ -143,7 +143,7 @@ TEST(StatusLine, F1TogglesHelpAndBringsTheMainLineBack) {
   InputFixture f;
   for (int64_t at : {1000, 3000}) f.terminal.AddExtendedKey(kF1, at);
   f.terminal.AddKey('x', 4500);
-  ASSERT_EQ(f.ReadKey().key, 'x');
+  ASSERT_EQ(f.ReadKey().key, Char('x'));
   ASSERT_GE(f.picturing.pictures.size(), 2u);
   EXPECT_EQ(Trimmed(f.picturing.pictures[1], 25).substr(0, 9), "[F1] Help");
   EXPECT_EQ(Trimmed(f.screen, 25).substr(0, 9), "Jo Caller");

@@ -212,8 +212,8 @@ TEST(DoorOutput, WaitLocalKeyBlocksUntilTheKeyArrives) {
   DoorFixture f(TerminalMode::kAttached);
   f.terminal.AddKey('k', 30000);
   f.door->DoorWrite("press a key");
-  LocalKey key = f.door->WaitLocalKey();
-  EXPECT_EQ(key.character, 'k');
+  Key key = f.door->WaitLocalKey();
+  EXPECT_EQ(key, Key::Character('k'));
   EXPECT_EQ(f.clock.MonotonicMs(), 30000);
   // Woken by the key, not by polling.
   EXPECT_LE(f.clock.wait_calls(), 2);
@@ -223,7 +223,7 @@ TEST(DoorOutput, WaitLocalKeyBlocksUntilTheKeyArrives) {
 
 TEST(DoorOutput, WaitLocalKeyWithoutKeyboardReturnsEnter) {
   DoorFixture f(TerminalMode::kDetached);
-  EXPECT_EQ(f.door->WaitLocalKey().character, 13);
+  EXPECT_EQ(f.door->WaitLocalKey(), keys::kEnter);
   EXPECT_EQ(f.clock.MonotonicMs(), 0);
 }
 

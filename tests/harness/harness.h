@@ -27,11 +27,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/key.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/local_terminal.h"
@@ -39,6 +41,14 @@
 #include "platform/screen.h"
 
 namespace kw {
+
+// How a failing expectation shows a Key.
+inline void PrintTo(const Key& key, std::ostream* out) {
+  if (key.IsCharacter())
+    *out << "character " << static_cast<int>(key.character());
+  else
+    *out << "extended key, scan code " << static_cast<int>(key.scan_code());
+}
 
 // Something a VirtualClock can wait on.
 class ScriptedSource {

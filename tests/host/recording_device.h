@@ -55,7 +55,7 @@ class RecordingDevice final : public ConsoleDevice {
   int CursorRow() const override { return 1; }
   int CurrentForeground() const override { return foreground_; }
   int CurrentBackground() const override { return background_; }
-  int ReadKey() override { return 13; }
+  Key ReadKey() override { return keys::kEnter; }
   bool KeyPending() override { return false; }
   void Pause(int milliseconds) override { Event("<pause " + std::to_string(milliseconds) + ">"); }
   void RefreshStatus() override {}

@@ -43,9 +43,9 @@ class PagedDevice final : public ConsoleDevice {
   int CursorRow() const override { return local_.CursorRow(); }
   int CurrentForeground() const override { return local_.CurrentForeground(); }
   int CurrentBackground() const override { return local_.CurrentBackground(); }
-  int ReadKey() override {
+  Key ReadKey() override {
     pictures_at_keys_.push_back(screen_.Picture());
-    return ' ';
+    return Key::Character(' ');
   }
   bool KeyPending() override { return false; }
   void Pause(int milliseconds) override {
