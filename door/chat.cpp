@@ -7,6 +7,7 @@
 
 #include "door/door.h"
 #include "platform/files.h"
+#include "ui/framed_box.h"
 
 namespace kw {
 namespace {
@@ -137,10 +138,10 @@ void ChatSession::WriteDump() {
 }
 
 void ChatSession::DrawFrame() {
-  const std::string horizontal(kPaneWidth, '\xC4');
-  const std::string top = "\xDA" + horizontal + "\xBF";
-  const std::string middle = "\xB3" + std::string(kPaneWidth, ' ') + "\xB3";
-  const std::string bottom = "\xC0" + horizontal + "\xD9";
+  const FrameLines frame = FrameOf(kPaneWidth);
+  const std::string& top = frame.top;
+  const std::string& middle = frame.middle;
+  const std::string& bottom = frame.bottom;
 
   door_.DoorClearScreen();
   door_.DoorGotoXY(1, 1);

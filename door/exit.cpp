@@ -4,6 +4,7 @@
 
 #include "door/door.h"
 #include "platform/end_steps.h"
+#include "ui/local_writer.h"
 
 namespace kw {
 
@@ -24,10 +25,9 @@ constexpr std::array<std::string_view, 6> kCreditBanner{
 void Door::DoorExit(int code) {
   DoorClearScreen();
   DoorColor(7, 0);
-  for (std::string_view line : kCreditBanner) {
-    screen_.PutText(line);
-    screen_.LineEnd();
-  }
+  // The banner is for the local screen alone.
+  LocalWriter local(screen_, services_.terminal);
+  for (std::string_view line : kCreditBanner) local.Line(line);
   FlushOutput();
   // The end steps (the module's exit hook first) run where this is caught.
   throw ProgramEnd{code};

@@ -5,6 +5,7 @@
 
 #include "door/door.h"
 #include "platform/signals.h"
+#include "ui/local_keys.h"
 
 namespace kw {
 namespace {
@@ -45,9 +46,7 @@ int16_t Door::MinutesLeft() {
 
 bool Door::LocalKeyPending() {
   if (pending_local_key_) return true;
-  if (!services_.terminal) return false;
-  if (std::optional<LocalKey> key = services_.terminal->PollKey(services_.clock->MonotonicMs()))
-    pending_local_key_ = Key::FromLocal(*key);
+  pending_local_key_ = PollLocalKey(services_.terminal, *services_.clock);
   return pending_local_key_.has_value();
 }
 

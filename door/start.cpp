@@ -11,6 +11,8 @@
 #include "door/dropfiles.h"
 #include "platform/end_steps.h"
 #include "platform/files.h"
+#include "ui/framed_box.h"
+#include "ui/line_editor.h"
 
 namespace kw {
 
@@ -88,12 +90,12 @@ std::string BuiltInLogonScreen() {
     line += std::string(left, ' ') + std::string(text) + std::string(kInside - left - text.size(), ' ');
     return line + "\x1b[0;1;34m\xB3\r\n";
   };
-  std::string rule(kInside, '\xC4');
-  std::string picture = "\x1b[0;1;34m\xDA" + rule + "\xBF\r\n";
+  const FrameLines frame = FrameOf(kInside);
+  std::string picture = "\x1b[0;1;34m" + frame.top + "\r\n";
   picture += framed("\x1b[0;1;37m", kDoorLayerName);
   picture += framed("\x1b[0;36m", "the door layer of Kelwick's House");
   picture += framed("\x1b[0;36m", "Local logon");
-  picture += "\x1b[0;1;34m\xC0" + rule + "\xD9\r\n\x1b[0m";
+  picture += "\x1b[0;1;34m" + frame.bottom + "\r\n\x1b[0m";
   return picture;
 }
 
@@ -221,25 +223,11 @@ bool LocalKeyboardPresent(const Services& services) {
 
 // A line of up to `longest` characters from the local keyboard, echoed.
 std::string ReadLocalLine(Door& door, size_t longest) {
-  std::string answer;
-  for (;;) {
-    const Key key = door.WaitLocalKey();
-    if (key.IsExtended()) continue;
-    if (key == keys::kEnter) break;
-    if (key == keys::kBackspace || key.character() == 127) {
-      if (!answer.empty()) {
-        answer.pop_back();
-        door.DoorWrite("\b \b");
-      }
-    } else if (key.character() >= 32 && answer.size() < longest) {
-      answer.push_back(static_cast<char>(key.character()));
-      door.DoorWriteChar(static_cast<char>(key.character()));
-    }
-  }
+  std::string answer = EditLine(
+      longest, [&door] { return door.WaitLocalKey(); },
+      [&door](std::string_view echo) { door.DoorWrite(echo); });
   door.DoorNewLine();
-  size_t first = answer.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return answer.substr(first, answer.find_last_not_of(' ') - first + 1);
+  return answer;
 }
 
 void LocalLogon(Door& door) {

@@ -1,10 +1,10 @@
 // The sysop's status line: four layouts, five pages, the countdown of the
 // caller's time and the time-limit ending. Drawn on the local screen only;
 // the caller never sees it.
-#include <algorithm>
 #include <string>
 
 #include "door/door.h"
+#include "ui/painter.h"
 
 namespace kw {
 namespace {
@@ -30,39 +30,6 @@ constexpr Layout kLayouts[] = {
 };
 
 const Layout& LayoutOf(int style) { return kLayouts[style >= 0 && style <= 3 ? style : 0]; }
-
-// Paints text straight into the cells, so names holding control bytes show
-// as glyphs and the last cell of row 25 never scrolls the screen.
-class Painter {
- public:
-  Painter(LocalScreen& screen, uint8_t attribute) : screen_(screen), attribute_(attribute) {}
-
-  void ClearRow(int row) { ClearFrom(1, row); }
-  void ClearFrom(int column, int row) {
-    for (int c = std::max(column, 1); c <= LocalScreen::kColumns; ++c)
-      screen_.Set(c, row, Cell{' ', attribute_});
-  }
-  void Text(int column, int row, std::string_view text) {
-    if (column < 1) {
-      // Starts left of the screen: the part before column 1 is not shown.
-      size_t skip = static_cast<size_t>(1 - column);
-      text = skip < text.size() ? text.substr(skip) : std::string_view();
-      column = 1;
-    }
-    for (char c : text) {
-      if (column > LocalScreen::kColumns) break;
-      screen_.Set(column++, row, Cell{static_cast<uint8_t>(c), attribute_});
-    }
-  }
-  // Text whose last character stands at `last_column`.
-  void TextEndingAt(int last_column, int row, std::string_view text) {
-    Text(last_column - static_cast<int>(text.size()) + 1, row, text);
-  }
-
- private:
-  LocalScreen& screen_;
-  uint8_t attribute_;
-};
 
 std::string Num(long value) { return std::to_string(value); }
 int Length(std::string_view text) { return static_cast<int>(text.size()); }

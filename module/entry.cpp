@@ -4,10 +4,11 @@
 #include <cerrno>
 
 #include "console/console.h"
-#include "console/local_device.h"
 #include "console/text.h"
 #include "platform/files.h"
 #include "sysop/usage_report.h"
+#include "ui/local_device.h"
+#include "ui/pager.h"
 
 namespace kw {
 namespace {
@@ -19,52 +20,9 @@ constexpr int kLightCyan = 11;
 constexpr int kLightRed = 12;
 constexpr int kYellow = 14;
 
-// Plain output on the local screen alone, as the program writes before (or
-// without) opening the door: text in a PC colour, CR LF line ends, drawn on
-// the terminal before every wait.
-class LocalText {
- public:
-  // kAlsoToSysop: every line goes to standard error as well when no terminal
-  // shows the local screen (kelwick started with its output redirected).
-  enum class Copy { kNone, kAlsoToSysop };
-
-  explicit LocalText(Run& run, Copy copy = Copy::kNone)
-      : run_(run), screen_(run.screen), copy_(copy) {}
-
-  void Colour(int foreground) {
-    screen_.SetForeground(foreground);
-    screen_.SetBackground(0);
-  }
-  void Write(std::string_view text) { screen_.PutText(text); }
-  void Line(std::string_view text) {
-    screen_.PutText(text);
-    screen_.PutText("\r\n");
-    // The terminal writes nothing here while it shows the screen itself.
-    if (copy_ == Copy::kAlsoToSysop && run_.services.terminal) {
-      run_.services.terminal->ReportToSysop(text);
-    }
-  }
-  // A blank line holds one space, so it shows the current background.
-  void Blank() { Line(" "); }
-  void Clear() { screen_.ClearWindow(); }
-  void Present() {
-    if (run_.services.terminal) run_.services.terminal->Present(screen_);
-  }
-  void Pause(int milliseconds) {
-    Present();
-    run_.services.clock->SleepMs(milliseconds);
-  }
-  void WaitKey() { run_.door.WaitLocalKey(); }
-
- private:
-  Run& run_;
-  LocalScreen& screen_;
-  Copy copy_;
-};
-
 // REPORT: the usage report file, written and shown on the local screen.
 void ReportWord(Run& run) {
-  LocalDevice device(run.screen, *run.services.terminal, *run.services.clock);
+  LocalDevice device(run.screen, run.services.terminal, *run.services.clock);
   Console console(device);
   ReportCommand(console, *run.services.clock, run.ProgramDir,
                 [&run](const std::string& name) { FileViewer(run, name); });
@@ -87,7 +45,11 @@ const SysopCommand* FindSysopCommand(std::string_view first_word) {
 }
 
 void UsageScreen(Run& run) {
-  LocalText out(run, LocalText::Copy::kAlsoToSysop);
+  // Every line also goes to standard error when no terminal shows the local
+  // screen (kelwick started with its output redirected).
+  LocalDevice device(run.screen, run.services.terminal, *run.services.clock,
+                     LocalWriter::Copy::kAlsoToSysop);
+  LocalWriter& out = device.writer();
   out.Colour(kLightGrey);
   out.Clear();
   out.Blank();
@@ -122,10 +84,10 @@ void UsageScreen(Run& run) {
   out.Blank();
   out.Colour(kYellow);
   out.Line("  Press any key to carry onward");
-  out.WaitKey();
+  device.ReadKey();
   out.Blank();
   out.Line("  Returning you to the DOS command line prompt in 3 seconds.");
-  out.Pause(3000);
+  device.Pause(3000);
   run.console.RestoreScreenMode();
   throw ProgramEnd{0};
 }
@@ -146,7 +108,8 @@ EndStepResult ExitHook(Run& run) {
 }
 
 void FileViewer(Run& run, const std::string& name) {
-  LocalText out(run);
+  LocalDevice device(run.screen, run.services.terminal, *run.services.clock);
+  LocalWriter& out = device.writer();
   if (!FileThere(name)) {
     out.Line("  Could not locate file " + name + " for display.");
     out.Present();
@@ -155,7 +118,7 @@ void FileViewer(Run& run, const std::string& name) {
   out.Blank();
   out.Line("     Displaying data file in 8 seconds: ");
   out.Line("       Name of file:  " + name + " ");
-  out.Pause(8000);
+  device.Pause(8000);
 
   // The file is there, so failing to read it is a data-file error.
   const std::string path = ResolveDosName(name);
@@ -164,22 +127,21 @@ void FileViewer(Run& run, const std::string& name) {
   if (!contents) ThrowIoError("open", path, errno != 0 ? errno : EIO);
 
   out.Clear();
-  int counter = 0;
-  for (const std::string& line : SplitLines(*contents)) {
-    ++counter;
-    out.Write(" ");
-    out.Line(StripTilde(line, /*backtick_codes=*/true));
-    if (counter == 22) {
-      out.Line("  Ready to display next screen of data ...");
-      out.Write("     <PAUSE> ");
-      out.WaitKey();
-      out.Clear();
-      out.Line("     Displaying contents of: ");
-      out.Line("     " + name);
-      out.Blank();
-      counter = 2;
-    }
-  }
+  const PagerSteps steps{
+      [&out](const std::string& line) {
+        out.Write(" ");
+        out.Line(StripTilde(line, /*backtick_codes=*/true));
+      },
+      [&] {
+        out.Line("  Ready to display next screen of data ...");
+        out.Write("     <PAUSE> ");
+        device.ReadKey();
+        out.Clear();
+        out.Line("     Displaying contents of: ");
+        out.Line("     " + name);
+        out.Blank();
+      }};
+  ShowPaged(SplitLines(*contents), PageShape{}, steps);
   out.Present();
 }
 

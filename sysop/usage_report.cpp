@@ -6,6 +6,7 @@
 #include "console/text.h"
 #include "platform/end_steps.h"
 #include "platform/files.h"
+#include "ui/pager.h"
 #include "visitors/lock.h"
 
 namespace kw {
@@ -261,20 +262,16 @@ void ShowHistoryNotes(Console& console, Clock& clock, const std::string& igm_pat
   console.Pause(4000);
   console.ClearScreen();
   // The notes are read whole, so no lock is held while the player reads them.
-  int counter = 0;
-  for (const std::string& line : SplitLines(*content)) {
-    ++counter;
-    console.WriteColorLine(" `0" + line + " ");
-    if (counter == 22) {
-      counter = 0;
-      console.WriteColorLine("  `!Ready to display next screen of data `%...");
-      console.MorePrompt();
-      console.ClearScreen();
-      console.WriteColorLine("   `!Displaying contents of the: `$" + name + " `!file:");
-      console.BlankLines(1);
-      counter += 2;
-    }
-  }
+  const PagerSteps steps{
+      [&console](const std::string& line) { console.WriteColorLine(" `0" + line + " "); },
+      [&] {
+        console.WriteColorLine("  `!Ready to display next screen of data `%...");
+        console.MorePrompt();
+        console.ClearScreen();
+        console.WriteColorLine("   `!Displaying contents of the: `$" + name + " `!file:");
+        console.BlankLines(1);
+      }};
+  ShowPaged(SplitLines(*content), PageShape{}, steps);
   console.BlankLines(1);
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/local_device.h"
+#include "ui/local_device.h"
 #include "platform/files.h"
 #include "tests/harness/harness.h"
 #include "visitors/database.h"
@@ -26,7 +26,7 @@ namespace kw {
 class PagedDevice final : public ConsoleDevice {
  public:
   explicit PagedDevice(VirtualClock& clock)
-      : clock_(clock), terminal_(clock, TerminalMode::kDetached), local_(screen_, terminal_, clock) {}
+      : clock_(clock), terminal_(clock, TerminalMode::kDetached), local_(screen_, &terminal_, clock) {}
 
   void Write(std::string_view text) override { local_.Write(text); }
   void WriteLn(std::string_view text) override { local_.WriteLn(text); }
