@@ -19,10 +19,11 @@ constexpr uint8_t kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 
 
 constexpr uint8_t Function(int number) { return static_cast<uint8_t>(kF1 + number - 1); }
 
-// The Alt scan code of a letter (either case).
+// The Alt scan code of a letter (either case); 0, no key, for anything else.
 constexpr uint8_t AltOf(char letter) {
-  const int index = letter >= 'a' ? letter - 'a' : letter - 'A';
-  return kAltLetter[index];
+  if (letter >= 'a' && letter <= 'z') return kAltLetter[letter - 'a'];
+  if (letter >= 'A' && letter <= 'Z') return kAltLetter[letter - 'A'];
+  return 0;
 }
 
 // The upper-case letter whose Alt key has this scan code.
