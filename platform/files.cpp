@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/descriptor.h"
 #include "platform/temporary_files.h"
 
 namespace kw {
@@ -35,26 +36,6 @@ std::string UpperAscii(std::string_view text) {
 }
 
 size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
-
-// Owns a descriptor and closes it on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 void WriteAll(int fd, std::string_view bytes, const std::string& what, const std::string& path) {
   size_t done = 0;
