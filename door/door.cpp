@@ -13,7 +13,8 @@ Door::Door(Services& services, LocalScreen& screen) : services_(services), scree
 }
 
 Door::~Door() {
-  // Whatever is still buffered goes out before the connection closes, and a
+  // What the caller takes of the output still buffered goes out before the
+  // connection closes (the run's end has waited for it already), and a
   // terminal connection gets its mode back.
   if (connection_) {
     connection_->Flush();
@@ -23,17 +24,19 @@ Door::~Door() {
 
 void Door::OpenConnection() {
   if (services_.open_connection) connection_ = services_.open_connection(info_.SocketHandle);
+  taken_bytes_ = 0;
+  taken_minutes_.reset();
 }
 
 void Door::Send(std::string_view bytes) {
   if (bytes.empty()) return;
   screen_.Render(bytes);
-  if (!info_.LocalMode && connection_) connection_->Send(bytes);
+  if (!info_.LocalMode && connection_) SendToCaller(bytes);
 }
 
 void Door::FlushOutput() {
   if (services_.terminal) services_.terminal->Present(screen_);
-  if (connection_) connection_->Flush();
+  DeliverToCaller();
 }
 
 void Door::LocalMessage(std::string_view line) {

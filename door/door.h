@@ -5,6 +5,7 @@
 //   start.h       its pure steps: command line, status settings, defaults
 //   dropfiles.cpp node configuration file and the BBS drop files
 //   exit.cpp      DoorExit and the credit banner
+//   delivery.cpp  output handed to the caller, a caller who stops reading
 //   output.cpp    colours (SGR), cursor, DoorWriteCodes, DoorShowFile
 //   input.cpp     key waits, remote ESC sequences, function keys, time limit
 //   status.cpp    the sysop's status line, its layouts and pages
@@ -112,6 +113,15 @@ class Door final : public ConsoleDevice {
   LocalScreen& screen_;
   DoorInfo info_;
   std::unique_ptr<Connection> connection_;
+
+  // Delivery to the caller (delivery.cpp).
+  void SendToCaller(std::string_view bytes);
+  void DeliverToCaller();
+  // The caller's last taking of bytes: the count taken so far then, and
+  // MinutesLeft at that moment (unset until the first wait for room).
+  uint64_t taken_bytes_ = 0;
+  std::optional<int16_t> taken_minutes_;
+  bool delivering_ = false;
 
   // Key wait helpers (input.cpp).
   enum class WaitScope { kCallerAndKeyboard, kKeyboardOnly, kCallerOnly };

@@ -28,8 +28,8 @@ void Door::DoorWriteLn(std::string_view text) {
   // The local line end keeps the new line black, as a PC screen scrolls it in.
   screen_.LineEnd();
   if (!info_.LocalMode && connection_) {
-    connection_->Send(text);
-    connection_->Send("\r\n");
+    SendToCaller(text);
+    SendToCaller("\r\n");
   }
 }
 

@@ -43,13 +43,28 @@ void SystemClock::SleepMs(int64_t ms) {
   while (nanosleep(&request, &remaining) != 0 && errno == EINTR) request = remaining;
 }
 
-void SystemClock::WaitForInput(std::span<const int> fds, int64_t timeout_ms) {
-  std::vector<pollfd> polled;
-  for (int fd : fds)
+namespace {
+
+// EINTR (a signal) simply returns early; the caller re-checks its state.
+void Poll(std::vector<pollfd>& polled, std::span<const int> readable, int64_t timeout_ms) {
+  for (int fd : readable)
     if (fd >= 0) polled.push_back(pollfd{fd, POLLIN, 0});
   if (timeout_ms < 0) timeout_ms = 0;
-  // EINTR (a signal) simply returns early; the caller re-checks its state.
   poll(polled.data(), polled.size(), static_cast<int>(timeout_ms));
+}
+
+}  // namespace
+
+void SystemClock::WaitForInput(std::span<const int> fds, int64_t timeout_ms) {
+  std::vector<pollfd> polled;
+  Poll(polled, fds, timeout_ms);
+}
+
+bool SystemClock::WaitForRoom(int fd, std::span<const int> wake_fds, int64_t timeout_ms) {
+  // An error or hang-up on `fd` also ends the wait: the next write reports it.
+  std::vector<pollfd> polled{pollfd{fd, POLLOUT, 0}};
+  Poll(polled, wake_fds, timeout_ms);
+  return fd < 0 || polled[0].revents != 0;
 }
 
 }  // namespace kw

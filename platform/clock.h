@@ -42,6 +42,11 @@ class Clock {
   // A negative descriptor is skipped. Virtual clocks advance to the next
   // scripted input or to the timeout, whichever comes first.
   virtual void WaitForInput(std::span<const int> fds, int64_t timeout_ms) = 0;
+  // Blocks until `fd` can take more output, one of `wake_fds` is readable or
+  // the timeout passes; true when `fd` has room (or an error the next write
+  // will report). Virtual clocks advance to the moment the scripted receiver
+  // has room again, or as WaitForInput does.
+  virtual bool WaitForRoom(int fd, std::span<const int> wake_fds, int64_t timeout_ms) = 0;
 };
 
 // The real clock: CLOCK_MONOTONIC, localtime, nanosleep and poll.
@@ -51,6 +56,7 @@ class SystemClock final : public Clock {
   CalendarTime Now() override;
   void SleepMs(int64_t ms) override;
   void WaitForInput(std::span<const int> fds, int64_t timeout_ms) override;
+  bool WaitForRoom(int fd, std::span<const int> wake_fds, int64_t timeout_ms) override;
 };
 
 }  // namespace kw

@@ -1,5 +1,6 @@
 #include "platform/connection.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/signals.h"
 
@@ -30,9 +32,6 @@ constexpr uint8_t kDont = 254;
 // hold the caller.
 constexpr int kMaxReadsPerPoll = 16;
 
-// A write that cannot proceed for this long means the caller is gone.
-constexpr int kWriteStallMs = 30000;
-
 }  // namespace
 
 void Connection::Send(std::string_view bytes) {
@@ -47,23 +46,36 @@ void Connection::Send(std::string_view bytes) {
     bytes = doubled;
   }
   if (output_.size() + bytes.size() > kBufferSize) Flush();
-  if (bytes.size() >= kBufferSize) {
-    // Too big to buffer: goes out in one write of its own.
-    if (!carrier_) return;
-    ++write_count_;
-    if (!Transmit(bytes)) DropCarrier();
+  if (output_.empty() && bytes.size() >= kBufferSize) {
+    // Too big to buffer: offered in a write of its own; what the transport
+    // does not take waits in the buffer.
+    size_t taken = Offer(bytes);
+    if (carrier_) output_.append(bytes.substr(taken));
     return;
   }
   output_.append(bytes);
 }
 
-void Connection::Flush() {
-  if (output_.empty()) return;
-  if (carrier_) {
-    ++write_count_;
-    if (!Transmit(output_)) DropCarrier();
-  }
+bool Connection::Flush() {
+  if (!output_.empty()) output_.erase(0, Offer(output_));
+  return output_.empty();
+}
+
+void Connection::DropCarrier() {
+  carrier_ = false;
   output_.clear();
+}
+
+size_t Connection::Offer(std::string_view bytes) {
+  if (!carrier_) return 0;
+  ++write_count_;
+  long taken = Transmit(bytes);
+  if (taken < 0) {
+    DropCarrier();
+    return 0;
+  }
+  bytes_taken_ += static_cast<uint64_t>(taken);
+  return static_cast<size_t>(taken);
 }
 
 bool Connection::InputPending() {
@@ -73,7 +85,6 @@ bool Connection::InputPending() {
     if (count < 0) break;
     if (count == 0) {
       DropCarrier();
-      output_.clear();
       break;
     }
     Decode(std::string_view(buffer, static_cast<size_t>(count)));
@@ -134,10 +145,6 @@ void Connection::Decode(std::string_view raw) {
 
 // ------------------------------------------------------------ descriptors
 
-struct FdConnection::TerminalMode {
-  termios saved;
-};
-
 LineProtocol ProtocolOf(int fd) {
   struct stat info{};
   if (::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) return LineProtocol::kRaw;
@@ -153,55 +160,69 @@ FdConnection::FdConnection(int input_fd, int output_fd, LineProtocol protocol)
     : Connection(protocol), input_fd_(input_fd), output_fd_(output_fd) {
   termios mode{};
   if (::isatty(input_fd_) && ::tcgetattr(input_fd_, &mode) == 0) {
-    saved_mode_ = new TerminalMode{mode};
+    saved_mode_ = mode;
     // Raw: no echo, no line editing, no CR/NL mapping, no signal keys.
     ::cfmakeraw(&mode);
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
     if (::tcsetattr(input_fd_, TCSADRAIN, &mode) == 0) restored_ = false;
   }
+
+  struct stat info{};
+  if (::fstat(output_fd_, &info) != 0) return;  // writes will fail: carrier lost
+  if (S_ISSOCK(info.st_mode)) {
+    write_mode_ = WriteMode::kSocket;
+  } else if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) {
+    // A second open of the pipe or terminal has a file description of its
+    // own, so it can be non-blocking without the board's one changing.
+    const std::string path = "/proc/self/fd/" + std::to_string(output_fd_);
+    own_output_ = Descriptor(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (own_output_)
+      write_mode_ = WriteMode::kOwnOpen;
+    else if (!(::fcntl(output_fd_, F_GETFL) & O_NONBLOCK))
+      write_mode_ = WriteMode::kFlagsAroundWrite;
+  }
+  // Anything else (a regular file) never waits for a reader.
 }
 
-FdConnection::~FdConnection() {
-  Restore();
-  delete saved_mode_;
-}
+FdConnection::~FdConnection() { Restore(); }
 
 void FdConnection::Restore() {
   if (restored_ || !saved_mode_) return;
-  RestoreTerminalMode(input_fd_, saved_mode_->saved);
+  RestoreTerminalMode(input_fd_, *saved_mode_);
   restored_ = true;
 }
 
-bool FdConnection::Transmit(std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t count = ::write(output_fd_, bytes.data() + done, bytes.size() - done);
-    // A write that a signal cut short: when the board asks the node to stop,
-    // a caller who stopped reading is given up, or the node would hang here
-    // and never save.
-    bool cut_short = (count >= 0 && done + static_cast<size_t>(count) < bytes.size()) ||
-                     (count < 0 && errno == EINTR);
-    if (cut_short && TerminationRequested()) return false;
-    if (count > 0) {
-      done += static_cast<size_t>(count);
-      continue;
+long FdConnection::Transmit(std::string_view bytes) {
+  for (;;) {
+    ssize_t count = -1;
+    switch (write_mode_) {
+      case WriteMode::kSocket:
+        count = ::send(output_fd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        break;
+      case WriteMode::kOwnOpen:
+        count = ::write(own_output_.get(), bytes.data(), bytes.size());
+        break;
+      case WriteMode::kFlagsAroundWrite: {
+        // No second open to be had (no /proc): non-blocking for this one
+        // write only, the board's flags put back at once.
+        const int flags = ::fcntl(output_fd_, F_GETFL);
+        ::fcntl(output_fd_, F_SETFL, flags | O_NONBLOCK);
+        count = ::write(output_fd_, bytes.data(), bytes.size());
+        const int saved_errno = errno;
+        ::fcntl(output_fd_, F_SETFL, flags);
+        errno = saved_errno;
+        break;
+      }
+      case WriteMode::kPlain:
+        count = ::write(output_fd_, bytes.data(), bytes.size());
+        break;
     }
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A non-blocking descriptor handed over by the board: wait until it
-      // drains, but not forever, and not past a request to stop.
-      pollfd writable[2] = {{output_fd_, POLLOUT, 0}, {TerminationSignalFd(), POLLIN, 0}};
-      int ready = ::poll(writable, TerminationSignalFd() >= 0 ? 2 : 1, kWriteStallMs);
-      if (TerminationRequested()) return false;
-      if (ready > 0 && (writable[0].revents & POLLOUT) &&
-          !(writable[0].revents & (POLLERR | POLLHUP | POLLNVAL)))
-        continue;
-      if (ready < 0 && errno == EINTR) continue;
-    }
-    return false;  // EPIPE, EIO, a hang-up or a stalled caller: carrier lost
+    if (count >= 0) return static_cast<long>(count);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;  // no room now
+    return -1;  // EPIPE, EIO, a hang-up: carrier lost
   }
-  return true;
 }
 
 long FdConnection::Receive(char* buffer, size_t size) {

@@ -14,10 +14,16 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <functional>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "tests/visit/visit_world.h"
 
@@ -90,6 +96,40 @@ class Child {
     close(out[1]);
     input_ = in[1];
     output_ = out[0];
+  }
+
+  // Caller on a socket whose buffer is full already: a caller who stopped
+  // reading. Its end stays with the test, which never reads it.
+  void StartOnFullSocket(const ProcessWorld& w, int& caller_end) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    const int smallest = 1;
+    ASSERT_EQ(setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest), 0);
+    while (send(ends[0], "fill", 4, MSG_DONTWAIT) > 0) {
+    }
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(ends[0], 0), dup2(ends[0], 1), dup2(null, 2);
+      Exec(w);
+    }
+    close(ends[0]);
+    caller_end = ends[1];
+  }
+
+  // Processor time used so far, in clock ticks (user and system).
+  long CpuTicks() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int number = 3; fields >> field; ++number) {
+      if (number == 14) user = std::stol(field);
+      if (number == 15) system = std::stol(field);
+    }
+    return user + system;
   }
 
   // The local screen on a pseudo-terminal whose slave side we keep open, so
@@ -219,6 +259,28 @@ TEST(KelwickProcess, SigtermAtAKeyWaitEndsTheRunThroughTheEndSteps) {
   EXPECT_EQ(Count(child.Visible(), kFarewell), 1u);  // the exit hook ran once
   EXPECT_FALSE(w.LockFileLeft());
   EXPECT_NE(w.HandOffInode(), w.hand_off_inode);
+}
+
+// The real program's waits for room: a caller who stopped reading leaves the
+// node idle in poll, not spinning, and the board's SIGTERM still ends the run
+// through the end steps without waiting on that caller. Real time, about a
+// second and a half; the time and inactivity limits themselves are tested in
+// virtual time.
+TEST(KelwickProcess, CallerWhoStopsReadingLeavesTheNodeIdleAndSigtermSaves) {
+  ProcessWorld w(1);
+  Child child;
+  int caller_end = -1;
+  child.StartOnFullSocket(w, caller_end);
+  std::this_thread::sleep_for(milliseconds(1000));
+  ASSERT_EQ(child.ExitCode(milliseconds(0)), -1) << "the run did not wait for the caller";
+  EXPECT_LE(child.CpuTicks(), 10);  // a tenth of a second at most, start-up included
+  const auto signalled = SteadyClock::now();
+  ASSERT_EQ(kill(child.pid(), SIGTERM), 0);
+  EXPECT_EQ(child.ExitCode(milliseconds(2000)), 1);
+  EXPECT_LT(SteadyClock::now() - signalled, milliseconds(2000));
+  EXPECT_FALSE(w.LockFileLeft());
+  EXPECT_NE(w.HandOffInode(), w.hand_off_inode);
+  close(caller_end);
 }
 
 TEST(KelwickProcess, LocalRunPutsTheTerminalModeBack) {

@@ -1,5 +1,6 @@
 #include "tests/harness/harness.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -60,19 +61,46 @@ int VirtualClock::Register(const ScriptedSource* source) {
   return kFirstFakeDescriptor + static_cast<int>(sources_.size()) - 1;
 }
 
-void VirtualClock::WaitForInput(std::span<const int> fds, int64_t timeout_ms) {
-  ++wait_calls_;
-  if (timeout_ms < 0) timeout_ms = 0;
-  int64_t wake = now_ms_ + timeout_ms;
-  for (int fd : fds) {
-    size_t index = static_cast<size_t>(fd - kFirstFakeDescriptor);
-    if (fd < kFirstFakeDescriptor || index >= sources_.size()) continue;
-    if (auto at = sources_[index]->NextInputAt()) wake = std::min(wake, std::max(*at, now_ms_));
-  }
+const ScriptedSource* VirtualClock::SourceOf(int fd) const {
+  size_t index = static_cast<size_t>(fd - kFirstFakeDescriptor);
+  if (fd < kFirstFakeDescriptor || index >= sources_.size()) return nullptr;
+  return sources_[index];
+}
+
+void VirtualClock::WakeAt(int64_t wake) {
   waits_without_time_ = wake == now_ms_ ? waits_without_time_ + 1 : 0;
   if (waits_without_time_ > 100000)
     throw std::logic_error("busy loop: 100000 waits in a row woke at once, no time passing");
   now_ms_ = wake;
+}
+
+void VirtualClock::WaitForInput(std::span<const int> fds, int64_t timeout_ms) {
+  ++wait_calls_;
+  int64_t wake = now_ms_ + std::max<int64_t>(timeout_ms, 0);
+  for (int fd : fds)
+    if (const ScriptedSource* source = SourceOf(fd))
+      if (auto at = source->NextInputAt()) wake = std::min(wake, std::max(*at, now_ms_));
+  WakeAt(wake);
+}
+
+bool VirtualClock::WaitForRoom(int fd, std::span<const int> wake_fds, int64_t timeout_ms) {
+  ++wait_calls_;
+  const ScriptedSource* receiver = SourceOf(fd);
+  if (!receiver && fd >= 0) {
+    pollfd room{fd, POLLOUT, 0};
+    if (::poll(&room, 1, 0) > 0) {
+      WakeAt(now_ms_);
+      return true;
+    }
+  }
+  int64_t wake = now_ms_ + std::max<int64_t>(timeout_ms, 0);
+  for (int other : wake_fds)
+    if (const ScriptedSource* source = SourceOf(other))
+      if (auto at = source->NextInputAt()) wake = std::min(wake, std::max(*at, now_ms_));
+  std::optional<int64_t> room_at = receiver ? receiver->NextRoomAt() : std::nullopt;
+  if (room_at) wake = std::min(wake, std::max(*room_at, now_ms_));
+  WakeAt(wake);
+  return room_at && *room_at <= wake;
 }
 
 // ----------------------------------------------------------- connection
@@ -95,10 +123,51 @@ std::optional<int64_t> ScriptedConnection::NextInputAt() const {
   return hang_up_at_;
 }
 
-bool ScriptedConnection::Transmit(std::string_view bytes) {
-  if (fail_writes_) return false;
-  writes_.emplace_back(bytes);
-  return true;
+void ScriptedConnection::SetLink(size_t capacity, int64_t bytes_per_second, size_t reads_at_most) {
+  link_ = Link{capacity, bytes_per_second, reads_at_most, 0, clock_.MonotonicMs()};
+}
+
+void ScriptedConnection::ReadLink() {
+  if (!link_) return;
+  const int64_t now = clock_.MonotonicMs();
+  if (link_->held == 0 || !link_->Reading()) {
+    link_->read_from = now;
+    return;
+  }
+  const int64_t readable = (now - link_->read_from) * link_->bytes_per_second / 1000;
+  const size_t read =
+      std::min({link_->held, link_->reads_left, static_cast<size_t>(readable)});
+  link_->held -= read;
+  link_->reads_left -= read;
+  link_->read_from = link_->held == 0 ? now
+                                      : link_->read_from + static_cast<int64_t>(read) * 1000 /
+                                                               link_->bytes_per_second;
+}
+
+size_t ScriptedConnection::InLink() {
+  ReadLink();
+  return link_ ? link_->held : 0;
+}
+
+std::optional<int64_t> ScriptedConnection::NextRoomAt() const {
+  if (!link_ || link_->held < link_->capacity) return 0;
+  const size_t to_half = link_->held - link_->capacity / 2;
+  if (!link_->Reading() || link_->reads_left < to_half) return std::nullopt;
+  // Room again once half the link is read.
+  const int64_t half = static_cast<int64_t>(to_half);
+  return link_->read_from + (half * 1000 + link_->bytes_per_second - 1) / link_->bytes_per_second;
+}
+
+long ScriptedConnection::Transmit(std::string_view bytes) {
+  if (fail_writes_) return -1;
+  size_t taken = bytes.size();
+  if (link_) {
+    ReadLink();
+    taken = std::min(taken, link_->capacity - link_->held);
+    link_->held += taken;
+  }
+  if (taken > 0) writes_.emplace_back(bytes.substr(0, taken));
+  return static_cast<long>(taken);
 }
 
 long ScriptedConnection::Receive(char* buffer, size_t size) {

@@ -6,11 +6,13 @@
 //                      virtual time. WaitForInput jumps to the earliest
 //                      scripted input of the sources it waits on (matched by
 //                      their fake descriptors), or by the timeout.
-//   ScriptedConnection Connection that records every Transmit as one entry of
-//                      writes() and offers scripted input chunks, each at a
-//                      virtual time (one chunk per read, so "split across
-//                      reads" cases are real); HangUpAt() ends the input with
-//                      end of file, FailWrites() makes the next write fail.
+//   ScriptedConnection Connection that records every write it takes as one
+//                      entry of writes() and offers scripted input chunks,
+//                      each at a virtual time (one chunk per read, so "split
+//                      across reads" cases are real); HangUpAt() ends the
+//                      input with end of file, FailWrites() makes the next
+//                      write fail, SetLink() makes a caller who reads slowly
+//                      or not at all.
 //   ScriptedTerminal   LocalTerminal with scripted keys (each at a virtual
 //                      time), recorded ReportToSysop lines, counted Present
 //                      calls and a copy of the last presented screen.
@@ -26,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <deque>
 #include <ostream>
 #include <optional>
@@ -57,6 +60,8 @@ class ScriptedSource {
   // Virtual time (ms) at which the next input (or end of file) becomes
   // readable; nullopt when nothing more will come.
   virtual std::optional<int64_t> NextInputAt() const = 0;
+  // Virtual time (ms) from which a write finds room; nullopt: never again.
+  virtual std::optional<int64_t> NextRoomAt() const { return 0; }
 };
 
 class VirtualClock final : public Clock {
@@ -71,6 +76,10 @@ class VirtualClock final : public Clock {
   // in a row with no time passing mean a wait loop that never takes the
   // input it wakes for (a busy loop), and throw instead of hanging the test.
   void WaitForInput(std::span<const int> fds, int64_t timeout_ms) override;
+  // As WaitForInput, also waking when the source of `fd` has room again. A
+  // real descriptor is asked (without waiting) whether it has room; when it
+  // has none, the wait passes as if it never would.
+  bool WaitForRoom(int fd, std::span<const int> wake_fds, int64_t timeout_ms) override;
 
   // The calendar time at the current virtual moment (the weekday is derived).
   void SetCalendar(int year, int month, int day, int hour, int minute, int second);
@@ -93,6 +102,9 @@ class VirtualClock final : public Clock {
   int wait_calls_ = 0;
   int waits_without_time_ = 0;
   std::vector<const ScriptedSource*> sources_;
+
+  const ScriptedSource* SourceOf(int fd) const;
+  void WakeAt(int64_t wake);
 };
 
 class ScriptedConnection final : public Connection, public ScriptedSource {
@@ -106,6 +118,14 @@ class ScriptedConnection final : public Connection, public ScriptedSource {
   void HangUpAt(int64_t at_ms = 0) { hang_up_at_ = at_ms; }
   // The next Transmit fails (a write error, carrier lost).
   void FailWrites() { fail_writes_ = true; }
+  // From now on the caller's side holds at most `capacity` bytes and reads
+  // them away at `bytes_per_second` (0: a caller who never reads), until it
+  // has read `reads_at_most` bytes. A full link has room again once half of
+  // it is read, as a kernel buffer wakes a writer. Until this is called
+  // every write is taken whole at once.
+  void SetLink(size_t capacity, int64_t bytes_per_second, size_t reads_at_most = SIZE_MAX);
+  // Bytes written but not yet read by the caller.
+  size_t InLink();
 
   const std::vector<std::string>& writes() const { return writes_; }
   // Everything written, joined.
@@ -113,14 +133,26 @@ class ScriptedConnection final : public Connection, public ScriptedSource {
   int restore_calls() const { return restore_calls_; }
 
   int InputFd() const override { return fd_; }
+  int OutputFd() const override { return fd_; }
   void Restore() override { ++restore_calls_; }
   std::optional<int64_t> NextInputAt() const override;
+  std::optional<int64_t> NextRoomAt() const override;
 
  protected:
-  bool Transmit(std::string_view bytes) override;
+  long Transmit(std::string_view bytes) override;
   long Receive(char* buffer, size_t size) override;
 
  private:
+  struct Link {
+    size_t capacity;
+    int64_t bytes_per_second;
+    size_t reads_left;
+    size_t held = 0;        // bytes in the link
+    int64_t read_from = 0;  // virtual ms from which the caller reads on
+    bool Reading() const { return bytes_per_second > 0 && reads_left > 0; }
+  };
+  // The caller reads what the time since the last look allows.
+  void ReadLink();
   struct Chunk {
     std::string bytes;
     int64_t at_ms;
@@ -130,6 +162,7 @@ class ScriptedConnection final : public Connection, public ScriptedSource {
   std::deque<Chunk> input_;
   std::optional<int64_t> hang_up_at_;
   bool fail_writes_ = false;
+  std::optional<Link> link_;
   std::vector<std::string> writes_;
   int restore_calls_ = 0;
 };

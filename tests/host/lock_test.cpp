@@ -41,6 +41,10 @@ class EventClock final : public Clock {
     if (event_ && now_ >= event_at_) std::exchange(event_, nullptr)();
   }
   void WaitForInput(std::span<const int>, int64_t timeout_ms) override { now_ += timeout_ms; }
+  bool WaitForRoom(int, std::span<const int>, int64_t timeout_ms) override {
+    now_ += timeout_ms;
+    return false;
+  }
   void At(int64_t ms, std::function<void()> event) {
     event_at_ = ms;
     event_ = std::move(event);

@@ -2,21 +2,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <pthread.h>
 #include <sys/socket.h>
 
-#include <atomic>
-#include <chrono>
 #include <csignal>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/signals.h"
 #include "tests/harness/harness.h"
 
 namespace kw {
@@ -175,48 +172,69 @@ TEST(FdConnection, PipeEndOfFileAndBrokenPipe) {
   close(from_door[1]);
 }
 
-// A caller who stopped reading (but never hung up) holds a blocking write;
-// the board's SIGTERM must free it, or the node hangs and never saves. Real
-// time, a fifth of a second: the signal has to come from outside the write.
-TEST(FdConnection, TerminationFreesAWriteToACallerWhoStoppedReading) {
-  for (bool half_written : {false, true}) {
-    SCOPED_TRACE(half_written ? "part of the write went out" : "nothing went out");
-    int ends[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-    TerminationSignals signals;
+// A caller who stopped reading: no write ever waits for room, what is not
+// taken stays buffered in order, and the board's descriptor keeps its flags
+// (the wait for room is the door's, on its clock).
+TEST(FdConnection, AFullConnectionNeverBlocksAWrite) {
+  std::signal(SIGPIPE, SIG_IGN);
+  struct Ends {
+    int door = -1, caller = -1;
+  };
+  const struct {
+    const char* name;
+    std::function<Ends()> open;
+  } kinds[] = {
+      {"socket pair", [] {
+         int ends[2] = {-1, -1};
+         socketpair(AF_UNIX, SOCK_STREAM, 0, ends);
+         return Ends{ends[0], ends[1]};
+       }},
+      {"pipe", [] {
+         int ends[2] = {-1, -1};
+         (void)!pipe(ends);
+         return Ends{ends[1], ends[0]};
+       }},
+      {"pseudo-terminal", [] {
+         int controller = -1, device = -1;
+         openpty(&controller, &device, nullptr, nullptr, nullptr);
+         return Ends{device, controller};
+       }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const Ends ends = kind.open();
+    ASSERT_GE(ends.door, 0);
+    const int flags = fcntl(ends.door, F_GETFL);
+    std::string sent;
     {
-      FdConnection connection(ends[0], ends[0], LineProtocol::kRaw);
-      if (!half_written) {  // fill the socket's buffer first
-        int flags = fcntl(ends[0], F_GETFL);
-        fcntl(ends[0], F_SETFL, flags | O_NONBLOCK);
-        while (write(ends[0], "f", 1) == 1) {
-        }
-        fcntl(ends[0], F_SETFL, flags);
+      FdConnection connection(ends.door, ends.door, LineProtocol::kRaw);
+      for (int i = 0; sent.size() < (4u << 20); ++i) {
+        std::string block(1000, static_cast<char>('a' + i % 26));
+        connection.Send(block);
+        sent += block;
+        if (connection.Buffered() > Connection::kBufferSize) break;  // full
       }
-      const pthread_t writer = pthread_self();
-      std::atomic<bool> returned{false};
-      const int reader = ends[1];
-      std::thread board([writer, reader, &returned] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        pthread_kill(writer, SIGTERM);
-        // Should the write still hang, the caller reads again after 3 s, so
-        // the test fails instead of hanging.
-        for (int waited = 0; !returned && waited < 3000; waited += 10)
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        char sink[65536];
-        while (!returned) (void)!read(reader, sink, sizeof sink);
-      });
-      const auto start = std::chrono::steady_clock::now();
-      connection.Send(std::string(4 << 20, 'x'));
-      connection.Flush();
-      returned = true;
-      shutdown(ends[0], SHUT_WR);  // ends the drain's last read, if it began
-      board.join();
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-      EXPECT_FALSE(connection.Carrier());
+      ASSERT_LT(sent.size(), 4u << 20) << "the connection never filled";
+      EXPECT_FALSE(connection.Flush());
+      EXPECT_TRUE(connection.Carrier());
+      EXPECT_EQ(fcntl(ends.door, F_GETFL), flags);
+      // The caller reads again: the rest follows, in order.
+      std::string received;
+      char buffer[65536];
+      while (received.size() < sent.size()) {
+        connection.Flush();
+        pollfd readable{ends.caller, POLLIN, 0};
+        ASSERT_GT(poll(&readable, 1, 2000), 0);
+        ssize_t got = read(ends.caller, buffer, sizeof buffer);
+        ASSERT_GT(got, 0);
+        received.append(buffer, static_cast<size_t>(got));
+      }
+      EXPECT_TRUE(received == sent);
+      EXPECT_EQ(connection.BytesTaken(), sent.size());
     }
-    close(ends[0]);
-    close(ends[1]);
+    EXPECT_EQ(fcntl(ends.door, F_GETFL), flags);
+    close(ends.door);
+    close(ends.caller);
   }
 }
 
