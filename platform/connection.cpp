@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -173,10 +174,17 @@ FdConnection::FdConnection(int input_fd, int output_fd, LineProtocol protocol)
   if (S_ISSOCK(info.st_mode)) {
     write_mode_ = WriteMode::kSocket;
   } else if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) {
-    // A second open of the pipe or terminal has a file description of its
-    // own, so it can be non-blocking without the board's one changing.
-    const std::string path = "/proc/self/fd/" + std::to_string(output_fd_);
-    own_output_ = Descriptor(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // A second open of a pipe or of a terminal's device has a file
+    // description of its own, so it can be non-blocking without the board's
+    // one changing. Not for other devices, nor a pseudo-terminal's
+    // controller side, whose open would make a new terminal.
+    unsigned int terminal_number = 0;
+    const bool controller = ::ioctl(output_fd_, TIOCGPTN, &terminal_number) == 0;
+    const bool reopenable = S_ISFIFO(info.st_mode) || (::isatty(output_fd_) && !controller);
+    if (reopenable) {
+      const std::string path = "/proc/self/fd/" + std::to_string(output_fd_);
+      own_output_ = Descriptor(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    }
     if (own_output_)
       write_mode_ = WriteMode::kOwnOpen;
     else if (!(::fcntl(output_fd_, F_GETFL) & O_NONBLOCK))
@@ -204,8 +212,8 @@ long FdConnection::Transmit(std::string_view bytes) {
         count = ::write(own_output_.get(), bytes.data(), bytes.size());
         break;
       case WriteMode::kFlagsAroundWrite: {
-        // No second open to be had (no /proc): non-blocking for this one
-        // write only, the board's flags put back at once.
+        // No second open to be had: non-blocking for this one write only,
+        // the board's flags put back at once.
         const int flags = ::fcntl(output_fd_, F_GETFL);
         ::fcntl(output_fd_, F_SETFL, flags | O_NONBLOCK);
         count = ::write(output_fd_, bytes.data(), bytes.size());

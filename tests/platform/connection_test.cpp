@@ -199,6 +199,11 @@ TEST(FdConnection, AFullConnectionNeverBlocksAWrite) {
          openpty(&controller, &device, nullptr, nullptr, nullptr);
          return Ends{device, controller};
        }},
+      {"pseudo-terminal's controller side", [] {
+         int controller = -1, device = -1;
+         openpty(&controller, &device, nullptr, nullptr, nullptr);
+         return Ends{controller, device};
+       }},
   };
   for (const auto& kind : kinds) {
     SCOPED_TRACE(kind.name);
