@@ -42,7 +42,8 @@ class Door final : public ConsoleDevice {
   std::function<void(Door&)> hand_off_reader;
   void DoorStart();
   [[noreturn]] void DoorExit(int code);
-  // Draws the local screen on the terminal and sends buffered output.
+  // Draws the local screen on the terminal and hands the buffered output to
+  // the caller, waiting while the caller has no room (delivery.cpp).
   void FlushOutput();
   // Opens the caller's connection through services.open_connection (the /H
   // socket when SocketHandle is set, else standard input and output).
