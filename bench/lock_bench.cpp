@@ -28,7 +28,7 @@
 #include "module/host_record.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "visitors/lock.h"
+#include "platform/lock.h"
 
 namespace {
 

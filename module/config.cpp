@@ -6,7 +6,7 @@
 #include "console/text.h"
 #include "module/run.h"
 #include "platform/files.h"
-#include "visitors/lock.h"
+#include "platform/lock.h"
 
 namespace kw {
 

@@ -11,7 +11,7 @@
 #include "console/text.h"
 #include "door/door.h"
 #include "platform/files.h"
-#include "visitors/lock.h"
+#include "platform/lock.h"
 
 namespace kw {
 

@@ -2,7 +2,7 @@
 
 #include "console/text.h"
 #include "platform/files.h"
-#include "visitors/lock.h"
+#include "platform/lock.h"
 
 namespace kw {
 

@@ -6,8 +6,8 @@
 #include "console/text.h"
 #include "platform/end_steps.h"
 #include "platform/files.h"
+#include "platform/lock.h"
 #include "ui/pager.h"
-#include "visitors/lock.h"
 
 namespace kw {
 

@@ -7,8 +7,8 @@
 
 #include "console/text.h"
 #include "platform/files.h"
+#include "platform/lock.h"
 #include "platform/temporary_files.h"
-#include "visitors/lock.h"
 
 namespace kw {
 

@@ -4,7 +4,7 @@
 //
 //   visitor_record.h/.cpp  record layouts, decoding and encoding (pure)
 //   database.h/.cpp        the day check, entry, saves, backup and recovery
-//   lock.h/.cpp            the lock-file protocol for every shared file
+//                          (under the lock protocol of platform/lock.h)
 #pragma once
 
 #include <array>

@@ -9,7 +9,7 @@
 
 #include "platform/files.h"
 #include "tests/visitors/visitor_fixture.h"
-#include "visitors/lock.h"
+#include "platform/lock.h"
 
 namespace kw {
 namespace {

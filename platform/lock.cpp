@@ -1,4 +1,4 @@
-#include "visitors/lock.h"
+#include "platform/lock.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "visitors/lock.h"
+#include "platform/lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
