@@ -7,6 +7,7 @@
 
 #include "door/door.h"
 #include "platform/files.h"
+#include "platform/terminal_view.h"
 #include "ui/framed_box.h"
 
 namespace kw {
@@ -48,7 +49,6 @@ int EchoColour(int key) {
 // One row of the local screen as the caller's terminal would draw it: SGR
 // where the attribute changes, trailing black blanks left out.
 std::string AnsiRow(const LocalScreen& screen, int row) {
-  static constexpr char kAnsiFromPc[] = "04261537";
   int last = LocalScreen::kColumns;
   while (last > 0) {
     const Cell& cell = screen.At(last, row);
@@ -61,14 +61,7 @@ std::string AnsiRow(const LocalScreen& screen, int row) {
     const Cell& cell = screen.At(column, row);
     if (cell.attribute != current) {
       current = cell.attribute;
-      text += "\x1B[0";
-      if (current & 0x08) text += ";1";
-      if (current & 0x80) text += ";5";
-      text += ";3";
-      text += kAnsiFromPc[current & 0x07];
-      text += ";4";
-      text += kAnsiFromPc[(current >> 4) & 0x07];
-      text += 'm';
+      text += SgrForAttribute(cell.attribute);
     }
     // A stray ESC or NUL in a cell would garble the terminal.
     text += cell.character == kEscape || cell.character == 0 ? ' ' : static_cast<char>(cell.character);

@@ -5,13 +5,11 @@
 
 #include "door/door.h"
 #include "platform/files.h"
+#include "platform/screen.h"
 
 namespace kw {
 
 namespace {
-
-// PC colour number (0..7) to its ANSI colour index.
-constexpr int kAnsiIndexOfPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr int kLightGrey = 7;
 constexpr int kBlack = 0;
@@ -63,7 +61,7 @@ void Door::DoorForeground(int colour) {
   std::string sequence = "\x1b[";
   if (colour >= 8) sequence += ";1";
   sequence += ';';
-  sequence += std::to_string(30 + kAnsiIndexOfPcColour[colour % 8]);
+  sequence += std::to_string(30 + AnsiIndexOfPcColour(colour));
   sequence += 'm';
   Send(sequence);
 }
@@ -73,7 +71,7 @@ void Door::DoorBackground(int colour) {
   if (info_.CurrentFore == kLightGrey && colour == kBlack)
     Send("\x1b[0m");  // the terminal's own default: light grey on black
   else
-    Send("\x1b[" + std::to_string(40 + kAnsiIndexOfPcColour[colour]) + "m");
+    Send("\x1b[" + std::to_string(40 + AnsiIndexOfPcColour(colour)) + "m");
   info_.CurrentBack = static_cast<uint8_t>(colour);
 }
 

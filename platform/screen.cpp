@@ -23,9 +23,6 @@ constexpr size_t kMaxParameterLength = 32;
 // overflow.
 constexpr int kMaxParameterValue = 9999;
 
-// ANSI colour index to PC colour number (the inverse of 0,4,2,6,1,5,3,7).
-constexpr int kPcFromAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // Splits "1;;32" into {1, 0, 32}; empty parameters count as 0.
 std::vector<int> ParseParameters(const std::string& text) {
   std::vector<int> values;
@@ -241,9 +238,9 @@ void LocalScreen::SelectGraphicRendition(int value) {
     SetForeground(background);
     SetBackground(foreground);
   } else if (value >= 30 && value <= 37) {
-    SetForeground((Foreground() & 0x08) | kPcFromAnsi[value - 30]);
+    SetForeground((Foreground() & 0x08) | PcColourOfAnsiIndex(value - 30));
   } else if (value >= 40 && value <= 47) {
-    SetBackground(kPcFromAnsi[value - 40]);
+    SetBackground(PcColourOfAnsiIndex(value - 40));
   }
 }
 

@@ -12,6 +12,13 @@
 
 namespace kw {
 
+// PC colour numbers 0..7 hold blue in bit 0 and red in bit 2, ANSI colour
+// indexes red in bit 0 and blue in bit 2: one table, which swaps the two bits,
+// turns either into the other.
+inline constexpr int kPcAnsiColourSwap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int AnsiIndexOfPcColour(int pc_colour) { return kPcAnsiColourSwap[pc_colour & 0x07]; }
+constexpr int PcColourOfAnsiIndex(int ansi_index) { return kPcAnsiColourSwap[ansi_index & 0x07]; }
+
 struct Cell {
   uint8_t character = ' ';
   uint8_t attribute = 0x07;  // PC attribute: blink<<7 | background<<4 | foreground

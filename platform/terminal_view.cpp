@@ -9,9 +9,6 @@ namespace kw {
 
 namespace {
 
-// PC colour (0..7) to ANSI colour index.
-constexpr int kAnsiFromPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // At most this many bells per frame: a flood of BEL bytes is not a concert.
 constexpr uint64_t kMaxBellsPerFrame = 2;
 
@@ -45,9 +42,9 @@ std::string SgrForAttribute(uint8_t attribute) {
   if (attribute & 0x08) sgr += ";1";
   if (attribute & 0x80) sgr += ";5";
   sgr += ";3";
-  sgr += static_cast<char>('0' + kAnsiFromPc[attribute & 0x07]);
+  sgr += static_cast<char>('0' + AnsiIndexOfPcColour(attribute));
   sgr += ";4";
-  sgr += static_cast<char>('0' + kAnsiFromPc[(attribute >> 4) & 0x07]);
+  sgr += static_cast<char>('0' + AnsiIndexOfPcColour(attribute >> 4));
   sgr += 'm';
   return sgr;
 }
