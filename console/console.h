@@ -46,7 +46,6 @@ class Console {
   void FlushInput();
   void MorePrompt();
   void Pause(int milliseconds) { device_->Pause(milliseconds); }
-  void RestoreScreenMode() {}
 
  private:
   ConsoleDevice* device_;

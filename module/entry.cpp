@@ -88,7 +88,6 @@ void UsageScreen(Run& run) {
   out.Blank();
   out.Line("  Returning you to the DOS command line prompt in 3 seconds.");
   device.Pause(3000);
-  run.console.RestoreScreenMode();
   throw ProgramEnd{0};
 }
 
@@ -120,11 +119,12 @@ void FileViewer(Run& run, const std::string& name) {
   out.Line("       Name of file:  " + name + " ");
   device.Pause(8000);
 
-  // The file is there, so failing to read it is a data-file error.
+  // The file is there, so failing to read it is a data-file error. A file
+  // that cannot be opened throws from the read itself; no contents means a
+  // directory of that name, or a file deleted during the pause.
   const std::string path = ResolveDosName(name);
-  errno = 0;
   const std::optional<std::string> contents = ReadWholeFile(path);
-  if (!contents) ThrowIoError("open", path, errno != 0 ? errno : EIO);
+  if (!contents) ThrowIoError("open", path, FileThere(path) ? EISDIR : ENOENT);
 
   out.Clear();
   const PagerSteps steps{

@@ -2,8 +2,11 @@
 // mode, ExitHook's place in the end chain, the file viewer's pages and the
 // fatal file error's ending.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -405,6 +408,19 @@ TEST_F(FileViewerTest, ShortFileFillsOnePageAfterEightSecondsWithoutAPause) {
   EXPECT_EQ(program.clock.slept_ms(), 8000);
   EXPECT_EQ(RowOf(program.screen(), 1), " only line");
   EXPECT_TRUE(program.screens_at_keys().empty());
+}
+
+TEST_F(FileViewerTest, DirectoryOfThatNameEndsTheRunWithItsOwnReason) {
+  const std::string name = program.directory.path() + "KELW-USE.TXT";
+  ASSERT_EQ(::mkdir((program.directory.path() + "kelw-use.txt").c_str(), 0755), 0);
+  try {
+    FileViewer(program.run(), name);
+    ADD_FAILURE() << "no error";
+  } catch (const FatalIoError& error) {
+    EXPECT_EQ(error.operation(), "open");
+    EXPECT_EQ(error.path(), program.directory.path() + "kelw-use.txt");
+    EXPECT_EQ(error.reason(), std::strerror(EISDIR));
+  }
 }
 
 TEST_F(FileViewerTest, MissingFileSaysSoAndReturnsAtOnce) {
