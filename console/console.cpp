@@ -3,6 +3,8 @@
 // ConsoleDevice: the door during a visit, the local screen for the tools.
 #include "console/console.h"
 
+#include "platform/ascii.h"
+
 #include <optional>
 
 namespace kw {
@@ -23,20 +25,16 @@ constexpr ColourCode kColourCodes[] = {
 // "`B" is removed with its letter and changes nothing.
 constexpr char kRemovedCode = 'B';
 
-char UpperLetter(char character) {
-  return character >= 'a' && character <= 'z' ? static_cast<char>(character - 32) : character;
-}
-
 // A hex digit in either case; any other character counts as 0.
 int HexValue(char character) {
   if (character >= '0' && character <= '9') return character - '0';
-  char upper = UpperLetter(character);
+  char upper = UpperAscii(character);
   if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
   return 0;
 }
 
 std::optional<int> StrictHexValue(char character) {
-  char upper = UpperLetter(character);
+  char upper = UpperAscii(character);
   if ((upper >= '0' && upper <= '9') || (upper >= 'A' && upper <= 'F')) return HexValue(upper);
   return std::nullopt;
 }
@@ -57,7 +55,7 @@ int DecimalOperand(std::string_view operand) {
 size_t TildeCommandLength(std::string_view text) {
   if (text.size() < 2) return 0;
   size_t length = 1;
-  switch (UpperLetter(text[1])) {
+  switch (UpperAscii(text[1])) {
     case 'B':
     case 'F':
       length = 3;
@@ -79,7 +77,7 @@ size_t TildeCommandLength(std::string_view text) {
 
 // Carries out one complete tilde command (length from TildeCommandLength).
 void CarryOutTilde(ConsoleDevice& device, std::string_view command) {
-  switch (UpperLetter(command[1])) {
+  switch (UpperAscii(command[1])) {
     case 'B':
       device.Background(HexValue(command[2]));
       break;
@@ -125,7 +123,7 @@ std::string BacktickToTilde(std::string_view text) {
     }
     // A backtick at the very end has no code to give: it is dropped.
     if (i + 1 == text.size()) break;
-    char code = UpperLetter(text[i + 1]);
+    char code = UpperAscii(text[i + 1]);
     const ColourCode* found = nullptr;
     for (const ColourCode& entry : kColourCodes)
       if (entry.character == code) found = &entry;
@@ -225,7 +223,7 @@ char Console::GetKeyFrom(std::string_view keys) {
   for (;;) {
     const Key key = device_->ReadKey();
     if (!key.IsCharacter() || key.character() == 0) continue;  // extended keys never match
-    const char character = UpperLetter(static_cast<char>(key.character()));
+    const char character = UpperAscii(static_cast<char>(key.character()));
     if (keys.find(character) != std::string_view::npos) return character;
   }
 }

@@ -2,16 +2,10 @@
 // the date as text, path endings and the copy of a data file.
 #include "console/text.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <optional>
-#include <random>
-#include <vector>
 
+#include "platform/ascii.h"
 #include "platform/files.h"
 
 namespace kw {
@@ -126,12 +120,7 @@ std::string DateText(const CalendarTime& now) {
          NumText(now.day) + ", " + NumText(now.year);
 }
 
-std::string UpText(std::string_view text) {
-  std::string result(text);
-  for (char& character : result)
-    if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 32);
-  return result;
-}
+std::string UpText(std::string_view text) { return UpperAscii(text); }
 
 std::string WithBackslash(std::string_view path) {
   if (path.empty()) return {};
@@ -140,92 +129,16 @@ std::string WithBackslash(std::string_view path) {
   return std::string(path) + "/";
 }
 
-namespace {
-
-// Owns a descriptor, and the temporary file until it is handed over.
-class CopyTarget {
- public:
-  ~CopyTarget() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  bool Create(const std::string& directory) {
-    std::random_device seed;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string candidate = directory + ".kwcopy" + std::to_string(::getpid()) + "_" +
-                              std::to_string(seed() % 1000000);
-      fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ >= 0) {
-        path_ = candidate;
-        return true;
-      }
-      if (errno != EEXIST) return false;
-    }
-    return false;
-  }
-  bool Write(const char* data, size_t size) {
-    while (size > 0) {
-      ssize_t n = ::write(fd_, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      data += n;
-      size -= static_cast<size_t>(n);
-    }
-    return true;
-  }
-  // Flushes and puts the copy in place under the destination's name, never
-  // over a file that appeared there meanwhile.
-  bool Commit(const std::string& destination) {
-    if (::fsync(fd_) != 0) return false;
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return false;
-    if (::link(path_.c_str(), destination.c_str()) != 0) {
-      // File systems without hard links: the existence check just made has
-      // to do.
-      if (errno == EEXIST || ::access(destination.c_str(), F_OK) == 0) return false;
-      if (::rename(path_.c_str(), destination.c_str()) != 0) return false;
-      path_.clear();
-      return true;
-    }
-    return true;  // the temporary name is removed by the destructor
-  }
-
- private:
-  int fd_ = -1;
-  std::string path_;
-};
-
-}  // namespace
-
 bool CopyDataFile(const std::string& source, const std::string& destination) {
-  std::string source_path = ResolveDosName(source);
-  int source_fd = ::open(source_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (source_fd < 0) return false;
-  struct SourceCloser {
-    int fd;
-    ~SourceCloser() { ::close(fd); }
-  } closer{source_fd};
-  struct stat info{};
-  if (::fstat(source_fd, &info) != 0 || S_ISDIR(info.st_mode)) return false;
-
-  // An existing destination is never overwritten.
-  std::string destination_path = ResolveDosName(destination);
-  if (::access(destination_path.c_str(), F_OK) == 0) return false;
-
-  CopyTarget target;
-  std::string directory = DirectoryOf(destination_path);
-  if (!target.Create(directory)) return false;
-  constexpr size_t kBufferSize = 65535;
-  std::vector<char> buffer(kBufferSize);
-  for (;;) {
-    ssize_t n = ::read(source_fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowIoError("read", source_path, errno);
-    if (n == 0) break;
-    if (!target.Write(buffer.data(), static_cast<size_t>(n))) return false;
+  // A source that is there but cannot be read ends the run, as every data file
+  // does; a missing one (or a directory) copies nothing.
+  std::optional<std::string> bytes = ReadWholeFile(source);
+  if (!bytes) return false;
+  try {
+    return WriteFileAtomic(destination, *bytes, WhenThere::kKeep);
+  } catch (const FatalIoError&) {
+    return false;  // the copy's own failure: its caller reports it
   }
-  return target.Commit(destination_path);
 }
 
 }  // namespace kw

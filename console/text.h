@@ -23,9 +23,10 @@ std::string UpText(std::string_view text);
 // A path ending in '\', '/' or ':' (or empty) is kept; others get a separator
 // appended ('/' on this system).
 std::string WithBackslash(std::string_view path);
-// Copies source to destination through a temporary file and rename; false
-// when the source cannot be opened, the destination already exists or a
-// write fails. Never waits for a key.
+// Copies source to destination through a temporary file; false when the
+// source is missing, the destination already exists or the write fails. A
+// source that is there but cannot be read throws FatalIoError. Never waits for
+// a key.
 bool CopyDataFile(const std::string& source, const std::string& destination);
 
 }  // namespace kw

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "console/text.h"
+#include "platform/files.h"
 
 namespace kw {
 
@@ -300,22 +301,12 @@ std::vector<TextLine> TextLines(std::string_view bytes) {
   if (size_t end = bytes.find(kDosEndOfText); end != std::string_view::npos)
     bytes = bytes.substr(0, end);
   std::vector<TextLine> lines;
-  TextLine current;
-  bool pending = false;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      lines.push_back(std::move(current));
-      current = TextLine{};
-      pending = false;
-      continue;
-    }
-    if (c == '\0') current.readable = false;
-    if (current.text.size() < kMaxLineLength) current.text.push_back(c);
-    pending = true;
+  // Split uncut, so a NUL past the 255th character still marks the line.
+  for (std::string& text : SplitLines(bytes, std::string::npos)) {
+    bool readable = text.find('\0') == std::string::npos;
+    if (text.size() > kMaxLineLength) text.resize(kMaxLineLength);
+    lines.push_back({std::move(text), readable});
   }
-  if (pending) lines.push_back(std::move(current));
   return lines;
 }
 

@@ -10,6 +10,7 @@
 #include "door/door.h"
 #include "door/dropfiles.h"
 #include "platform/end_steps.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "ui/framed_box.h"
 #include "ui/line_editor.h"
@@ -48,8 +49,6 @@ int16_t ClampToInt16(int32_t value) {
   return static_cast<int16_t>(std::clamp<int32_t>(value, std::numeric_limits<int16_t>::min(),
                                                   std::numeric_limits<int16_t>::max()));
 }
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 std::string Cut(std::string_view text, size_t capacity) {
   return std::string(text.substr(0, capacity));

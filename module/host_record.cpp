@@ -1,10 +1,6 @@
 #include "module/host_record.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <limits>
 
@@ -92,10 +88,6 @@ HostRecordBytes ToBytes(const std::string& data) {
 }
 
 // --- Hand-off file ---
-
-constexpr size_t kMaxLineLength = 255;
-// A hand-off file is a few hundred bytes; a megabyte is surely not one.
-constexpr size_t kMaxLeadingBytes = 1 << 20;
 
 std::string Cut(const std::string& text, size_t capacity) { return text.substr(0, capacity); }
 
@@ -196,49 +188,6 @@ HostRecordBytes EncodeHostRecord(const HostPlayerRecord& record) {
   EncodeInts(bytes, kInt32Fields, record);
   EncodeInts(bytes, kInt8Fields, record);
   return bytes;
-}
-
-std::optional<std::vector<std::string>> ReadLeadingLines(const std::string& path,
-                                                         size_t max_lines) {
-  std::string resolved = ResolveDosName(path);
-  int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::vector<std::string> lines;
-  std::string current;
-  bool in_line = false, after_cr = false;
-  size_t total = 0;
-  char buffer[4096];
-  while (lines.size() < max_lines && total < kMaxLeadingBytes) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int error = errno;
-      ::close(fd);
-      if (error == EISDIR) return std::nullopt;
-      ThrowIoError("read", resolved, error);
-    }
-    if (n == 0) break;
-    total += static_cast<size_t>(n);
-    for (ssize_t i = 0; i < n && lines.size() < max_lines; ++i) {
-      char c = buffer[i];
-      if (c == '\n' && after_cr) {
-        after_cr = false;
-        continue;
-      }
-      after_cr = c == '\r';
-      if (c == '\r' || c == '\n') {
-        lines.push_back(current);
-        current.clear();
-        in_line = false;
-        continue;
-      }
-      if (current.size() < kMaxLineLength) current.push_back(c);
-      in_line = true;
-    }
-  }
-  ::close(fd);
-  if (in_line && lines.size() < max_lines) lines.push_back(current);
-  return lines;
 }
 
 std::string LordDirFrom(const std::string& drop_dir, const std::string& current_dir) {

@@ -98,14 +98,6 @@ struct HostState {
   HostPlayerRecord spouse;
 };
 
-// The first `max_lines` lines of a host text file (CR LF, LF or CR ends a
-// line), each cut to 255 characters; the rest of a longer line is skipped.
-// Reading stops after 1 MiB whatever the file holds, so a runaway file cannot
-// stall a node. nullopt when the file cannot be opened; a read error throws
-// FatalIoError.
-std::optional<std::vector<std::string>> ReadLeadingLines(const std::string& path,
-                                                         size_t max_lines);
-
 // The host directory from the /G value: kept as given, with a separator added
 // unless it is empty or ends in one or in a colon; a blank value (the door's
 // default " ") is the program's current directory `current_dir`.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/ascii.h"
 #include "platform/descriptor.h"
 #include "platform/temporary_files.h"
 
@@ -17,25 +18,29 @@ namespace kw {
 
 namespace {
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-  }
-  return true;
-}
-
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
-
 size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+
+// Owns an open directory stream and closes it on every way out.
+class DirectoryStream {
+ public:
+  // "" means the current directory.
+  explicit DirectoryStream(const std::string& directory)
+      : dir_(::opendir(directory.empty() ? "." : directory.c_str())) {}
+  DirectoryStream(const DirectoryStream&) = delete;
+  DirectoryStream& operator=(const DirectoryStream&) = delete;
+  ~DirectoryStream() {
+    if (dir_) ::closedir(dir_);
+  }
+  bool is_open() const { return dir_ != nullptr; }
+  // The next entry's name; nullptr after the last.
+  const char* Next() {
+    dirent* entry = ::readdir(dir_);
+    return entry ? entry->d_name : nullptr;
+  }
+
+ private:
+  DIR* dir_;
+};
 
 void WriteAll(int fd, std::string_view bytes, const std::string& what, const std::string& path) {
   size_t done = 0;
@@ -84,17 +89,11 @@ std::string ResolveDosName(const std::string& path) {
   if (name.empty()) return path;
   struct stat info{};
   if (::lstat(path.c_str(), &info) == 0) return path;  // exact spelling wins
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (!dir) return path;
-  std::string found;
-  while (dirent* entry = ::readdir(dir)) {
-    if (EqualIgnoringCase(entry->d_name, name)) {
-      found = entry->d_name;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return found.empty() ? path : directory + found;
+  DirectoryStream dir(directory);
+  if (!dir.is_open()) return path;
+  while (const char* entry = dir.Next())
+    if (EqualIgnoringCase(entry, name)) return directory + entry;
+  return path;
 }
 
 namespace {
@@ -128,19 +127,14 @@ bool FileThere(const std::string& path) {
     return ::stat(ResolveDosName(path).c_str(), &info) == 0;
   }
   std::string directory = DirectoryOf(path);
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (!dir) return false;
-  bool match = false;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string candidate = entry->d_name;
+  DirectoryStream dir(directory);
+  if (!dir.is_open()) return false;
+  while (const char* entry = dir.Next()) {
+    std::string candidate = entry;
     if (candidate == "." || candidate == "..") continue;
-    if (DosPatternMatches(name, candidate)) {
-      match = true;
-      break;
-    }
+    if (DosPatternMatches(name, candidate)) return true;
   }
-  ::closedir(dir);
-  return match;
+  return false;
 }
 
 void EraseIfThere(const std::string& path) {
@@ -173,31 +167,72 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return content;
 }
 
-std::vector<std::string> SplitLines(std::string_view text, size_t max_length) {
-  std::vector<std::string> lines;
-  std::string current;
-  bool pending = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.push_back(current);
-      current.clear();
-      pending = false;
+void LineSplitter::Feed(std::string_view bytes) {
+  for (char c : bytes) {
+    if (c == '\n' && after_cr_) {
+      after_cr_ = false;
       continue;
     }
-    if (current.size() < max_length) current.push_back(c);
-    pending = true;
+    after_cr_ = c == '\r';
+    if (c == '\r' || c == '\n') {
+      lines_.push_back(std::move(current_));
+      current_.clear();
+      in_line_ = false;
+      continue;
+    }
+    if (current_.size() < max_length_) current_.push_back(c);
+    in_line_ = true;
   }
-  if (pending) lines.push_back(current);
+}
+
+std::vector<std::string> LineSplitter::Finish() && {
+  if (in_line_) lines_.push_back(std::move(current_));
+  return std::move(lines_);
+}
+
+std::vector<std::string> SplitLines(std::string_view text, size_t max_length) {
+  LineSplitter splitter(max_length);
+  splitter.Feed(text);
+  return std::move(splitter).Finish();
+}
+
+std::optional<std::vector<std::string>> ReadLeadingLines(const std::string& path,
+                                                         size_t max_lines) {
+  // The files read this way (hand-off files, the marriage files) hold a few
+  // hundred bytes; a megabyte is surely not one of them.
+  constexpr size_t kMaxLeadingBytes = 1 << 20;
+  std::string resolved = ResolveDosName(path);
+  Descriptor fd(::open(resolved.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    // As in ReadWholeFile: only a file that is not there counts as missing.
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    ThrowIoError("open", resolved, errno);
+  }
+  LineSplitter splitter;
+  size_t total = 0;
+  char buffer[4096];
+  while (splitter.ended_lines() < max_lines && total < kMaxLeadingBytes) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EISDIR) return std::nullopt;
+      ThrowIoError("read", resolved, errno);
+    }
+    if (n == 0) break;
+    total += static_cast<size_t>(n);
+    splitter.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+  }
+  std::vector<std::string> lines = std::move(splitter).Finish();
+  if (lines.size() > max_lines) lines.resize(max_lines);
   return lines;
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, WhenThere when_there) {
   std::string target = ResolveDosName(path);
   mode_t mode = 0666;
   struct stat old{};
   bool had_old = ::stat(target.c_str(), &old) == 0;
+  if (had_old && when_there == WhenThere::kKeep) return false;
   if (had_old) mode = old.st_mode & 07777;
   std::random_device entropy;
   std::string temporary;
@@ -214,7 +249,28 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
     if (had_old && ::fchmod(file.get(), mode) != 0) ThrowIoError("set the mode of", target, errno);
     if (::fsync(file.get()) != 0) ThrowIoError("flush", target, errno);
     if (::close(file.release()) != 0) ThrowIoError("close", target, errno);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowIoError("replace", target, errno);
+    if (when_there == WhenThere::kReplace) {
+      if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowIoError("replace", target, errno);
+      return true;
+    }
+    // link puts the file in place only where no file of that name is, in one
+    // step, so a file that appeared meanwhile is never replaced.
+    bool placed = ::link(temporary.c_str(), target.c_str()) == 0;
+    if (!placed) {
+      if (errno == EEXIST) {
+        ::unlink(temporary.c_str());
+        return false;
+      }
+      // File systems without hard links: the existence check has to do.
+      if (::access(target.c_str(), F_OK) == 0) {
+        ::unlink(temporary.c_str());
+        return false;
+      }
+      if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowIoError("create", target, errno);
+      return true;
+    }
+    ::unlink(temporary.c_str());
+    return true;
   } catch (...) {
     ::unlink(temporary.c_str());
     throw;

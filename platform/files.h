@@ -58,15 +58,45 @@ void EraseIfThere(const std::string& path);
 // read throws FatalIoError.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
-// Splits text into lines at CR LF, bare LF or bare CR; the last line counts
-// only when it is not empty. Each line is cut to `max_length` characters
-// (texts in memory hold at most 255).
+// Splits text into lines at CR LF, bare LF or bare CR, fed whole or in
+// pieces (a CR LF may fall across two); the last line counts only when it is
+// not empty. Each line is cut to `max_length` characters (texts in memory hold
+// at most 255).
+class LineSplitter {
+ public:
+  explicit LineSplitter(size_t max_length = 255) : max_length_(max_length) {}
+  void Feed(std::string_view bytes);
+  // Lines ended so far.
+  size_t ended_lines() const { return lines_.size(); }
+  // Every line, the unended last one with them.
+  std::vector<std::string> Finish() &&;
+
+ private:
+  size_t max_length_;
+  std::vector<std::string> lines_;
+  std::string current_;
+  bool in_line_ = false;
+  bool after_cr_ = false;
+};
 std::vector<std::string> SplitLines(std::string_view text, size_t max_length = 255);
+
+// The first `max_lines` lines of a text file, split as SplitLines does; the
+// rest of a longer line is skipped. Reading stops after 1 MiB whatever the
+// file holds, so a runaway file cannot stall a node. nullopt when the file is
+// missing or is a directory; a file that is there but cannot be opened or read
+// throws FatalIoError.
+std::optional<std::vector<std::string>> ReadLeadingLines(const std::string& path,
+                                                         size_t max_lines);
+
+// What a whole-file write does with a file of that name already there.
+enum class WhenThere { kReplace, kKeep };
 
 // Writes the whole file through a temporary file in the same directory,
 // flushed and renamed over the target. The old file's mode is kept; a new file
-// gets 0666 less the umask. Throws FatalIoError.
-void WriteFileAtomic(const std::string& path, std::string_view bytes);
+// gets 0666 less the umask. With kKeep a file already there (or appearing
+// meanwhile) is left as it is and false comes back. Throws FatalIoError.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes,
+                     WhenThere when_there = WhenThere::kReplace);
 
 // Appends bytes in one write (O_APPEND). Throws FatalIoError.
 void AppendToFile(const std::string& path, std::string_view bytes);

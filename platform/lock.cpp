@@ -1,6 +1,5 @@
 #include "platform/lock.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -12,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/files.h"
 
 namespace kw {
@@ -37,52 +37,16 @@ struct PresentLock {
   LockIdentity identity;
 };
 
-bool SameIgnoringCase(const char* a, const std::string& b) {
-  size_t i = 0;
-  for (; a[i] != '\0'; ++i) {
-    if (i >= b.size()) return false;
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-  }
-  return i == b.size();
-}
-
-// The lock in place now under any case of its name (the clean-up looks at
-// the whole directory once; it is not on any hot path).
-std::optional<PresentLock> FindPresentLock(const std::string& lock_path) {
-  struct stat info{};
-  if (::lstat(lock_path.c_str(), &info) == 0) return PresentLock{lock_path, IdentityOf(info)};
-  std::string directory = DirectoryOf(lock_path);
-  std::string name = FileNameOf(lock_path);
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (!dir) return std::nullopt;
-  std::optional<PresentLock> found;
-  while (dirent* entry = ::readdir(dir)) {
-    if (!SameIgnoringCase(entry->d_name, name)) continue;
-    std::string path = directory + entry->d_name;
-    if (::lstat(path.c_str(), &info) == 0) {
-      found = PresentLock{path, IdentityOf(info)};
-      break;
-    }
-  }
-  ::closedir(dir);
-  return found;
-}
-
 std::optional<PresentLock> LockAt(const std::string& path) {
   struct stat info{};
   if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
   return PresentLock{path, IdentityOf(info)};
 }
 
-std::string WithCase(std::string text, bool upper) {
-  for (char& c : text) {
-    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return text;
+// The lock in place now under any case of its name (the clean-up looks at
+// the whole directory once; it is not on any hot path).
+std::optional<PresentLock> FindPresentLock(const std::string& lock_path) {
+  return LockAt(ResolveDosName(lock_path));
 }
 
 // The other spellings under which a program working on the same data file
@@ -103,8 +67,8 @@ std::vector<std::string> OtherSpellings(const std::string& lock_path) {
   std::string lower_last = name;
   if (!lower_last.empty()) lower_last.back() = 'x';
   add(lower_last);
-  add(WithCase(name, true));
-  add(WithCase(name, false));
+  add(UpperAscii(name));
+  add(LowerAscii(name));
   return spellings;
 }
 

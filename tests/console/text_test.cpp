@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "console/text.h"
+#include "platform/files.h"
+#include "tests/harness/harness.h"
 
 namespace kw {
 namespace {
@@ -150,6 +152,12 @@ TEST_F(CopyDataFileTest, MissingSourceGivesFalse) {
   EXPECT_FALSE(std::filesystem::exists(Path("copy.dat")));
   EXPECT_FALSE(CopyDataFile(directory_.string(), Path("copy.dat")));
   EXPECT_EQ(EntryCount(), 0u);
+}
+
+TEST_F(CopyDataFileTest, SourceThereButUnreadableEndsTheRun) {
+  ASSERT_TRUE(MakeUnopenableEntry(Path("KELWPLAY.DAT")));
+  EXPECT_THROW(CopyDataFile(Path("KELWPLAY.DAT"), Path("KELWBACK.DAT")), FatalIoError);
+  EXPECT_EQ(EntryCount(), 1u);
 }
 
 TEST_F(CopyDataFileTest, SourceFoundIgnoringCase) {

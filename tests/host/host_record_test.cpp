@@ -466,5 +466,29 @@ TEST_F(HostTest, SpouseCases) {
   }
 }
 
+TEST_F(HostTest, MarriageFileThereButUnreadableEndsTheRun) {
+  for (const char* file : {"MARRAGE.DAT", "marbard.dat"}) {
+    SCOPED_TRACE(file);
+    HostFixture dir;
+    dir.WritePlayers({dir.NewPlayer("P", "r"), dir.NewPlayer("P", "r"), dir.NewPlayer("P", "r")});
+    dir.WriteHandOff(1, HandOffSpec{.record = "2"});
+    ASSERT_TRUE(MakeUnopenableEntry(dir.dir() + file));
+    HostState state;
+    state.LordDir = dir.dir();
+    ASSERT_EQ(ReadHandOffInto(state, info, 1, clock), std::nullopt);
+    state.record.MarriedTo = -1;
+    state.record.Sex = file[0] == 'M' ? 0 : 5;
+    try {
+      FindSpouse(state, clock);
+      ADD_FAILURE() << "no error";
+    } catch (const FatalIoError& error) {
+      EXPECT_EQ(error.operation(), "open");
+      EXPECT_EQ(error.path(), dir.dir() + file);
+    }
+    EXPECT_FALSE(FileThere(dir.dir() + "MARRAGE.DAX"));
+    EXPECT_FALSE(FileThere(dir.dir() + "MARBARD.DAX"));
+  }
+}
+
 }  // namespace
 }  // namespace kw

@@ -129,6 +129,33 @@ TEST_F(FilesTest, ReadWholeFileTellsAMissingFileFromAnUnreadableOne) {
   }
 }
 
+TEST_F(FilesTest, ReadLeadingLinesTellsAMissingFileFromAnUnreadableOne) {
+  EXPECT_EQ(ReadLeadingLines(dir_ + "MISSING.TXT", 3), std::nullopt);
+  ASSERT_EQ(mkdir((dir_ + "FOLDER.TXT").c_str(), 0755), 0);
+  EXPECT_EQ(ReadLeadingLines(dir_ + "FOLDER.TXT", 3), std::nullopt);
+  Make("info.1", "one\r\ntwo\rthree\nfour");
+  EXPECT_EQ(ReadLeadingLines(dir_ + "INFO.1", 3), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(ReadLeadingLines(dir_ + "INFO.1", 9),
+            (std::vector<std::string>{"one", "two", "three", "four"}));
+  ASSERT_TRUE(MakeUnopenableEntry(dir_ + "MARRAGE.DAT"));
+  try {
+    ReadLeadingLines(dir_ + "MARRAGE.DAT", 1);
+    ADD_FAILURE() << "no error";
+  } catch (const FatalIoError& error) {
+    EXPECT_EQ(error.operation(), "open");
+    EXPECT_EQ(error.path(), dir_ + "MARRAGE.DAT");
+  }
+}
+
+TEST_F(FilesTest, LineSplitterJoinsACrLfFedInTwoPieces) {
+  LineSplitter splitter(4);
+  splitter.Feed("first\r");
+  EXPECT_EQ(splitter.ended_lines(), 1u);
+  splitter.Feed("\nsecond\r");
+  splitter.Feed("\r");
+  EXPECT_EQ(std::move(splitter).Finish(), (std::vector<std::string>{"firs", "seco", ""}));
+}
+
 TEST_F(FilesTest, ReadRecordOfAShortFileNamesRecordFileAndReason) {
   Make("PLAYER.DAT", std::string(10, 'x'));
   try {
