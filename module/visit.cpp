@@ -12,6 +12,7 @@
 #include "module/stats_screen.h"
 #include "sysop/usage_report.h"
 #include "visitors/database.h"
+#include "visitors/notices.h"
 
 namespace kw {
 namespace {
@@ -39,7 +40,8 @@ void LeftoverLocks(Run& run, int blank_lines_after) {
 }
 
 void SaveVisitor(Run& run) {
-  SaveVisitorRecord(run.console, ClockOf(run), run.visitor_files, IdentityOf(run), run.visitor);
+  ShowVisitorNotices(run.console, run.visitor_files,
+                     SaveVisitorRecord(ClockOf(run), run.visitor_files, IdentityOf(run), run.visitor));
 }
 
 bool Allowed(const Run& run) {
@@ -153,7 +155,10 @@ void ModuleEntry(Run& run) {
   console.WriteColorLine("  `!Doing IGM Maintenance processing `%... ");
   console.BlankLines(1);
 
-  EnterVisitor(console, clock, run.visitor_files, IdentityOf(run), run.visitor);
+  ShowVisitorNotices(console, run.visitor_files,
+                     EnterVisitor(clock, run.visitor_files, IdentityOf(run), run.visitor));
+  console.Pause(3000);
+  console.BlankLines(1);
 
   run.visit.Leaving = false;
   run.visit.BeenInside = false;

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/lock.h"
 #include "ui/pager.h"
+#include "visitors/notices.h"
 
 namespace kw {
 
@@ -211,7 +212,7 @@ void WriteUsageReportFile(Console& console, Clock& clock, const std::string& pro
 void ShowUsageReports(Console& console, Clock& clock, const std::string& program_dir,
                       const VisitorFiles& files, const VisitorIdentity& visitor,
                       VisitorState& state) {
-  SaveVisitorRecord(console, clock, files, visitor, state);
+  ShowVisitorNotices(console, files, SaveVisitorRecord(clock, files, visitor, state));
   const std::string database = JoinPath(program_dir, "KELWPLAY.DAT");
   console.WriteColorLine("  `!Clearing screen in `$4 `!seconds to show `0IGM Usage Reports.");
   console.Pause(4000);

@@ -14,8 +14,6 @@ namespace kw {
 
 namespace {
 
-constexpr int kNoticePauseMs = 3000;
-
 std::string Cut(std::string_view text, size_t capacity) {
   return std::string(text.substr(0, capacity));
 }
@@ -37,26 +35,11 @@ void LayRecord(std::string& bytes, int64_t record_number, const VisitorRecord& r
   bytes.replace(at, kVisitorRecordSize, EncodeVisitorRecord(record));
 }
 
-// A notice shown once the database is written and its lock released, so no
-// node waits on our lock while the player reads it.
-struct Notice {
-  std::string heading;
-  std::string detail;
-};
-
-void ShowNotice(Console& console, const Notice& notice) {
-  console.BlankLines(1);
-  console.WriteColorLine(notice.heading);
-  console.WriteColorLine(notice.detail);
-  console.BlankLines(1);
-  console.Pause(kNoticePauseMs);
-}
-
 // Finds the visitor's record (or appends a new one), counts the visit and
 // notes what changed since the last visit today.
-std::vector<Notice> CountVisit(const std::vector<VisitorRecord>& records,
-                               const VisitorIdentity& visitor, VisitorState& state) {
-  std::vector<Notice> notices;
+std::vector<VisitorNotice> CountVisit(const std::vector<VisitorRecord>& records,
+                                      const VisitorIdentity& visitor, VisitorState& state) {
+  std::vector<VisitorNotice> notices;
   for (size_t number = 0; number < records.size(); ++number) {
     if (records[number].RealName != Cut(visitor.RealName, kRealNameCapacity)) continue;
     state.record_number = static_cast<int64_t>(number);
@@ -67,16 +50,12 @@ std::vector<Notice> CountVisit(const std::vector<VisitorRecord>& records,
     std::string name = Cut(visitor.Name, kLordNameCapacity);
     if (UpText(record.LordName) != UpText(name)) {
       record.LordName = name;
-      notices.push_back({"  `@NOTICE:  `%Detected change in incoming player's `@LORD `!Name.",
-                         "    `0Reset database record to use current `@LORD `!name: `$" +
-                             record.LordName + "`0."});
+      notices.push_back({VisitorNoticeKind::kLordNameChanged, record.LordName});
     }
     if (record.PlayerNumber != PlayerNumberField(visitor.record_number)) {
       record.PlayerNumber = PlayerNumberField(visitor.record_number);
-      notices.push_back(
-          {"  `@NOTICE:  `%Detected change in player's `@LORD `!Player Number.",
-           "    `0Reset database record to use your current `!player number: `$" +
-               NumText(static_cast<int32_t>(visitor.record_number)) + "`0."});
+      notices.push_back({VisitorNoticeKind::kPlayerNumberChanged,
+                         NumText(static_cast<int32_t>(visitor.record_number))});
     }
     return notices;
   }
@@ -186,9 +165,9 @@ void NewDay(Clock& clock, const VisitorFiles& files, VisitorState& state) {
   state.database_exists = false;
 }
 
-void EnterVisitor(Console& console, Clock& clock, const VisitorFiles& files,
-                  const VisitorIdentity& visitor, VisitorState& state) {
-  std::vector<Notice> notices;
+std::vector<VisitorNotice> EnterVisitor(Clock& clock, const VisitorFiles& files,
+                                        const VisitorIdentity& visitor, VisitorState& state) {
+  std::vector<VisitorNotice> notices;
   {
     // The day check, the search and the append are one step under the
     // database's lock: two nodes entering at once never take the same record
@@ -213,13 +192,11 @@ void EnterVisitor(Console& console, Clock& clock, const VisitorFiles& files,
     WriteBackup(clock, files.backup, bytes);
     UnlockFile(lock);
   }
-  for (const Notice& notice : notices) ShowNotice(console, notice);
-  console.Pause(3000);
-  console.BlankLines(1);
+  return notices;
 }
 
-void SaveVisitorRecord(Console& console, Clock& clock, const VisitorFiles& files,
-                       const VisitorIdentity& visitor, VisitorState& state) {
+std::vector<VisitorNotice> SaveVisitorRecord(Clock& clock, const VisitorFiles& files,
+                                             const VisitorIdentity& visitor, VisitorState& state) {
   {
     HeldLock lock = LockFile(files.database, clock);
     if (FileThere(files.database)) {
@@ -228,22 +205,16 @@ void SaveVisitorRecord(Console& console, Clock& clock, const VisitorFiles& files
           RecordNumberToSave(DecodeVisitorRecords(content ? *content : ""), state);
       WriteRecord(files.database, state.record_number, EncodeVisitorRecord(state.record));
       UnlockFile(lock);
-      return;
+      return {};
     }
     UnlockFile(lock);
   }
-  console.WriteColorLine("  `%Executing `$Restore Database File from Backup `%process.");
-  RestoreDatabase(console, clock, files, visitor, state);
+  if (RestoreDatabase(clock, files)) return {{VisitorNoticeKind::kRestoredFromBackup, ""}};
+  CreateDatabase(clock, files, visitor, state);
+  return {{VisitorNoticeKind::kRecreatedAlone, ""}};
 }
 
-void RestoreDatabase(Console& console, Clock& clock, const VisitorFiles& files,
-                     const VisitorIdentity& visitor, VisitorState& state) {
-  console.BlankLines(1);
-  console.WriteColorLine("  `%Restoring Player Database File from IGM Entry using the IGM's ");
-  console.WriteColorLine("  `!KELWBACK.DAT `%file.  This is intended to protect every one's ");
-  console.WriteColorLine("  `%IGM database records if the player database is lost. ");
-  console.WriteColorLine("  `%Some data will still be lost though.");
-  console.BlankLines(1);
+bool RestoreDatabase(Clock& clock, const VisitorFiles& files) {
   {
     HeldLock database_lock = LockFile(files.database, clock);
     HeldLock backup_lock = LockFile(files.backup, clock);
@@ -255,59 +226,28 @@ void RestoreDatabase(Console& console, Clock& clock, const VisitorFiles& files,
     UnlockFile(backup_lock);
     UnlockFile(database_lock);
   }
-  console.WriteColorLine("  `!Completed restoration of Player Database File from Backup file.");
-  console.WriteColorLine("    `0Used file:     `$" + files.backup);
-  console.WriteColorLine("    `0Created file:  `#" + files.database);
-  console.BlankLines(1);
-  if (FileThere(files.database)) {
-    console.WriteColorLine("  `!Player Database File Restoration was `$successful.");
-    console.WriteColorLine("  `!The `0KELWPLAY.DAT `!file was recreated from its backup.");
-  } else {
-    console.WriteColorLine("  `!Player Database File Restoration `@FAILED `!to work.");
-    console.BlankLines(1);
-    CreateDatabase(console, clock, files, visitor, state);
-    console.BlankLines(1);
-    console.WriteColorLine("  `!All records for other IGM Users were unfortunately `@LOST!");
-    console.WriteColorLine("  `!The new database file only covers `%YOUR `!current visit's stats.");
-  }
-  console.BlankLines(1);
-  console.WriteColorLine("  `%Resuming normal IGM execution process after pause.");
-  console.MorePrompt();
-  console.BlankLines(1);
+  return FileThere(files.database);
 }
 
-void CreateDatabase(Console& console, Clock& clock, const VisitorFiles& files,
-                    const VisitorIdentity& visitor, VisitorState& state) {
-  console.BlankLines(1);
-  console.WriteColorLine("  `@ERROR:  `!Could not locate the IGM's `0Player Database file.");
-  console.WriteColorLine("    `!Searched for:  `$" + files.database);
-  console.BlankLines(1);
-  console.WriteColorLine("    `!Created new database record.  Please be patient.");
-  console.BlankLines(1);
+void CreateDatabase(Clock& clock, const VisitorFiles& files, const VisitorIdentity& visitor,
+                    VisitorState& state) {
   state.record.RealName = Cut(visitor.RealName, kRealNameCapacity);
   state.record.LordName = Cut(visitor.Name, kLordNameCapacity);
   state.record.PlayerNumber = PlayerNumberField(visitor.record_number);
   state.record.VisitsToday = 1;
-  {
-    HeldLock lock = LockFile(files.database, clock);
-    // A database another node created meanwhile keeps its records; ours is
-    // added after them.
-    std::optional<std::string> content = ReadWholeFile(files.database);
-    if (content && !content->empty()) {
-      state.record_number = static_cast<int64_t>(content->size() / kVisitorRecordSize);
-      WriteRecord(files.database, state.record_number, EncodeVisitorRecord(state.record));
-    } else {
-      state.record_number = 0;
-      WriteFileAtomic(files.database, EncodeVisitorRecord(state.record));
-    }
-    state.database_exists = true;
-    UnlockFile(lock);
+  HeldLock lock = LockFile(files.database, clock);
+  // A database another node created meanwhile keeps its records; ours is
+  // added after them.
+  std::optional<std::string> content = ReadWholeFile(files.database);
+  if (content && !content->empty()) {
+    state.record_number = static_cast<int64_t>(content->size() / kVisitorRecordSize);
+    WriteRecord(files.database, state.record_number, EncodeVisitorRecord(state.record));
+  } else {
+    state.record_number = 0;
+    WriteFileAtomic(files.database, EncodeVisitorRecord(state.record));
   }
-  console.WriteColorLine("  `!Finished creating a new player database file.");
-  console.BlankLines(1);
-  console.WriteColorLine("  `!Continuing with normal IGM execution in `%4 `!seconds.");
-  console.BlankLines(1);
-  console.Pause(4000);
+  state.database_exists = true;
+  UnlockFile(lock);
 }
 
 std::vector<VisitorRecord> ReadAllVisitorRecords(Clock& clock, const std::string& database) {

@@ -4,14 +4,16 @@
 // Every read and write of these files happens under their lock files, and a
 // visitor's entry (day check, find or append, backup) runs whole under the
 // database's lock, so nodes entering at the same moment each get their own
-// record and nobody's record is overwritten. No lock is held while the player
-// reads a notice or waits for a pause.
+// record and nobody's record is overwritten. The database writes nothing on
+// a screen: what the player is to be told comes back as notices, which the
+// caller shows (visitors/notices.h) once every lock is released, so no node
+// waits on ours while the player reads or a pause runs.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "console/console.h"
 #include "platform/clock.h"
 #include "visitors/visitor_record.h"
 
@@ -73,21 +75,38 @@ void DayCheck(Clock& clock, const VisitorFiles& files, VisitorState& state);
 // database's lock.
 void NewDay(Clock& clock, const VisitorFiles& files, VisitorState& state);
 
+// What the database has to tell the player.
+enum class VisitorNoticeKind {
+  kLordNameChanged,      // detail: the name in the game now kept
+  kPlayerNumberChanged,  // detail: the player number now kept
+  kRestoredFromBackup,   // the database had gone and was rebuilt from the backup
+  kRecreatedAlone,       // no backup either: a database of this player alone
+};
+struct VisitorNotice {
+  VisitorNoticeKind kind;
+  std::string detail;
+  bool operator==(const VisitorNotice&) const = default;
+};
+
 // At the start of a visit: the day check, the player's record found by
 // RealName (case counts) or appended, its visit counted and written, and the
-// backup refreshed. Shows the notices of a changed name or player number.
-void EnterVisitor(Console& console, Clock& clock, const VisitorFiles& files,
-                  const VisitorIdentity& visitor, VisitorState& state);
+// backup refreshed. Returns the notices of a changed name or player number.
+[[nodiscard]] std::vector<VisitorNotice> EnterVisitor(Clock& clock, const VisitorFiles& files,
+                                                      const VisitorIdentity& visitor,
+                                                      VisitorState& state);
 
 // Writes the in-memory record back at its number; when the database has gone,
 // rebuilds it from the backup (or, failing that, creates one holding this
-// player alone) and does not write the record.
-void SaveVisitorRecord(Console& console, Clock& clock, const VisitorFiles& files,
-                       const VisitorIdentity& visitor, VisitorState& state);
-void RestoreDatabase(Console& console, Clock& clock, const VisitorFiles& files,
-                     const VisitorIdentity& visitor, VisitorState& state);
-void CreateDatabase(Console& console, Clock& clock, const VisitorFiles& files,
-                    const VisitorIdentity& visitor, VisitorState& state);
+// player alone), does not write the record and returns the notice of which.
+[[nodiscard]] std::vector<VisitorNotice> SaveVisitorRecord(Clock& clock, const VisitorFiles& files,
+                                                           const VisitorIdentity& visitor,
+                                                           VisitorState& state);
+// The two recoveries of SaveVisitorRecord. RestoreDatabase is true when the
+// database is there afterwards; CreateDatabase makes one holding this player
+// (after the records of a database another node made meanwhile).
+bool RestoreDatabase(Clock& clock, const VisitorFiles& files);
+void CreateDatabase(Clock& clock, const VisitorFiles& files, const VisitorIdentity& visitor,
+                    VisitorState& state);
 
 // Every record of the database, read under its lock; empty when it is missing.
 std::vector<VisitorRecord> ReadAllVisitorRecords(Clock& clock, const std::string& database);

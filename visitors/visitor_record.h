@@ -5,6 +5,7 @@
 //   visitor_record.h/.cpp  record layouts, decoding and encoding (pure)
 //   database.h/.cpp        the day check, entry, saves, backup and recovery
 //                          (under the lock protocol of platform/lock.h)
+//   notices.h/.cpp         the texts the caller shows for the database's notices
 #pragma once
 
 #include <array>

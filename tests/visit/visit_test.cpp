@@ -17,6 +17,7 @@
 #include "module/visit.h"
 #include "tests/visit/visit_world.h"
 #include "visitors/database.h"
+#include "visitors/notices.h"
 
 namespace kw {
 namespace {
@@ -222,10 +223,11 @@ TEST(HurriedQuit, AtZeroHitPointsStoresTheDeadState) {
       current.visit.IgmDir = current.ProgramDir;
       ReadConfig(current);
       current.visitor_files = VisitorFilesIn(current.ProgramDir);
-      EnterVisitor(current.console, *current.services.clock, current.visitor_files,
-                   {current.host.record.RealName, current.host.record.Name,
-                    current.host.PlayerRecordNumber},
-                   current.visitor);
+      ShowVisitorNotices(current.console, current.visitor_files,
+                         EnterVisitor(*current.services.clock, current.visitor_files,
+                                      {current.host.record.RealName, current.host.record.Name,
+                                       current.host.PlayerRecordNumber},
+                                      current.visitor));
       current.host.record.HitPoints = 0;
       HurriedQuitText(current.console);
       HurriedQuit(current);

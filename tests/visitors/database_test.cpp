@@ -259,7 +259,7 @@ TEST(SaveVisitorRecord, WritesTheRecordAtItsNumber) {
   VisitorState bob = world.Enter(kBob);
   bob.record.GemsFound = 7;
   bob.record.HadFood = 1;
-  SaveVisitorRecord(world.console, world.clock, world.files, kBob, bob);
+  world.Save(kBob, bob);
   std::vector<VisitorRecord> records = world.Records();
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1].GemsFound, 7);
@@ -280,7 +280,7 @@ TEST(SaveVisitorRecord, NeverOverwritesAnotherPlayersRecordAfterANewDay) {
   world.Enter({"Dee Roe", "Dee", 8});
 
   bob.record.GemsFound = 7;
-  SaveVisitorRecord(world.console, world.clock, world.files, kBob, bob);
+  world.Save(kBob, bob);
   std::vector<VisitorRecord> records = world.Records();
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0].RealName, "Carl Lee");
@@ -297,7 +297,7 @@ TEST(SaveVisitorRecord, DatabaseDeletedDuringAVisitIsRestoredFromTheBackup) {
   ::unlink(world.files.database.c_str());
 
   bob.record.GemsFound = 7;
-  SaveVisitorRecord(world.console, world.clock, world.files, kBob, bob);
+  world.Save(kBob, bob);
   // The restored file is the backup; the change since entry is not in it.
   EXPECT_EQ(world.Bytes(world.files.database), backup);
   EXPECT_EQ(world.Records()[1].GemsFound, 0);
@@ -307,7 +307,7 @@ TEST(SaveVisitorRecord, DatabaseDeletedDuringAVisitIsRestoredFromTheBackup) {
   EXPECT_TRUE(NoLockLeft(world));
 
   // The next save writes again as usual.
-  SaveVisitorRecord(world.console, world.clock, world.files, kBob, bob);
+  world.Save(kBob, bob);
   EXPECT_EQ(world.Records()[1].GemsFound, 7);
 }
 
@@ -320,7 +320,7 @@ TEST(SaveVisitorRecord, WithoutABackupCreatesADatabaseOfThisPlayerAlone) {
   bob.record.GemsFound = 7;
   bob.record.VisitsToday = 4;
 
-  SaveVisitorRecord(world.console, world.clock, world.files, kBob, bob);
+  world.Save(kBob, bob);
   std::vector<VisitorRecord> records = world.Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].RealName, "Bob Jones");
@@ -373,14 +373,12 @@ TEST(EnterVisitor, ProcessesEnteringAtOnceEachGetTheirOwnRecord) {
       int code = 0;
       try {
         SystemClock clock;
-        VirtualClock pauses;
-        PagedDevice device(pauses);
-        Console console(device);
         for (int round = 0; round < kRounds; ++round) {
           VisitorState state;
-          EnterVisitor(console, clock, world.files, {"Node " + std::to_string(p), "N", p}, state);
+          const VisitorIdentity node{"Node " + std::to_string(p), "N", p};
+          (void)EnterVisitor(clock, world.files, node, state);
           state.record.GemsFound = static_cast<int16_t>(state.record.GemsFound + 1);
-          SaveVisitorRecord(console, clock, world.files, {"Node " + std::to_string(p), "N", p}, state);
+          (void)SaveVisitorRecord(clock, world.files, node, state);
         }
       } catch (...) {
         code = 1;

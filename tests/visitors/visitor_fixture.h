@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "tests/harness/harness.h"
 #include "visitors/database.h"
+#include "visitors/notices.h"
 #include "visitors/visitor_record.h"
 
 namespace kw {
@@ -129,8 +130,14 @@ struct VisitorWorld {
   // Enters as the given player and returns the state of the visit.
   VisitorState Enter(const VisitorIdentity& visitor) {
     VisitorState state;
-    EnterVisitor(console, clock, files, visitor, state);
+    ShowVisitorNotices(console, files, EnterVisitor(clock, files, visitor, state));
+    console.Pause(3000);
+    console.BlankLines(1);
     return state;
+  }
+  // Saves the visitor's record and shows what the database has to say.
+  void Save(const VisitorIdentity& visitor, VisitorState& state) {
+    ShowVisitorNotices(console, files, SaveVisitorRecord(clock, files, visitor, state));
   }
   // Leaves a lock file whose modification time lies `age_seconds` back.
   std::string LeaveLock(const std::string& name, int age_seconds) const {
