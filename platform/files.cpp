@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "platform/ascii.h"
 #include "platform/descriptor.h"
@@ -141,29 +142,44 @@ void EraseIfThere(const std::string& path) {
   if (FileThere(path)) ::unlink(ResolveDosName(path).c_str());
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+namespace {
+
+// Reads the file in pieces of up to `piece_size` bytes, handing each to
+// `take` until it returns false or the file ends. False when the file is not
+// there or is a directory; only a file that is not there counts as missing:
+// one that is there but cannot be opened or read throws FatalIoError, and is
+// never taken for an empty file and replaced.
+template <typename Take>
+bool ReadPieces(const std::string& path, size_t piece_size, Take take) {
   std::string resolved = ResolveDosName(path);
   Descriptor fd(::open(resolved.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
-    // Only a file that is not there counts as missing: one that is there but
-    // cannot be opened must never be taken for an empty file and replaced.
-    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    if (errno == ENOENT || errno == ENOTDIR) return false;
     ThrowIoError("open", resolved, errno);
   }
   struct stat info{};
-  if (::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode)) return std::nullopt;
-  std::string content;
-  char buffer[65536];
+  if (::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
+  std::vector<char> buffer(piece_size);
   for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == EISDIR) return std::nullopt;
+      if (errno == EISDIR) return false;
       ThrowIoError("read", resolved, errno);
     }
-    if (n == 0) break;
-    content.append(buffer, static_cast<size_t>(n));
+    if (n == 0 || !take(std::string_view(buffer.data(), static_cast<size_t>(n)))) return true;
   }
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::string content;
+  bool there = ReadPieces(path, 65536, [&](std::string_view piece) {
+    content.append(piece);
+    return true;
+  });
+  if (!there) return std::nullopt;
   return content;
 }
 
@@ -201,27 +217,14 @@ std::optional<std::vector<std::string>> ReadLeadingLines(const std::string& path
   // The files read this way (hand-off files, the marriage files) hold a few
   // hundred bytes; a megabyte is surely not one of them.
   constexpr size_t kMaxLeadingBytes = 1 << 20;
-  std::string resolved = ResolveDosName(path);
-  Descriptor fd(::open(resolved.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    // As in ReadWholeFile: only a file that is not there counts as missing.
-    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-    ThrowIoError("open", resolved, errno);
-  }
   LineSplitter splitter;
   size_t total = 0;
-  char buffer[4096];
-  while (splitter.ended_lines() < max_lines && total < kMaxLeadingBytes) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EISDIR) return std::nullopt;
-      ThrowIoError("read", resolved, errno);
-    }
-    if (n == 0) break;
-    total += static_cast<size_t>(n);
-    splitter.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-  }
+  bool there = ReadPieces(path, 4096, [&](std::string_view piece) {
+    total += piece.size();
+    splitter.Feed(piece);
+    return splitter.ended_lines() < max_lines && total < kMaxLeadingBytes;
+  });
+  if (!there) return std::nullopt;
   std::vector<std::string> lines = std::move(splitter).Finish();
   if (lines.size() > max_lines) lines.resize(max_lines);
   return lines;
