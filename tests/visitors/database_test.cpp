@@ -332,6 +332,36 @@ TEST(SaveVisitorRecord, WithoutABackupCreatesADatabaseOfThisPlayerAlone) {
   EXPECT_EQ(world.device.pauses(), (std::vector<int>{3000, 3000, 4000}));
 }
 
+// The database only reports; the screens above come from these notices.
+TEST(VisitorNotices, EntryAndSaveReturnWhatThePlayerIsToBeTold) {
+  struct Case {
+    const char* name;
+    bool database_gone, backup_gone;
+    std::vector<VisitorNotice> notices;
+  } cases[] = {
+      {"database there", false, false, {}},
+      {"database gone", true, false, {{VisitorNoticeKind::kRestoredFromBackup, ""}}},
+      {"backup gone too", true, true, {{VisitorNoticeKind::kRecreatedAlone, ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VisitorWorld world;
+    VisitorState ann = world.Enter(kAnn);
+    if (c.database_gone) ::unlink(world.files.database.c_str());
+    if (c.backup_gone) ::unlink(world.files.backup.c_str());
+    EXPECT_EQ(SaveVisitorRecord(world.clock, world.files, kAnn, ann), c.notices);
+    EXPECT_EQ(world.Records().size(), 1u);
+    EXPECT_TRUE(NoLockLeft(world));
+  }
+  VisitorWorld world;
+  world.WriteDate(TodayOf(world.clock.Now()));
+  world.WriteRecords({RecordOf("Ann Smith", "Ann", 3, 1)});
+  VisitorState state;
+  EXPECT_EQ(EnterVisitor(world.clock, world.files, {"Ann Smith", "Lady Ann", 12}, state),
+            (std::vector<VisitorNotice>{{VisitorNoticeKind::kLordNameChanged, "Lady Ann"},
+                                        {VisitorNoticeKind::kPlayerNumberChanged, "12"}}));
+}
+
 TEST(RemoveLeftoverLocks, RemovesOnlyLocksOlderThanTheStaleLimit) {
   VisitorWorld world;
   const std::string& dir = world.directory.path();
