@@ -257,22 +257,17 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, WhenThere 
       return true;
     }
     // link puts the file in place only where no file of that name is, in one
-    // step, so a file that appeared meanwhile is never replaced.
-    bool placed = ::link(temporary.c_str(), target.c_str()) == 0;
-    if (!placed) {
-      if (errno == EEXIST) {
-        ::unlink(temporary.c_str());
-        return false;
-      }
-      // File systems without hard links: the existence check has to do.
-      if (::access(target.c_str(), F_OK) == 0) {
-        ::unlink(temporary.c_str());
-        return false;
-      }
-      if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowIoError("create", target, errno);
+    // step, so a file that appeared meanwhile is never replaced. On a file
+    // system without hard links an existence check before the rename has to do.
+    if (::link(temporary.c_str(), target.c_str()) == 0) {
+      ::unlink(temporary.c_str());
       return true;
     }
-    ::unlink(temporary.c_str());
+    if (errno == EEXIST || ::access(target.c_str(), F_OK) == 0) {
+      ::unlink(temporary.c_str());
+      return false;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowIoError("create", target, errno);
     return true;
   } catch (...) {
     ::unlink(temporary.c_str());

@@ -95,6 +95,15 @@ TEST_F(FilesTest, WriteFileAtomicLeavesNoTemporaryOnFailure) {
   EXPECT_THROW(WriteFileAtomic(dir_ + "no/such/dir/FILE", "data"), FatalIoError);
 }
 
+TEST_F(FilesTest, WriteFileAtomicToKeepWritesOnlyWhereNoFileIs) {
+  Make("kelwback.dat", "old backup");
+  EXPECT_FALSE(WriteFileAtomic(dir_ + "KELWBACK.DAT", "new", WhenThere::kKeep));
+  EXPECT_TRUE(WriteFileAtomic(dir_ + "KELWPLAY.DAT", "records", WhenThere::kKeep));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"kelwback.dat", "KELWPLAY.DAT"}));
+  EXPECT_EQ(ReadWholeFile(dir_ + "kelwback.dat"), "old backup");
+  EXPECT_EQ(ReadWholeFile(dir_ + "KELWPLAY.DAT"), "records");
+}
+
 TEST(SplitLines, LongLinesBinaryAndLineEnds) {
   std::string long_line(300, 'a');
   auto lines = SplitLines(long_line + "\r\nsecond\nthird\rlast");
