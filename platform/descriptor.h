@@ -1,8 +1,11 @@
-// An open file descriptor owned by an object: closed when the object goes.
+// Handles owned by objects: an open file descriptor and an open directory
+// stream, each closed when its object goes.
 #pragma once
 
+#include <dirent.h>
 #include <unistd.h>
 
+#include <string>
 #include <utility>
 
 namespace kw {
@@ -32,6 +35,28 @@ class Descriptor {
 
  private:
   int fd_ = -1;
+};
+
+// An open directory stream, closed on every way out.
+class DirectoryStream {
+ public:
+  // "" means the current directory.
+  explicit DirectoryStream(const std::string& directory)
+      : dir_(::opendir(directory.empty() ? "." : directory.c_str())) {}
+  DirectoryStream(const DirectoryStream&) = delete;
+  DirectoryStream& operator=(const DirectoryStream&) = delete;
+  ~DirectoryStream() {
+    if (dir_) ::closedir(dir_);
+  }
+  bool is_open() const { return dir_ != nullptr; }
+  // The next entry's name; nullptr after the last.
+  const char* Next() {
+    dirent* entry = ::readdir(dir_);
+    return entry ? entry->d_name : nullptr;
+  }
+
+ private:
+  DIR* dir_;
 };
 
 }  // namespace kw

@@ -21,27 +21,6 @@ namespace {
 
 size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
 
-// Owns an open directory stream and closes it on every way out.
-class DirectoryStream {
- public:
-  // "" means the current directory.
-  explicit DirectoryStream(const std::string& directory)
-      : dir_(::opendir(directory.empty() ? "." : directory.c_str())) {}
-  DirectoryStream(const DirectoryStream&) = delete;
-  DirectoryStream& operator=(const DirectoryStream&) = delete;
-  ~DirectoryStream() {
-    if (dir_) ::closedir(dir_);
-  }
-  bool is_open() const { return dir_ != nullptr; }
-  // The next entry's name; nullptr after the last.
-  const char* Next() {
-    dirent* entry = ::readdir(dir_);
-    return entry ? entry->d_name : nullptr;
-  }
-
- private:
-  DIR* dir_;
-};
 
 void WriteAll(int fd, std::string_view bytes, const std::string& what, const std::string& path) {
   size_t done = 0;

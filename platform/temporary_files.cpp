@@ -1,6 +1,5 @@
 #include "platform/temporary_files.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/descriptor.h"
 #include "platform/files.h"
 
 namespace kw {
@@ -54,13 +54,13 @@ std::optional<pid_t> WriterOfTemporary(std::string_view name) {
 
 int RemoveLeftoverTemporaries(const std::string& directory, int64_t now_realtime_ms,
                               int64_t stale_ms) {
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (!dir) return 0;
+  DirectoryStream dir(directory);
+  if (!dir.is_open()) return 0;
   int removed = 0;
-  while (dirent* entry = ::readdir(dir)) {
-    std::optional<pid_t> writer = WriterOfTemporary(entry->d_name);
+  while (const char* entry = dir.Next()) {
+    std::optional<pid_t> writer = WriterOfTemporary(entry);
     if (!writer) continue;
-    std::string path = JoinPath(directory, entry->d_name);
+    std::string path = JoinPath(directory, entry);
     struct stat info{};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     int64_t changed_ms = int64_t{info.st_mtim.tv_sec} * 1000 + info.st_mtim.tv_nsec / 1000000;
@@ -69,7 +69,6 @@ int RemoveLeftoverTemporaries(const std::string& directory, int64_t now_realtime
     if (ProcessRuns(*writer) && now_realtime_ms - changed_ms < stale_ms) continue;
     if (::unlink(path.c_str()) == 0) ++removed;
   }
-  ::closedir(dir);
   return removed;
 }
 
