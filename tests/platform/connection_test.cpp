@@ -213,14 +213,16 @@ TEST(FdConnection, AFullConnectionNeverBlocksAWrite) {
     std::string sent;
     {
       FdConnection connection(ends.door, ends.door, LineProtocol::kRaw);
-      for (int i = 0; sent.size() < (4u << 20); ++i) {
+      // A terminal's buffer drains on its own for a moment after a write, so
+      // full means a flush that could not hand over everything.
+      bool full = false;
+      for (int i = 0; !full && sent.size() < (4u << 20); ++i) {
         std::string block(1000, static_cast<char>('a' + i % 26));
         connection.Send(block);
         sent += block;
-        if (connection.Buffered() > Connection::kBufferSize) break;  // full
+        full = connection.Buffered() > Connection::kBufferSize && !connection.Flush();
       }
-      ASSERT_LT(sent.size(), 4u << 20) << "the connection never filled";
-      EXPECT_FALSE(connection.Flush());
+      ASSERT_TRUE(full) << "the connection never filled";
       EXPECT_TRUE(connection.Carrier());
       EXPECT_EQ(fcntl(ends.door, F_GETFL), flags);
       // The caller reads again: the rest follows, in order.
