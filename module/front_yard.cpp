@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "module/bounded_change.h"
 #include "module/run.h"
 #include "module/stats_screen.h"
 #include "module/visit.h"
@@ -79,17 +80,13 @@ void SignScreen(Console& console, std::string_view title) {
 
 namespace {
 
-inline constexpr int32_t kTwoBillion = 2000000000;
-inline constexpr int16_t kStatCap = 32000;
-
 // Values the house cannot raise further are brought down to the caps before
 // the first menu, so no later gain can overflow them.
 void CapHostStats(HostPlayerRecord& record) {
-  for (int32_t* stat : {&record.Experience, &record.Bank, &record.Gold})
-    if (*stat > kTwoBillion) *stat = kTwoBillion;
+  for (int32_t* stat : {&record.Experience, &record.Bank, &record.Gold}) CapStat(*stat, kTwoBillion);
   for (int16_t* stat : {&record.Defense, &record.Strength, &record.Charm, &record.MaxHitPoints,
                         &record.HitPoints, &record.Gems})
-    if (*stat > kStatCap) *stat = kStatCap;
+    CapStat(*stat, kStatCap);
 }
 
 void WriteFrontYard(Console& console) {

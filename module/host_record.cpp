@@ -6,6 +6,7 @@
 
 #include "console/text.h"
 #include "door/door.h"
+#include "module/bounded_change.h"
 #include "platform/files.h"
 #include "platform/lock.h"
 
@@ -137,12 +138,6 @@ std::string Quoted(const std::string& line) {
   return "\"" + shown + "\"";
 }
 
-template <typename Int>
-Int ClampTo(int64_t value) {
-  return static_cast<Int>(std::clamp<int64_t>(value, std::numeric_limits<Int>::min(),
-                                              std::numeric_limits<Int>::max()));
-}
-
 bool ContainsYes(const std::string& line) { return UpText(line).find("YES") != std::string::npos; }
 
 // The first number of a marriage file's first line; nullopt when it holds
@@ -229,8 +224,8 @@ std::optional<std::string> ReadHandOffInto(HostState& host, DoorInfo& info, int 
   host.Rip = ContainsYes(lines[2]);
   host.Fairy = ContainsYes(lines[3]);
   int64_t minutes = MinutesFrom(lines[4]);
-  info.GrantedMinutes = static_cast<int16_t>(minutes);
-  info.StartMinutes = static_cast<uint16_t>(std::max<int64_t>(minutes, 0));
+  info.GrantedMinutes = Saturated<int16_t>(minutes);
+  info.StartMinutes = Saturated<uint16_t>(minutes);
   host.lines[5] = Cut(lines[5], 50);
   info.CallerName = Cut(host.lines[5], door_capacity::kCallerName);
   info.Alias = Cut(host.lines[5], door_capacity::kAlias);
@@ -239,7 +234,7 @@ std::optional<std::string> ReadHandOffInto(HostState& host, DoorInfo& info, int 
   info.FirstName = host.lines[6];
   info.LastName = host.lines[7];
   int32_t port = StrictNum(lines[8]);
-  info.ComPort = ClampTo<int16_t>(port);
+  info.ComPort = Saturated<int16_t>(port);
   if (port == 0) info.LocalMode = true;
   info.CallerBaud = StrictNum(lines[9]);
   info.PortBaud = StrictNum(lines[10]);
@@ -370,7 +365,8 @@ std::string HandOffText(const HostState& host, int minutes_left) {
 void RewriteHandOff(HostState& host, DoorInfo& info, int minutes_left_now) {
   if (!host.HandOffRead) return;
   int minutes = info.GrantedMinutes - (int{info.StartMinutes} - minutes_left_now);
-  info.StartMinutes = static_cast<uint16_t>(minutes);
+  // More minutes spent than granted (a /Z override) must not wrap round.
+  info.StartMinutes = Saturated<uint16_t>(minutes);
   WriteFileAtomic(host.HandOffFile, HandOffText(host, minutes));
 }
 

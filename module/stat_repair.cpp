@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/text.h"
+#include "module/bounded_change.h"
 
 namespace kw {
 
@@ -23,9 +24,9 @@ struct FieldRef {
     return record.*int32;
   }
   void Set(R& record, int64_t value) const {
-    if (int8) record.*int8 = static_cast<int8_t>(value);
-    else if (int16) record.*int16 = static_cast<int16_t>(value);
-    else record.*int32 = static_cast<int32_t>(value);
+    if (int8) record.*int8 = Saturated<int8_t>(value);
+    else if (int16) record.*int16 = Saturated<int16_t>(value);
+    else record.*int32 = Saturated<int32_t>(value);
   }
   int64_t Max() const { return int8 ? INT8_MAX : int16 ? INT16_MAX : INT32_MAX; }
 };
@@ -107,8 +108,6 @@ constexpr RepairRow kNegativeRows[] = {
      "  `@NOTICE:  `!RESET Negative `0Thieving `%Skill Use Points `!to `$1."},
 };
 
-constexpr int64_t kTwoBillion = 2000000000;
-
 constexpr RepairRow Above(FieldRef field, int64_t limit, const char* text) {
   return {Check::kAbove, field, limit, limit, 0, text};
 }
@@ -130,24 +129,24 @@ constexpr RepairRow kOverRangeRows[] = {
           "  `@NOTICE:  `!RESET Over-Range `0Mystical `%Skill Points `!to `$100."),
     Above(F(&R::ThievingSkill), 100,
           "  `@NOTICE:  `!RESET Over-Range `0Thieving `%Skill Points `!to `$100."),
-    Above(F(&R::HitPoints), 32000, "  `@NOTICE:  `!RESET Over-Range `0Hit-Points `!down to `$32,000."),
-    Above(F(&R::MaxHitPoints), 32000,
+    Above(F(&R::HitPoints), kStatCap, "  `@NOTICE:  `!RESET Over-Range `0Hit-Points `!down to `$32,000."),
+    Above(F(&R::MaxHitPoints), kStatCap,
           "  `@NOTICE:  `!RESET Over-Range `0Max Hit-Points `!down to `$32,000."),
     kPause,
-    Above(F(&R::ForestFights), 32000,
+    Above(F(&R::ForestFights), kStatCap,
           "  `@NOTICE:  `!RESET Over-Range `0Forest Fights `!down to `$32,000."),
-    Above(F(&R::PlayerFights), 32000,
+    Above(F(&R::PlayerFights), kStatCap,
           "  `@NOTICE:  `!RESET Over-Range `0Player Fights `!down to `$32,000."),
-    Above(F(&R::Defense), 32000,
+    Above(F(&R::Defense), kStatCap,
           "  `@NOTICE:  `!RESET Over-Range `0Defense Points `!down to `$32,000."),
-    Above(F(&R::Strength), 32000,
+    Above(F(&R::Strength), kStatCap,
           "  `@NOTICE:  `!RESET Over-Range `0Strength Points `!down to `$32,000."),
-    Above(F(&R::Charm), 32000, "  `@NOTICE:  `!RESET Over-Range `0Charm Points `!down to `$32,000."),
-    Above(F(&R::Gems), 32000, "  `@NOTICE:  `!RESET Over-Range `0Gems `!down to `$32,000."),
-    Above(F(&R::Lays), 32000, "  `@NOTICE:  `!RESET Over-Range `0Lays `!down to `$32,000."),
-    Above(F(&R::GamesWon), 32000, "  `@NOTICE:  `!RESET Over-Range `0Games Won `!down to `$32,000."),
-    Above(F(&R::Kids), 32000, "  `@NOTICE:  `!RESET Over-Range `0Kids `!down to `$32,000."),
-    Above(F(&R::PlayerKills), 32000,
+    Above(F(&R::Charm), kStatCap, "  `@NOTICE:  `!RESET Over-Range `0Charm Points `!down to `$32,000."),
+    Above(F(&R::Gems), kStatCap, "  `@NOTICE:  `!RESET Over-Range `0Gems `!down to `$32,000."),
+    Above(F(&R::Lays), kStatCap, "  `@NOTICE:  `!RESET Over-Range `0Lays `!down to `$32,000."),
+    Above(F(&R::GamesWon), kStatCap, "  `@NOTICE:  `!RESET Over-Range `0Games Won `!down to `$32,000."),
+    Above(F(&R::Kids), kStatCap, "  `@NOTICE:  `!RESET Over-Range `0Kids `!down to `$32,000."),
+    Above(F(&R::PlayerKills), kStatCap,
           "  `@NOTICE:  `!RESET Over-Range `0Player Kill Points `!down to `$32,000."),
     kPause,
     Above(F(&R::DeathKnightUses), 100,
@@ -193,7 +192,7 @@ bool Fires(const RepairRow& row, int64_t value) {
 int64_t NewValue(const RepairRow& row, const R& record) {
   if (row.per_level == 0) return row.value;
   int64_t value = int64_t{record.Level} * row.per_level;
-  return value > row.field.Max() ? kLevelValueCap : value;
+  return value > row.field.Max() ? kStatCap : value;
 }
 
 void WriteLine(Console& console, const char* line) {

@@ -10,9 +10,6 @@
 
 namespace kw {
 
-// A level-based reset value too big for its 16-bit field becomes this.
-inline constexpr int16_t kLevelValueCap = 32000;
-
 // Both return the number of repairs made.
 int RepairNegativeStats(HostState& host, Console& console, Clock& clock);
 int RepairOverRangeStats(HostState& host, Console& console, Clock& clock);

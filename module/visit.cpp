@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/text.h"
+#include "module/bounded_change.h"
 #include "module/config.h"
 #include "module/departure.h"
 #include "module/front_yard.h"
@@ -208,7 +209,7 @@ void VisitEnd(Run& run) {
   } else {
     console.WriteColorLine(kSeparator);
     if (!run.visit.HasHorse) MeadowHorseEvent(run);
-    if (run.host.record.Kids < 32000) PorchOrphanEvent(run);
+    if (run.host.record.Kids < kStatCap) PorchOrphanEvent(run);
   }
 
   console.Pause(1500);

@@ -1,4 +1,5 @@
 #include "module/stat_repair.h"
+#include "module/bounded_change.h"
 
 #include <gtest/gtest.h>
 
@@ -192,7 +193,7 @@ TEST_F(RepairTest, LevelValueTooBigForItsFieldIsCapped) {
     r.Gold = -1;     // 1,000,000 fits its 32-bit field
   });
   RepairNegativeStats(host, screen.console, clock);
-  EXPECT_EQ(host.record.HitPoints, kLevelValueCap);
+  EXPECT_EQ(host.record.HitPoints, kStatCap);
   EXPECT_EQ(host.record.Gold, 1000000);
   EXPECT_EQ(screen.device.Transcript()[0],
             "  `@NOTICE:  `!Repaired Negative `0Hit-Points.  `!RESET to `$32000. ");
