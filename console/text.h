@@ -9,6 +9,10 @@
 
 namespace kw {
 
+// A text field holding one blank: the stored form of "nothing here" (no
+// spouse, a lost name), which the programs test for.
+inline constexpr const char* kBlank = " ";
+
 std::string NumText(int32_t number);
 int32_t TextNum(std::string_view text);
 // -1 unless the whole text reads as a number.

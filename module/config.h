@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "platform/clock.h"
+#include "visitors/data_files.h"
 
 namespace kw {
 
@@ -26,7 +27,6 @@ struct ModuleConfig {
   bool HomeBoardMode = false;
 };
 
-inline constexpr const char* kConfigFileName = "KELWICK4.DAT";
 inline constexpr uint8_t kMostVisitsPerDay = 5;
 
 bool IsHomeBoard(const std::string& bbs_name);

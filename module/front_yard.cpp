@@ -9,6 +9,7 @@
 #include "module/visit.h"
 #include "platform/files.h"
 #include "sysop/usage_report.h"
+#include "visitors/data_files.h"
 
 namespace kw {
 namespace {
@@ -159,7 +160,7 @@ YardOutcome GoInside(Run& run) {
 void HistoryNotes(Run& run) {
   Console& console = run.console;
   console.BlankLines(1);
-  if (FileThere(run.visit.IgmDir + "KELWHIST.TXT")) {
+  if (FileThere(run.visit.IgmDir + kHistoryNotesName)) {
     ShowHistoryNotes(console, *run.services.clock, run.visit.IgmDir);
   } else {
     console.WriteColorLine("     `!Could not find the IGM's History Notes File.  Your sysop ");

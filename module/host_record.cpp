@@ -307,7 +307,7 @@ void MarkOnlineAndSave(HostState& host, Clock& clock) {
 }
 
 void FindSpouse(HostState& host, Clock& clock) {
-  host.SpouseName = " ";
+  host.SpouseName = kBlank;
   const HostPlayerRecord& player = host.record;
   if (player.MarriedTo >= 0) {
     HeldLock lock = LockFile(host.PlayerFile, clock);

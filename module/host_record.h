@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "console/text.h"
 #include "door/door_info.h"
 #include "platform/clock.h"
 
@@ -94,7 +95,7 @@ struct HostState {
   bool HandOffRead = false;   // the hand-off file was read successfully
   // Lines of the hand-off file as kept for the rewrite (1-based in the file).
   std::array<std::string, kHandOffLines> lines;
-  std::string SpouseName = " ";
+  std::string SpouseName = kBlank;  // kBlank: not married
   HostPlayerRecord spouse;
 };
 

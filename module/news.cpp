@@ -54,26 +54,26 @@ std::vector<std::string> ChildrenEntry(const HostPlayerRecord& player, std::stri
   return lines;
 }
 
-std::vector<std::string> EventEntry(const HostPlayerRecord& player, int kind) {
+std::vector<std::string> EventEntry(const HostPlayerRecord& player, NewsKind kind) {
   std::vector<std::string> lines = {kEntryStart};
   const std::string& name = player.Name;
   bool female = Female(player);
   switch (kind) {
-    case 1:
+    case NewsKind::kRudeToMother:
       lines.push_back("  `@" + name + " `!insulted `0Kelwick's mother `!with `@RUDE `!behavior!");
       lines.push_back(std::string("  `%") + (female ? "She" : "He") +
                       " `#was severely beaten by her over at `@Kelwick's House `!today.");
       break;
-    case 2:
+    case NewsKind::kWhiteStallion:
       lines.push_back("  `@" + name + " `!was granted a `$White Stallion `!by the `0Fairies");
       lines.push_back("  `!over at `@Kelwick's House `!today.");
       break;
-    case 3:
+    case NewsKind::kHorseTaken:
       lines.push_back("  `@" + name + " `!made the `$Fairies `!angry, and they confiscated ");
       lines.push_back(std::string("  `%") + (female ? "her" : "his") +
                       " `$horse `!over at `@Kelwick's House `!today.");
       break;
-    case 4:
+    case NewsKind::kGenderChanged:
       lines.push_back("  `@" + name + " `!was magically changed into a `0" +
                       (female ? "woman" : "man") + " `!by the ");
       lines.push_back("  `$Fairies `!over at `@Kelwick's House `!today.");
@@ -93,7 +93,7 @@ void NewsChildren(const NewsDesk& desk, std::string_view what, std::string_view 
   AppendEntry(desk, ChildrenEntry(desk.player, what, place, count));
 }
 
-void NewsEvent(const NewsDesk& desk, int kind) { AppendEntry(desk, EventEntry(desk.player, kind)); }
+void NewsEvent(const NewsDesk& desk, NewsKind kind) { AppendEntry(desk, EventEntry(desk.player, kind)); }
 
 void CreateNewsFile(const std::string& file_name, const std::string& caller_name, Console& console,
                     Clock& clock) {

@@ -36,12 +36,11 @@ inline constexpr const char* kLongRule = "                `2-`0=`2-`0=`2-`0=`2-`
 std::vector<std::string> FoundEntry(const HostPlayerRecord& player, std::string_view thing);
 std::vector<std::string> ChildrenEntry(const HostPlayerRecord& player, std::string_view what,
                                        std::string_view place, int count);
-std::vector<std::string> EventEntry(const HostPlayerRecord& player, int kind);
+std::vector<std::string> EventEntry(const HostPlayerRecord& player, NewsKind kind);
 
 void NewsFound(const NewsDesk& desk, std::string_view thing);
 void NewsChildren(const NewsDesk& desk, std::string_view what, std::string_view place, int count);
-void NewsEvent(const NewsDesk& desk, int kind);
-inline void NewsEvent(const NewsDesk& desk, NewsKind kind) { NewsEvent(desk, static_cast<int>(kind)); }
+void NewsEvent(const NewsDesk& desk, NewsKind kind);
 
 // Creates the news file with its header (when it is still missing under the
 // lock) and shows the notice naming `caller_name`.

@@ -35,11 +35,6 @@ constexpr StartStep kStartSteps[] = {
     {"sysop commands", [](Run&) {}},
 };
 
-DataFileNames DataFilesIn(const std::string& directory) {
-  return {directory + "KELWPLAY.DAT", directory + "KELWICK4.DAT", directory + "KELWTIME.DAT",
-          directory + "KELWBACK.DAT", directory + "KELW-USE.TXT"};
-}
-
 // The report of a fatal error: to standard error (when a caller holds
 // standard output) and on the local screen; during a visit the caller sees it
 // too. Written plainly, since a path may hold backticks or tildes.
@@ -65,7 +60,6 @@ void MainSequence(Run& run) {
   // called (not the DOS rule of cutting off the length of "KELWICK.EXE").
   run.ProgramDir = DirectoryOf(run.services.program_path);
   if (run.ProgramDir.empty()) run.ProgramDir = run.services.current_dir;
-  run.files = DataFilesIn(run.ProgramDir);
 
   const std::vector<std::string>& args = run.services.args;
   if (args.empty()) UsageScreen(run);

@@ -24,15 +24,6 @@ namespace kw {
 
 inline constexpr const char* kVersionText = " v4.30";
 
-// Data files named from the program directory at start.
-struct DataFileNames {
-  std::string visitor_database;  // KELWPLAY.DAT
-  std::string config;            // KELWICK4.DAT
-  std::string day_stamp;         // KELWTIME.DAT
-  std::string backup;            // KELWBACK.DAT
-  std::string usage_report;      // KELW-USE.TXT
-};
-
 struct Run {
   explicit Run(Services& services);
 
@@ -44,8 +35,9 @@ struct Run {
 
   bool ModuleMode = false;
   std::string ModuleTitle;
-  std::string ProgramDir;  // the executable's directory, with a trailing '/'
-  DataFileNames files;
+  // The executable's directory, with a trailing '/': the module's data files
+  // (visitors/data_files.h) are named in it.
+  std::string ProgramDir;
 
   // The host game's side: player record, hand-off state, host directory.
   HostState host;

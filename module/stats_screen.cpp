@@ -82,7 +82,7 @@ void StatsScreen(Console& console, const StatsFacts& facts, const CalendarTime& 
                      : std::string("  `0Children     `#: `!None."),
       facts.sex == 5 ? "  `0Sex           `#: `!Female" : "  `0Sex           `#: `!Male");
 
-  const std::string spouse = facts.spouse_name == " " ? "`@NOT MARRIED" : facts.spouse_name;
+  const std::string spouse = facts.spouse_name == kBlank ? "`@NOT MARRIED" : facts.spouse_name;
   console.WriteColor("`0  Spouse's Name`#: `$" + spouse);
   ToColumn(console, kStatsRightColumn);
   // An unknown class writes nothing here and no line end: the blank line

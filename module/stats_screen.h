@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/text.h"
 #include "platform/clock.h"
 
 namespace kw {
@@ -33,7 +34,7 @@ struct StatsFacts {
   int32_t visits_today = 0, max_visits_per_day = 0, kids_adopted = 0;
   bool had_dessert = false, had_food = false, had_drink = false;
   bool fairy = false, leaving = false, meadow_horse_found = false, fairy_horse_granted = false;
-  std::string spouse_name = " ";  // " " = not married
+  std::string spouse_name = kBlank;  // kBlank: not married
 };
 
 // Column where the right-hand cells start, and where the skill rows' uses

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/lock.h"
 #include "ui/pager.h"
+#include "visitors/data_files.h"
 #include "visitors/notices.h"
 
 namespace kw {
@@ -141,7 +142,7 @@ void ListReport(Console& console, const ScreenReport& report,
     std::string name = record.LordName;
     // The current player's own record with a lost name: said so, and shown
     // with the name from the host record (the file is not changed).
-    if (record.LordName == " " && record.PlayerNumber == PlayerNumberField(visitor.record_number)) {
+    if (record.LordName == kBlank && record.PlayerNumber == PlayerNumberField(visitor.record_number)) {
       console.WriteColorLine(report.missing_name_line);
       ++row;
       name = visitor.Name.substr(0, kLordNameCapacity);
@@ -195,8 +196,8 @@ std::string UsageReportText(const std::vector<VisitorRecord>& records, const Cal
 }
 
 void WriteUsageReportFile(Console& console, Clock& clock, const std::string& program_dir) {
-  const std::string report = JoinPath(program_dir, "KELW-USE.TXT");
-  const std::string database = JoinPath(program_dir, "KELWPLAY.DAT");
+  const std::string report = JoinPath(program_dir, kUsageReportName);
+  const std::string database = JoinPath(program_dir, kVisitorDatabaseName);
   {
     HeldLock report_lock = LockFile(report, clock);
     HeldLock database_lock = LockFile(database, clock);
@@ -213,7 +214,7 @@ void ShowUsageReports(Console& console, Clock& clock, const std::string& program
                       const VisitorFiles& files, const VisitorIdentity& visitor,
                       VisitorState& state) {
   ShowVisitorNotices(console, files, SaveVisitorRecord(clock, files, visitor, state));
-  const std::string database = JoinPath(program_dir, "KELWPLAY.DAT");
+  const std::string database = JoinPath(program_dir, kVisitorDatabaseName);
   console.WriteColorLine("  `!Clearing screen in `$4 `!seconds to show `0IGM Usage Reports.");
   console.Pause(4000);
   console.ClearScreen();
@@ -241,7 +242,7 @@ void ShowUsageReports(Console& console, Clock& clock, const std::string& program
 }
 
 void ShowHistoryNotes(Console& console, Clock& clock, const std::string& igm_path) {
-  const std::string name = JoinPath(igm_path, "KELWHIST.TXT");
+  const std::string name = JoinPath(igm_path, kHistoryNotesName);
   std::optional<std::string> content;
   if (FileThere(name)) {
     HeldLock lock = LockFile(name, clock);
@@ -279,11 +280,11 @@ void ShowHistoryNotes(Console& console, Clock& clock, const std::string& igm_pat
 void ReportCommand(Console& console, Clock& clock, const std::string& program_dir,
                    const FileViewerFunction& file_viewer) {
   PlainLine(console, " ");
-  const std::string report = JoinPath(program_dir, "KELW-USE.TXT");
+  const std::string report = JoinPath(program_dir, kUsageReportName);
   PlainLine(console, FileThere(report)
                          ? "     Rewriting the IGM Usage Reports file - KELW-USE.TXT."
                          : "     Creating the IGM Usage Reports file - KELW-USE.TXT.");
-  const std::string database = JoinPath(program_dir, "KELWPLAY.DAT");
+  const std::string database = JoinPath(program_dir, kVisitorDatabaseName);
   if (!FileThere(database)) {
     for (std::string_view line :
          {std::string_view(" "), std::string_view("  ERROR: Could not locate KELWPLAY.DAT IGM database file."),

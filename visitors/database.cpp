@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/lock.h"
 #include "platform/temporary_files.h"
+#include "visitors/data_files.h"
 
 namespace kw {
 
@@ -112,8 +113,8 @@ bool PlausibleDatabaseDate(const DatabaseDate& stored, const DatabaseDate& today
 }  // namespace
 
 VisitorFiles VisitorFilesIn(const std::string& program_dir) {
-  return {JoinPath(program_dir, "KELWPLAY.DAT"), JoinPath(program_dir, "KELWTIME.DAT"),
-          JoinPath(program_dir, "KELWBACK.DAT")};
+  return {JoinPath(program_dir, kVisitorDatabaseName), JoinPath(program_dir, kDayStampName),
+          JoinPath(program_dir, kBackupName)};
 }
 
 int RemoveLeftoverLocks(const std::string& program_dir) {

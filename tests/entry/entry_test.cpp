@@ -166,11 +166,6 @@ TEST(Dispatch, UnknownFirstWordStartsTheVisitWithTheDoorNamed) {
   EXPECT_EQ(run.ModuleTitle, "`!Kelwick's House`0 v4.30");
   // The program's own directory, however the program file is named.
   EXPECT_EQ(run.ProgramDir, program.directory.path());
-  EXPECT_EQ(run.files.visitor_database, program.directory.path() + "KELWPLAY.DAT");
-  EXPECT_EQ(run.files.config, program.directory.path() + "KELWICK4.DAT");
-  EXPECT_EQ(run.files.day_stamp, program.directory.path() + "KELWTIME.DAT");
-  EXPECT_EQ(run.files.backup, program.directory.path() + "KELWBACK.DAT");
-  EXPECT_EQ(run.files.usage_report, program.directory.path() + "KELW-USE.TXT");
 }
 
 // ExitHook alone in a chain with a later step: outside module mode nothing

@@ -63,35 +63,35 @@ TEST(NewsEntries, ChildrenByPlaceAndCount) {
 
 TEST(NewsEntries, EventsForBothSexes) {
   struct Case {
-    int kind;
+    NewsKind kind;
     int8_t sex;
     Lines event_lines;
   } cases[] = {
-      {1, kMale,
+      {NewsKind::kRudeToMother, kMale,
        {"  `@`%Jane `!insulted `0Kelwick's mother `!with `@RUDE `!behavior!",
         "  `%He `#was severely beaten by her over at `@Kelwick's House `!today."}},
-      {1, kFemale,
+      {NewsKind::kRudeToMother, kFemale,
        {"  `@`%Jane `!insulted `0Kelwick's mother `!with `@RUDE `!behavior!",
         "  `%She `#was severely beaten by her over at `@Kelwick's House `!today."}},
-      {2, kMale,
+      {NewsKind::kWhiteStallion, kMale,
        {"  `@`%Jane `!was granted a `$White Stallion `!by the `0Fairies",
         "  `!over at `@Kelwick's House `!today."}},
-      {3, kMale,
+      {NewsKind::kHorseTaken, kMale,
        {"  `@`%Jane `!made the `$Fairies `!angry, and they confiscated ",
         "  `%his `$horse `!over at `@Kelwick's House `!today."}},
-      {3, kFemale,
+      {NewsKind::kHorseTaken, kFemale,
        {"  `@`%Jane `!made the `$Fairies `!angry, and they confiscated ",
         "  `%her `$horse `!over at `@Kelwick's House `!today."}},
-      {4, kFemale,
+      {NewsKind::kGenderChanged, kFemale,
        {"  `@`%Jane `!was magically changed into a `0woman `!by the ",
         "  `$Fairies `!over at `@Kelwick's House `!today."}},
-      {4, kMale,
+      {NewsKind::kGenderChanged, kMale,
        {"  `@`%Jane `!was magically changed into a `0man `!by the ",
         "  `$Fairies `!over at `@Kelwick's House `!today."}},
-      {9, kMale, {}},
+      {static_cast<NewsKind>(9), kMale, {}},  // a kind from nowhere: the bare entry
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("kind " + std::to_string(c.kind) + " sex " + std::to_string(c.sex));
+    SCOPED_TRACE("kind " + std::to_string(static_cast<int>(c.kind)) + " sex " + std::to_string(c.sex));
     Lines expected = {"  `%"};
     expected.insert(expected.end(), c.event_lines.begin(), c.event_lines.end());
     expected.push_back(kLongRule);
@@ -134,7 +134,7 @@ TEST_F(NewsFileTest, MissingFileIsCreatedWithHeaderAndNotice) {
 TEST_F(NewsFileTest, NewsFileThatIsADirectoryIsAClearError) {
   ::mkdir(files.Path("LOGNOW.TXT").c_str(), 0755);
   try {
-    NewsEvent(Desk(), 1);
+    NewsEvent(Desk(), NewsKind::kRudeToMother);
     FAIL() << "no error";
   } catch (const FatalIoError& error) {
     EXPECT_EQ(error.path(), files.Path("LOGNOW.TXT"));
