@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "console/text.h"
-#include "module/run.h"
 #include "platform/files.h"
 #include "platform/lock.h"
 
@@ -99,12 +98,6 @@ ConfigRead ReadConfig(ModuleConfig& config, const std::string& igm_dir, const st
   }
   config.HomeBoardMode = IsHomeBoard(config.BbsName);
   return ConfigRead::kRead;
-}
-
-void ReadConfig(Run& run) {
-  if (ReadConfig(run.config, run.ProgramDir, run.host.LordDir, run.console,
-                 *run.services.clock) == ConfigRead::kMissing)
-    run.door.DoorExit(0);
 }
 
 void WriteConfig(ModuleConfig& config, const std::string& igm_dir, Clock& clock) {

@@ -13,8 +13,6 @@
 
 namespace kw {
 
-struct Run;
-
 struct ModuleConfig {
   std::string LordPath;       // kept whole (100 on DOS)
   std::string IgmPath;        // kept whole (100 on DOS)
@@ -40,9 +38,6 @@ enum class ConfigRead { kRead, kMissing };
 // the visit).
 ConfigRead ReadConfig(ModuleConfig& config, const std::string& igm_dir, const std::string& lord_dir,
                       Console& console, Clock& clock);
-// The visit's form: the module directory and the host directory of the run;
-// a missing file ends the visit (DoorExit 0) back to the host game.
-void ReadConfig(Run& run);
 
 // Writes the six lines (a visit count above 5 is written as 5) through a
 // temporary file, under the file's lock.

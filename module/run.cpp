@@ -82,9 +82,37 @@ void MainSequence(Run& run) {
   run.module_entry(run);
 }
 
+// Started without /G, the door read no hand-off file: neither the player nor
+// the game's directory is known, so there is no visit to make. Ends the run
+// as a fatal error does (exit code 2), saying what is missing.
+[[noreturn]] void RefuseWithoutGameDirectory(Run& run) {
+  const std::string message =
+      "ERROR: Started without /G, so the game's directory is not known. The game starts "
+      "KELWICK as its module with /N<node> /G<game directory>.";
+  run.door.DoorColor(15, 0);
+  run.door.DoorWriteLn(message);
+  if (LocalTerminal* terminal = run.services.terminal) terminal->ReportToSysop(message);
+  run.door.FlushOutput();
+  // Nothing was loaded or read: no farewell, and the message stays in view.
+  run.door.RefuseStart();
+  throw ProgramEnd{2};
+}
+
 }  // namespace
 
 Run::Run(Services& services) : services(services), door(services, screen), console(door) {}
+
+VisitContext Run::Visit() {
+  return {console, *services.clock, *services.random, host,          config,
+          visit,   visitor,         visitor_files,    ProgramDir};
+}
+
+void RunModuleVisit(Run& run) {
+  if (!run.door.info().IgmMode) RefuseWithoutGameDirectory(run);
+  VisitContext visit = run.Visit();
+  ModuleEntry(visit, run.door.info());
+  run.door.DoorExit(0);
+}
 
 int RunProgram(Services& services) {
   Run run(services);

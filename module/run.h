@@ -14,6 +14,7 @@
 #include "door/door.h"
 #include "module/config.h"
 #include "module/host_record.h"
+#include "module/version.h"
 #include "module/visit.h"
 #include "platform/end_steps.h"
 #include "platform/screen.h"
@@ -22,10 +23,15 @@
 
 namespace kw {
 
-inline constexpr const char* kVersionText = " v4.30";
+struct Run;
+// The visit of module mode, then the end of the door run (DoorExit 0).
+[[noreturn]] void RunModuleVisit(Run& run);
 
 struct Run {
   explicit Run(Services& services);
+
+  // The part of the run a visit and the places of the house work on.
+  VisitContext Visit();
 
   Services& services;
   LocalScreen screen;
@@ -51,7 +57,7 @@ struct Run {
 
   // Hooks that later parts of the module fill in; the defaults do nothing.
   // The visit itself, run once module mode has begun.
-  std::function<void(Run&)> module_entry = [](Run& run) { ModuleEntry(run); };
+  std::function<void(Run&)> module_entry = [](Run& run) { RunModuleVisit(run); };
   // Writes the host's player record back when one was loaded (ExitHook).
   std::function<void(Run&)> save_host_record = [](Run&) {};
 };

@@ -4,7 +4,7 @@
 
 #include "console/text.h"
 #include "module/host_record.h"
-#include "module/run.h"
+#include "module/visit.h"
 
 namespace kw {
 namespace {
@@ -138,11 +138,11 @@ void StatsScreen(Console& console, const StatsFacts& facts, const CalendarTime& 
   console.MorePrompt();
 }
 
-void StatsScreen(Run& run) {
-  Clock& clock = *run.services.clock;
-  FindSpouse(run.host, clock);
-  const HostPlayerRecord& host = run.host.record;
-  const VisitorRecord& visitor = run.visitor.record;
+void StatsScreen(VisitContext& visit) {
+  Clock& clock = visit.clock;
+  FindSpouse(visit.host, clock);
+  const HostPlayerRecord& host = visit.host.record;
+  const VisitorRecord& visitor = visit.visitor.record;
   StatsFacts facts;
   facts.name = host.Name;
   facts.experience = host.Experience;
@@ -168,17 +168,17 @@ void StatsScreen(Run& run) {
   facts.uses = {host.DeathKnightUses, host.MysticalUses, host.ThievingUses};
   facts.horse = host.Horse;
   facts.visits_today = visitor.VisitsToday;
-  facts.max_visits_per_day = run.config.MaxVisitsPerDay;
+  facts.max_visits_per_day = visit.config.MaxVisitsPerDay;
   facts.kids_adopted = visitor.KidsAdopted;
   facts.had_dessert = visitor.HadDessert != 0;
   facts.had_food = visitor.HadFood != 0;
   facts.had_drink = visitor.HadDrink != 0;
-  facts.fairy = run.host.Fairy;
-  facts.leaving = run.visit.Leaving;
-  facts.meadow_horse_found = run.visit.MeadowHorseFound;
-  facts.fairy_horse_granted = run.visit.FairyHorseGranted;
-  facts.spouse_name = run.host.SpouseName;
-  StatsScreen(run.console, facts, clock.Now());
+  facts.fairy = visit.host.Fairy;
+  facts.leaving = visit.state.Leaving;
+  facts.meadow_horse_found = visit.state.MeadowHorseFound;
+  facts.fairy_horse_granted = visit.state.FairyHorseGranted;
+  facts.spouse_name = visit.host.SpouseName;
+  StatsScreen(visit.console, facts, clock.Now());
 }
 
 }  // namespace kw

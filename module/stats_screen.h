@@ -12,7 +12,7 @@
 
 namespace kw {
 
-struct Run;
+struct VisitContext;
 
 // Everything the screen shows, taken from the host record, the visitor
 // record, the configuration and the visit state at the moment it is shown.
@@ -46,6 +46,6 @@ inline constexpr int kStatsUsesColumn = 40;
 void StatsScreen(Console& console, const StatsFacts& facts, const CalendarTime& now);
 
 // The screen for the current run: refreshes the spouse's name first.
-void StatsScreen(Run& run);
+void StatsScreen(VisitContext& visit);
 
 }  // namespace kw

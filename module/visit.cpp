@@ -5,10 +5,9 @@
 #include "console/text.h"
 #include "module/bounded_change.h"
 #include "module/config.h"
-#include "module/departure.h"
-#include "module/front_yard.h"
+#include "module/house/departure.h"
+#include "module/house/front_yard.h"
 #include "module/host_record.h"
-#include "module/run.h"
 #include "module/stat_repair.h"
 #include "module/stats_screen.h"
 #include "sysop/usage_report.h"
@@ -20,39 +19,38 @@ namespace {
 
 constexpr const char* kSeparator = "  `$= = = = = = = = = = = = = = = = = = = = = = = = = = = = = =";
 
-Clock& ClockOf(Run& run) { return *run.services.clock; }
-
-VisitorIdentity IdentityOf(const Run& run) {
-  return {run.host.record.RealName, run.host.record.Name, run.host.PlayerRecordNumber};
+VisitorIdentity IdentityOf(const VisitContext& visit) {
+  return {visit.host.record.RealName, visit.host.record.Name, visit.host.PlayerRecordNumber};
 }
 
-void Repairs(Run& run) {
-  RepairNegativeStats(run.host, run.console, ClockOf(run));
-  RepairOverRangeStats(run.host, run.console, ClockOf(run));
+void Repairs(VisitContext& visit) {
+  RepairNegativeStats(visit.host, visit.console, visit.clock);
+  RepairOverRangeStats(visit.host, visit.console, visit.clock);
 }
 
-void LeftoverLocks(Run& run, int blank_lines_after) {
-  const int deleted = RemoveLeftoverLocks(run.ProgramDir);
+void LeftoverLocks(VisitContext& visit, int blank_lines_after) {
+  const int deleted = RemoveLeftoverLocks(visit.program_dir);
   if (deleted == 0) return;
-  run.console.WriteColorLine("  `0Deleted `$" + NumText(deleted) +
-                             " `%temporary IGM data files. `%3 seconds delay. ");
-  run.console.BlankLines(blank_lines_after);
-  run.console.Pause(3000);
+  visit.console.WriteColorLine("  `0Deleted `$" + NumText(deleted) +
+                               " `%temporary IGM data files. `%3 seconds delay. ");
+  visit.console.BlankLines(blank_lines_after);
+  visit.console.Pause(3000);
 }
 
-void SaveVisitor(Run& run) {
-  ShowVisitorNotices(run.console, run.visitor_files,
-                     SaveVisitorRecord(ClockOf(run), run.visitor_files, IdentityOf(run), run.visitor));
+void SaveVisitor(VisitContext& visit) {
+  ShowVisitorNotices(visit.console, visit.visitor_files,
+                     SaveVisitorRecord(visit.clock, visit.visitor_files, IdentityOf(visit),
+                                       visit.visitor));
 }
 
-bool Allowed(const Run& run) {
-  return WithinDailyLimit(run.visitor.record.VisitsToday, run.config.MaxVisitsPerDay);
+bool Allowed(const VisitContext& visit) {
+  return WithinDailyLimit(visit.visitor.record.VisitsToday, visit.config.MaxVisitsPerDay);
 }
 
-void RefusedEntry(Run& run) {
-  Console& console = run.console;
+void RefusedEntry(VisitContext& visit) {
+  Console& console = visit.console;
   console.WriteColorLine("   `0That's enough visits to `!Kelwick's House `0for today.");
-  console.WriteColorLine("   `0This IGM is usable only `$" + NumText(run.config.MaxVisitsPerDay) +
+  console.WriteColorLine("   `0This IGM is usable only `$" + NumText(visit.config.MaxVisitsPerDay) +
                          " `%Times per Day.");
   console.BlankLines(1);
   console.WriteColorLine("   `%You have burgled his home enough for today.  Go ");
@@ -64,8 +62,8 @@ void RefusedEntry(Run& run) {
   console.MorePrompt();
 }
 
-void OfferStats(Run& run) {
-  Console& console = run.console;
+void OfferStats(VisitContext& visit) {
+  Console& console = visit.console;
   console.BlankLines(1);
   console.WriteColor("   `0Do you wish to see your `@LORD Stats`%?:  `$Choices: `![`#Y,N`!]  ");
   const char key = console.GetKeyFrom("YN");
@@ -75,14 +73,14 @@ void OfferStats(Run& run) {
     console.WriteColorLine("     `%Displaying your `!LORD Stats `%screen in `$3 `%seconds.");
     console.BlankLines(1);
     console.Pause(3000);
-    StatsScreen(run);
+    StatsScreen(visit);
   } else {
     console.WriteColorLine("     `%Skipping display of your `!LORD Stats.");
   }
 }
 
-void OfferUsageReports(Run& run) {
-  Console& console = run.console;
+void OfferUsageReports(VisitContext& visit) {
+  Console& console = visit.console;
   console.BlankLines(1);
   console.WriteColor("   `0Do you wish to see the `!Usage Reports`%?:  `$Choices: `![`#Y,N`!]  ");
   const char key = console.GetKeyFrom("YN");
@@ -90,63 +88,48 @@ void OfferUsageReports(Run& run) {
   console.BlankLines(1);
   if (key == 'Y') {
     console.Pause(1500);
-    ShowUsageReports(console, ClockOf(run), run.ProgramDir, run.visitor_files, IdentityOf(run),
-                     run.visitor);
+    ShowUsageReports(console, visit.clock, visit.program_dir, visit.visitor_files,
+                     IdentityOf(visit), visit.visitor);
     console.Pause(2500);
   } else {
     console.WriteColorLine("     `%Skipping display of the `0IGM Usage Reports `%screens.");
   }
 }
 
-// Started without /G, the door read no hand-off file: neither the player nor
-// the game's directory is known, so there is no visit to make. Ends the run
-// as a fatal error does (exit code 2), saying what is missing.
-[[noreturn]] void RefuseWithoutGameDirectory(Run& run) {
-  const std::string message =
-      "ERROR: Started without /G, so the game's directory is not known. The game starts "
-      "KELWICK as its module with /N<node> /G<game directory>.";
-  run.door.DoorColor(15, 0);
-  run.door.DoorWriteLn(message);
-  if (LocalTerminal* terminal = run.services.terminal) terminal->ReportToSysop(message);
-  run.door.FlushOutput();
-  // Nothing was loaded or read: no farewell, and the message stays in view.
-  run.door.RefuseStart();
-  throw ProgramEnd{2};
-}
-
 }  // namespace
 
-void ModuleEntry(Run& run) {
-  Console& console = run.console;
-  Clock& clock = ClockOf(run);
-  DoorInfo& info = run.door.info();
+void ModuleEntry(VisitContext& visit, DoorInfo& door) {
+  Console& console = visit.console;
+  Clock& clock = visit.clock;
 
-  if (!info.IgmMode) RefuseWithoutGameDirectory(run);
-  LoadHostRecord(run.host, clock);
-  run.visit.IgmDir = run.ProgramDir;
-  info.AuthorName = kAuthorName;
-  if (info.GrantedMinutes > 0 && info.StartMinutes < static_cast<uint16_t>(info.GrantedMinutes))
-    info.StartMinutes = static_cast<uint16_t>(info.GrantedMinutes);
+  LoadHostRecord(visit.host, clock);
+  visit.state.IgmDir = visit.program_dir;
+  door.AuthorName = kAuthorName;
+  if (door.GrantedMinutes > 0 && door.StartMinutes < static_cast<uint16_t>(door.GrantedMinutes))
+    door.StartMinutes = static_cast<uint16_t>(door.GrantedMinutes);
 
-  ReadConfig(run);
-  run.visitor_files = VisitorFilesIn(run.ProgramDir);
+  // A missing file has been reported: back to the host game's menu.
+  if (ReadConfig(visit.config, visit.program_dir, visit.host.LordDir, console, clock) ==
+      ConfigRead::kMissing)
+    return;
+  visit.visitor_files = VisitorFilesIn(visit.program_dir);
 
-  LeftoverLocks(run, 0);
+  LeftoverLocks(visit, 0);
   // Rewrites that a killed node left half-way, in both directories we write.
-  RemoveLeftoverTemporaries(run.ProgramDir);
-  RemoveLeftoverTemporaries(run.host.LordDir);
+  RemoveLeftoverTemporaries(visit.program_dir);
+  RemoveLeftoverTemporaries(visit.host.LordDir);
 
   console.BlankLines(1);
   console.WriteColorLine(
       "  `%Checking your `@LORD `%stats for `#Negative/Over-Range `%values.");
-  Repairs(run);
+  Repairs(visit);
 
-  HostPlayerRecord& record = run.host.record;
+  HostPlayerRecord& record = visit.host.record;
   if (record.OnNow == 0) {
     record.OnNow = 1;
-    if (run.config.HomeBoardMode)
+    if (visit.config.HomeBoardMode)
       console.WriteColorLine("  `!NOTE:  Turned player's On_Now LORD Stat back on.");
-    MarkOnlineAndSave(run.host, clock);
+    MarkOnlineAndSave(visit.host, clock);
   }
 
   console.ClearScreen();
@@ -156,50 +139,53 @@ void ModuleEntry(Run& run) {
   console.WriteColorLine("  `!Doing IGM Maintenance processing `%... ");
   console.BlankLines(1);
 
-  ShowVisitorNotices(console, run.visitor_files,
-                     EnterVisitor(clock, run.visitor_files, IdentityOf(run), run.visitor));
+  ShowVisitorNotices(console, visit.visitor_files,
+                     EnterVisitor(clock, visit.visitor_files, IdentityOf(visit), visit.visitor));
   console.Pause(3000);
   console.BlankLines(1);
 
-  run.visit.Leaving = false;
-  run.visit.BeenInside = false;
-  run.visit.HasFairy = run.host.Fairy;
-  run.visit.HasHorse = record.Horse == 1;
+  visit.state.Leaving = false;
+  visit.state.BeenInside = false;
+  visit.state.HasFairy = visit.host.Fairy;
+  visit.state.HasHorse = record.Horse == 1;
 
-  if (Allowed(run)) {
-    VersionScreen(console);
-    FrontYardMenu(run);  // ends the visit itself
-  } else {
-    RefusedEntry(run);
-    VisitEnd(run);
+  if (!Allowed(visit)) {
+    RefusedEntry(visit);
+    VisitEnd(visit);
+    return;
   }
+  VersionScreen(console);
+  if (FrontYardMenu(visit) == VisitEnding::kHurried)
+    HurriedQuit(visit);
+  else
+    VisitEnd(visit);
 }
 
-void VisitEnd(Run& run) {
-  Console& console = run.console;
-  Clock& clock = ClockOf(run);
-  run.visit.Leaving = true;
+void VisitEnd(VisitContext& visit) {
+  Console& console = visit.console;
+  Clock& clock = visit.clock;
+  visit.state.Leaving = true;
 
   console.WriteColorLine(kSeparator);
   console.BlankLines(1);
   console.WriteColorLine(
       "  `!Checking your `@LORD `!stats for `#Negative/Over-Range `!values `6...");
   console.BlankLines(1);
-  Repairs(run);
-  MarkOnlineAndSave(run.host, clock);
+  Repairs(visit);
+  MarkOnlineAndSave(visit.host, clock);
 
   console.WriteColorLine(kSeparator);
   console.BlankLines(1);
-  console.WriteColorLine("   `0You have made `$" + NumText(run.visitor.record.VisitsToday) +
+  console.WriteColorLine("   `0You have made `$" + NumText(visit.visitor.record.VisitsToday) +
                          " `0visits to this IGM today.");
   console.BlankLines(1);
-  console.WriteColorLine("   `0This IGM is usable `$" + NumText(run.config.MaxVisitsPerDay) +
+  console.WriteColorLine("   `0This IGM is usable `$" + NumText(visit.config.MaxVisitsPerDay) +
                          " `!Times per Day.");
   console.BlankLines(1);
 
-  LeftoverLocks(run, 1);
+  LeftoverLocks(visit, 1);
 
-  const bool allowed = Allowed(run);
+  const bool allowed = Allowed(visit);
   if (!allowed) {
     console.WriteColorLine("   `0You are a `@naughty `0warrior for trying to use this IGM ");
     console.WriteColorLine("   `0again after using up your daily visits quota`%!!  `0Now go ");
@@ -208,25 +194,24 @@ void VisitEnd(Run& run) {
     console.Pause(2000);
   } else {
     console.WriteColorLine(kSeparator);
-    if (!run.visit.HasHorse) MeadowHorseEvent(run);
-    if (run.host.record.Kids < kStatCap) PorchOrphanEvent(run);
+    if (!visit.state.HasHorse) MeadowHorseEvent(visit);
+    if (visit.host.record.Kids < kStatCap) PorchOrphanEvent(visit);
   }
 
   console.Pause(1500);
-  MarkOnlineAndSave(run.host, clock);
-  SaveVisitor(run);
-  WriteUsageReportFile(console, clock, run.ProgramDir);
+  MarkOnlineAndSave(visit.host, clock);
+  SaveVisitor(visit);
+  WriteUsageReportFile(console, clock, visit.program_dir);
 
   if (allowed) {
-    OfferStats(run);
-    OfferUsageReports(run);
+    OfferStats(visit);
+    OfferUsageReports(visit);
   }
 
   console.BlankLines(1);
   console.WriteColorLine("  `!Thanks for visiting the `$Kelwick's House `!LORD IGM today. ");
   console.BlankLines(1);
   console.MorePrompt();
-  run.door.DoorExit(0);
 }
 
 void HurriedQuitText(Console& console) {
@@ -239,21 +224,21 @@ void HurriedQuitText(Console& console) {
   console.Pause(2000);
 }
 
-void HurriedQuit(Run& run) {
-  Console& console = run.console;
-  Clock& clock = ClockOf(run);
+void HurriedQuit(VisitContext& visit) {
+  Console& console = visit.console;
+  Clock& clock = visit.clock;
   console.WriteColorLine(kSeparator);
   console.BlankLines(1);
-  run.visit.Leaving = true;
+  visit.state.Leaving = true;
   console.WriteColorLine(
       "  `!Checking your `@LORD `!stats for `#Negative/Over-Range `!values `6...");
   console.BlankLines(1);
-  Repairs(run);
+  Repairs(visit);
 
-  if (run.host.record.HitPoints == 0) run.host.record.LifeState = 5;
-  MarkOnlineAndSave(run.host, clock);
-  SaveVisitor(run);
-  WriteUsageReportFile(console, clock, run.ProgramDir);
+  if (visit.host.record.HitPoints == 0) visit.host.record.LifeState = 5;
+  MarkOnlineAndSave(visit.host, clock);
+  SaveVisitor(visit);
+  WriteUsageReportFile(console, clock, visit.program_dir);
 
   console.WriteColorLine("  `!Thanks for visiting the `$Kelwick's House `!LORD IGM today. ");
   console.WriteColorLine("-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-");
@@ -262,7 +247,6 @@ void HurriedQuit(Run& run) {
   console.WriteColorLine("  `!will have the courage to risk robbing the `#House `!again. ");
   console.BlankLines(1);
   console.MorePrompt();
-  run.door.DoorExit(0);
 }
 
 }  // namespace kw

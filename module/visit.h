@@ -10,10 +10,14 @@
 #include <string>
 
 #include "console/console.h"
+#include "door/door_info.h"
+#include "module/config.h"
+#include "module/host_record.h"
+#include "platform/clock.h"
+#include "platform/random.h"
+#include "visitors/database.h"
 
 namespace kw {
-
-struct Run;
 
 // The flags of the current visit that the places of the house read.
 struct VisitState {
@@ -28,13 +32,31 @@ struct VisitState {
   bool CushionSecondChance = false;
 };
 
+// What the visit's steps and the places of the house work on: the console,
+// time and chance, and the run's records. Nothing of the door.
+struct VisitContext {
+  Console& console;
+  Clock& clock;
+  RandomSource& random;
+  HostState& host;
+  ModuleConfig& config;
+  VisitState& state;
+  VisitorState& visitor;
+  VisitorFiles& visitor_files;
+  const std::string& program_dir;  // the module directory, with its separator
+};
+
 // Shown on the sysop's status line as the module's author.
 inline constexpr const char* kAuthorName = "Tamsin Rooke";
 
-// Does not return: every path ends the program.
-[[noreturn]] void ModuleEntry(Run& run);
-[[noreturn]] void VisitEnd(Run& run);
-[[noreturn]] void HurriedQuit(Run& run);
+// The visit from its entry steps to the end of one of its endings; returns
+// when the visit is over, and the caller ends the door run (DoorExit 0).
+// `door` gets the author's name and the host's granted minutes.
+void ModuleEntry(VisitContext& visit, DoorInfo& door);
+// The normal end (also for a refused entry) and the hurried one, up to the
+// last MORE prompt.
+void VisitEnd(VisitContext& visit);
+void HurriedQuit(VisitContext& visit);
 void HurriedQuitText(Console& console);
 
 // The daily limit: the visit is allowed while the count of today's entries,

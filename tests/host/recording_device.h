@@ -4,6 +4,7 @@
 // as lines of their own ("<pause 1500>", "<more>").
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ namespace kw {
 class RecordingDevice final : public ConsoleDevice {
  public:
   std::vector<std::string> lines;
+  // Keys ReadKey returns in turn; Enter once they are used up.
+  std::deque<Key> keys;
 
   // The transcript with the pending partial line, if any.
   std::vector<std::string> Transcript() const {
@@ -55,7 +58,12 @@ class RecordingDevice final : public ConsoleDevice {
   int CursorRow() const override { return 1; }
   int CurrentForeground() const override { return foreground_; }
   int CurrentBackground() const override { return background_; }
-  Key ReadKey() override { return keys::kEnter; }
+  Key ReadKey() override {
+    if (keys.empty()) return keys::kEnter;
+    const Key key = keys.front();
+    keys.pop_front();
+    return key;
+  }
   bool KeyPending() override { return false; }
   void Pause(int milliseconds) override { Event("<pause " + std::to_string(milliseconds) + ">"); }
   void RefreshStatus() override {}

@@ -219,18 +219,20 @@ TEST(HurriedQuit, AtZeroHitPointsStoresTheDeadState) {
   options.prepare = [](kw::Run& run) {
     run.module_entry = [](kw::Run& current) {
       // The entry's own steps up to the house, then a flight from it.
-      LoadHostRecord(current.host, *current.services.clock);
-      current.visit.IgmDir = current.ProgramDir;
-      ReadConfig(current);
-      current.visitor_files = VisitorFilesIn(current.ProgramDir);
-      ShowVisitorNotices(current.console, current.visitor_files,
-                         EnterVisitor(*current.services.clock, current.visitor_files,
-                                      {current.host.record.RealName, current.host.record.Name,
-                                       current.host.PlayerRecordNumber},
-                                      current.visitor));
-      current.host.record.HitPoints = 0;
-      HurriedQuitText(current.console);
-      HurriedQuit(current);
+      VisitContext visit = current.Visit();
+      LoadHostRecord(visit.host, visit.clock);
+      visit.state.IgmDir = visit.program_dir;
+      ReadConfig(visit.config, visit.program_dir, visit.host.LordDir, visit.console, visit.clock);
+      visit.visitor_files = VisitorFilesIn(visit.program_dir);
+      ShowVisitorNotices(visit.console, visit.visitor_files,
+                         EnterVisitor(visit.clock, visit.visitor_files,
+                                      {visit.host.record.RealName, visit.host.record.Name,
+                                       visit.host.PlayerRecordNumber},
+                                      visit.visitor));
+      visit.host.record.HitPoints = 0;
+      HurriedQuitText(visit.console);
+      HurriedQuit(visit);
+      current.door.DoorExit(0);
     };
   };
   VisitResult visit = RunVisit(world, options);

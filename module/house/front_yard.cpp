@@ -1,10 +1,9 @@
-#include "module/front_yard.h"
+#include "module/house/front_yard.h"
 
 #include <cstdint>
 #include <string>
 
 #include "module/bounded_change.h"
-#include "module/run.h"
 #include "module/stats_screen.h"
 #include "module/visit.h"
 #include "platform/files.h"
@@ -90,7 +89,7 @@ void CapHostStats(HostPlayerRecord& record) {
     CapStat(*stat, kStatCap);
 }
 
-void WriteFrontYard(Console& console) {
+void DescribeFrontYard(Console& console) {
   const char* frame =
       "     `%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-="
       "\xF0=-`%-=\xF0=-`%-=\xF0=-`%";
@@ -110,32 +109,28 @@ void WriteFrontYard(Console& console) {
   console.BlankLines(1);
   console.WriteColorLine(frame);
   console.BlankLines(1);
-  console.WriteColorLine("        `#(`$L`#)`!ook at the sign `0 ");
-  console.WriteColorLine("        `#(`$G`#)`!o inside the house`0");
-  console.WriteColorLine("        `#(`$V`#)`!iew your `0Stats`0");
-  console.WriteColorLine("        `#(`$1`#) `%- `!View IGM History Notes`0 ");
-  console.WriteColorLine("        `#(`$H,Q`#) `%- `!Head back to Town `0");
-  console.BlankLines(1);
-  console.WriteColor("       `0Front Yard:  `$What is your choice? `![`#L,G,V,H,Q,1]  ");
 }
 
-enum class YardOutcome { kStay, kLeave };
+Outcome LookAtTheSign(VisitContext& visit) {
+  SignScreen(visit.console,
+             std::string("`%--`0== `@Kelwick's House`%") + kVersionText + " `0==`%--");
+  return Outcome::Stay();
+}
 
-YardOutcome GoInside(Run& run) {
-  Console& console = run.console;
-  if (run.visit.BeenInside) {
+Outcome GoInside(VisitContext& visit) {
+  Console& console = visit.console;
+  if (visit.state.BeenInside) {
     console.WriteColorLine("        `0You have already been inside the house, and are not ");
     console.WriteColorLine("        `0allowed to go back inside during this visit.  `#Goodbye.");
     console.BlankLines(1);
     console.WriteColorLine("        `!As of `%04/06/2007, `!players can only explore the ");
     console.WriteColorLine("        `#ONE `!time per visit.  Running IGM exit process now.");
     console.MorePrompt();
-    VisitEnd(run);
+    return Outcome::EndVisit();
   }
   // The entry lets the player in only within the limit; this guards the door
   // as well (the counts are bytes in the file).
-  if (!WithinDailyLimit(run.visitor.record.VisitsToday,
-                        static_cast<uint8_t>(run.config.MaxVisitsPerDay))) {
+  if (!WithinDailyLimit(visit.visitor.record.VisitsToday, visit.config.MaxVisitsPerDay)) {
     console.ClearScreen();
     console.BlankLines(2);
     console.WriteColorLine("        `0As you start to open the door you hear voices");
@@ -144,7 +139,7 @@ YardOutcome GoInside(Run& run) {
     console.WriteColorLine("        `0You decide you had better come back later`%!");
     console.BlankLines(2);
     console.MorePrompt();
-    return YardOutcome::kLeave;
+    return Outcome::EndVisit();
   }
   console.ClearScreen();
   console.BlankLines(2);
@@ -153,15 +148,19 @@ YardOutcome GoInside(Run& run) {
   console.WriteColorLine("        `0You decide to go in and take a look around`%!");
   console.BlankLines(2);
   console.MorePrompt();
-  FoyerMenu(run);
-  return YardOutcome::kStay;
+  return Outcome::Enter(Place::kFoyer);
 }
 
-void HistoryNotes(Run& run) {
-  Console& console = run.console;
+Outcome ViewStats(VisitContext& visit) {
+  StatsScreen(visit);
+  return Outcome::Stay();
+}
+
+Outcome HistoryNotes(VisitContext& visit) {
+  Console& console = visit.console;
   console.BlankLines(1);
-  if (FileThere(run.visit.IgmDir + kHistoryNotesName)) {
-    ShowHistoryNotes(console, *run.services.clock, run.visit.IgmDir);
+  if (FileThere(visit.state.IgmDir + kHistoryNotesName)) {
+    ShowHistoryNotes(console, visit.clock, visit.state.IgmDir);
   } else {
     console.WriteColorLine("     `!Could not find the IGM's History Notes File.  Your sysop ");
     console.WriteColorLine("     `!will need to un-zip KELWHIST.TXT into the IGM's directory ");
@@ -169,41 +168,51 @@ void HistoryNotes(Run& run) {
   }
   console.BlankLines(1);
   console.MorePrompt();
+  return Outcome::Stay();
 }
+
+Outcome HeadBackToTown(VisitContext&) { return Outcome::EndVisit(); }
+
+// Every choice is answered after a blank line and a two-second pause.
+void PauseBeforeTheChoice(VisitContext& visit) {
+  visit.console.BlankLines(1);
+  visit.console.Pause(2000);
+}
+
+constexpr MenuChoice kFrontYardChoices[] = {
+    {"L", "`!ook at the sign `0 ", &LookAtTheSign},
+    {"G", "`!o inside the house`0", &GoInside},
+    {"V", "`!iew your `0Stats`0", &ViewStats},
+    {"1", " `%- `!View IGM History Notes`0 ", &HistoryNotes},
+    {"HQ", " `%- `!Head back to Town `0", &HeadBackToTown},
+};
+constexpr std::string_view kFrontYardKeys = "LGVHQ1";
+static_assert(KeysAgree(kFrontYardChoices, kFrontYardKeys));
+constexpr std::string_view kBlankBeforePrompt[] = {""};
+
+constexpr Room kFrontYard{
+    .describe = &DescribeFrontYard,
+    .indent = "        ",
+    .choices = kFrontYardChoices,
+    .before_prompt = kBlankBeforePrompt,
+    .prompt = "       `0Front Yard:  `$What is your choice? `![`#",
+    .prompt_keys = kFrontYardKeys,
+    .prompt_end = "]  ",
+    .before_each = &PauseBeforeTheChoice,
+};
 
 }  // namespace
 
-void FoyerMenu(Run& run) { run.visit.BeenInside = true; }
+const Room& FrontYardRoom() { return kFrontYard; }
 
-void FrontYardMenu(Run& run) {
-  VisitState& visit = run.visit;
-  visit.HasFairy = run.host.Fairy;
-  visit.HasHorse = run.host.record.Horse == 1;
-  visit.MeadowHorseFound = false;
-  CapHostStats(run.host.record);
-  visit.BeenInside = false;
-
-  Console& console = run.console;
-  for (;;) {
-    WriteFrontYard(console);
-    const char key = console.GetKeyFrom("LGVHQ1");
-    console.EchoChoice(key);
-    console.BlankLines(1);
-    console.Pause(2000);
-    YardOutcome outcome = YardOutcome::kStay;
-    switch (key) {
-      case 'L':
-        SignScreen(console, std::string("`%--`0== `@Kelwick's House`%") + kVersionText +
-                                " `0==`%--");
-        break;
-      case 'G': outcome = GoInside(run); break;
-      case 'V': StatsScreen(run); break;
-      case '1': HistoryNotes(run); break;
-      default: outcome = YardOutcome::kLeave; break;
-    }
-    if (outcome == YardOutcome::kLeave) break;
-  }
-  VisitEnd(run);
+VisitEnding FrontYardMenu(VisitContext& visit) {
+  VisitState& state = visit.state;
+  state.HasFairy = visit.host.Fairy;
+  state.HasHorse = visit.host.record.Horse == 1;
+  state.MeadowHorseFound = false;
+  CapHostStats(visit.host.record);
+  state.BeenInside = false;
+  return RunRoom(kFrontYard, visit).ending();
 }
 
 }  // namespace kw

@@ -5,9 +5,9 @@
 
 namespace kw {
 
-struct Run;
+struct VisitContext;
 
-void MeadowHorseEvent(Run& run);
-void PorchOrphanEvent(Run& run);
+void MeadowHorseEvent(VisitContext& visit);
+void PorchOrphanEvent(VisitContext& visit);
 
 }  // namespace kw

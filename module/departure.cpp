@@ -1,8 +1,0 @@
-#include "module/departure.h"
-
-namespace kw {
-
-void MeadowHorseEvent(Run&) {}
-void PorchOrphanEvent(Run&) {}
-
-}  // namespace kw

@@ -1,0 +1,124 @@
+// The shape every place of the house shares: the place's text, a table of
+// menu choices that one loop both draws and reads, and the outcome each
+// choice returns. A place never ends the visit from the middle of its loop:
+// the outcome travels back out through the places that entered it, and the
+// visit lifecycle runs the ending it names.
+//
+//   Outcome     stay, leave to the place before, enter a named place, end
+//   MenuChoice  keys, menu label and action of one choice
+//   Room        a place's text, choices, prompt and per-choice steps
+//   RunRoom     the loop: text, menu, prompt, key, echo, action, outcome
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace kw {
+
+struct VisitContext;
+
+// The places a choice can lead into (EnterPlace runs them).
+enum class Place { kFoyer };
+
+// The two ways a visit ends once it has left the house.
+enum class VisitEnding {
+  kNormal,   // VisitEnd: departure events, questions, goodbye
+  kHurried,  // HurriedQuit: the player fled the house
+};
+
+class Outcome {
+ public:
+  enum class Kind {
+    kStay,       // the choice's step after it runs, then the place is shown again
+    kUntouched,  // nothing happened (a daily event already used): shown again
+                 // at once, without the step after the choice
+    kLeave,      // back to the place that entered this one
+    kEnter,      // into `place`; this one is shown again when it is left
+    kEndVisit,   // out of every place; the lifecycle ends the visit
+  };
+
+  static constexpr Outcome Stay() { return Outcome(Kind::kStay); }
+  static constexpr Outcome Untouched() { return Outcome(Kind::kUntouched); }
+  static constexpr Outcome Leave() { return Outcome(Kind::kLeave); }
+  static constexpr Outcome Enter(Place place) { return Outcome(Kind::kEnter, place); }
+  static constexpr Outcome EndVisit(VisitEnding ending = VisitEnding::kNormal) {
+    return Outcome(Kind::kEndVisit, Place{}, ending);
+  }
+
+  constexpr Kind kind() const { return kind_; }
+  constexpr Place place() const { return place_; }
+  constexpr VisitEnding ending() const { return ending_; }
+  constexpr bool operator==(const Outcome&) const = default;
+
+ private:
+  constexpr explicit Outcome(Kind kind, Place place = Place{},
+                             VisitEnding ending = VisitEnding::kNormal)
+      : kind_(kind), place_(place), ending_(ending) {}
+  Kind kind_;
+  Place place_;
+  VisitEnding ending_;
+};
+
+// One choice of a menu. Drawn as the room's indent + "`#(`$" + the keys
+// separated by the room's key separator + "`#)" + label.
+struct MenuChoice {
+  std::string_view keys;   // upper case; one choice may take several ("HQ")
+  std::string_view label;  // empty: a key the prompt takes but no menu line shows
+  Outcome (*act)(VisitContext&);
+};
+
+struct Room {
+  // Everything above the menu: clear screen, frame, description, the blank
+  // line before the menu.
+  void (*describe)(Console&);
+  std::string_view indent;
+  std::span<const MenuChoice> choices;
+  // Lines between the menu and the prompt ("" is a blank line).
+  std::span<const std::string_view> before_prompt;
+  // The prompt: `prompt` + the keys of `prompt_keys` separated by commas +
+  // `prompt_end`, with no line end. GetKeyFrom takes exactly `prompt_keys`.
+  std::string_view prompt;
+  std::string_view prompt_keys;
+  std::string_view prompt_end;
+  // Between two keys of one menu line (one wall writes "L.Q").
+  std::string_view key_separator = ",";
+  // After the echo, before every action (the front yard's pause); may be null.
+  void (*before_each)(VisitContext&) = nullptr;
+  // After an action that stays or leaves, and after a place it entered was
+  // left (the places that save the visitor record after every choice); may
+  // change the outcome. May be null.
+  Outcome (*after_each)(VisitContext&, Outcome) = nullptr;
+};
+
+// True when the prompt's keys are the choices' keys, each once: every place
+// checks its table with this at compile time, so what the menu and prompt
+// show and what the loop accepts cannot drift apart.
+constexpr bool KeysAgree(std::span<const MenuChoice> choices, std::string_view prompt_keys) {
+  size_t total = 0;
+  for (const MenuChoice& choice : choices) {
+    for (char key : choice.keys) {
+      if (key >= 'a' && key <= 'z') return false;  // the loop upper-cases what it reads
+      if (prompt_keys.find(key) == std::string_view::npos) return false;
+      if (prompt_keys.find(key) != prompt_keys.rfind(key)) return false;
+      ++total;
+    }
+  }
+  return total == prompt_keys.size();
+}
+
+std::string MenuLine(const Room& room, const MenuChoice& choice);
+std::string PromptText(const Room& room);
+// The menu lines, the lines before the prompt and the prompt.
+void DrawMenu(Console& console, const Room& room);
+
+// The place's loop until a choice leaves it or ends the visit; returns that
+// outcome (kLeave or kEndVisit).
+Outcome RunRoom(const Room& room, VisitContext& visit);
+
+// Runs a named place from its entry; returns kLeave or kEndVisit.
+Outcome EnterPlace(Place place, VisitContext& visit);
+
+}  // namespace kw

@@ -1,0 +1,126 @@
+// The shape of a place: the menu drawn from the same table the loop reads,
+// the outcomes of the choices, and the front yard's menu as the caller sees
+// it.
+#include "module/house/room.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "module/house/front_yard.h"
+#include "module/visit.h"
+#include "tests/harness/harness.h"
+#include "tests/host/recording_device.h"
+
+namespace kw {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(FrontYardRoom, DrawsItsMenuAndPromptFromTheTableItReads) {
+  RecordingConsole screen;
+  const Room& room = FrontYardRoom();
+  DrawMenu(screen.console, room);
+  EXPECT_EQ(screen.device.Transcript(),
+            (Lines{"        `#(`$L`#)`!ook at the sign `0 ",
+                   "        `#(`$G`#)`!o inside the house`0",
+                   "        `#(`$V`#)`!iew your `0Stats`0",
+                   "        `#(`$1`#) `%- `!View IGM History Notes`0 ",
+                   "        `#(`$H,Q`#) `%- `!Head back to Town `0", "",
+                   "       `0Front Yard:  `$What is your choice? `![`#L,G,V,H,Q,1]  "}));
+  EXPECT_TRUE(KeysAgree(room.choices, room.prompt_keys));
+}
+
+TEST(KeysAgree, EveryPromptKeyBelongsToExactlyOneChoice) {
+  const MenuChoice choices[] = {{"A", "x", nullptr}, {"BC", "y", nullptr}, {"Q", "", nullptr}};
+  EXPECT_TRUE(KeysAgree(choices, "ABCQ"));
+  EXPECT_TRUE(KeysAgree(choices, "QCBA"));  // the prompt's order is its own
+  EXPECT_FALSE(KeysAgree(choices, "ABC"));     // Q accepted by no prompt
+  EXPECT_FALSE(KeysAgree(choices, "ABCQX"));   // X chooses nothing
+  EXPECT_FALSE(KeysAgree(choices, "ABCQQ"));   // shown twice
+  const MenuChoice lower[] = {{"a", "x", nullptr}};
+  EXPECT_FALSE(KeysAgree(lower, "a"));  // the loop never reads a lower-case key
+}
+
+// A small place: its choices record what ran, so the loop's handling of each
+// outcome shows in the transcript.
+struct TestPlace {
+  VirtualClock clock;
+  ScriptedRandom random;
+  RecordingConsole screen;
+  HostState host;
+  ModuleConfig config;
+  VisitState state;
+  VisitorState visitor;
+  VisitorFiles files;
+  std::string dir = "/nowhere/";
+  VisitContext visit{screen.console, clock, random, host,  config,
+                     state,          visitor, files, dir};
+};
+
+void Describe(Console& console) { console.WriteColorLine("<place>"); }
+Outcome Note(VisitContext& visit, const char* what, Outcome outcome) {
+  visit.console.WriteColorLine(what);
+  return outcome;
+}
+constexpr MenuChoice kTestChoices[] = {
+    {"S", "tay", [](VisitContext& v) { return Note(v, "stay", Outcome::Stay()); }},
+    {"U", "ntouched", [](VisitContext& v) { return Note(v, "untouched", Outcome::Untouched()); }},
+    {"F", "oyer", [](VisitContext& v) { return Note(v, "enter", Outcome::Enter(Place::kFoyer)); }},
+    {"GQ", "o back", [](VisitContext& v) { return Note(v, "leave", Outcome::Leave()); }},
+    {"X", "", [](VisitContext& v) {
+       return Note(v, "flee", Outcome::EndVisit(VisitEnding::kHurried));
+     }},
+};
+constexpr std::string_view kNoLines[] = {""};
+constexpr Room kTestRoom{
+    .describe = &Describe,
+    .indent = " ",
+    .choices = kTestChoices,
+    .before_prompt = kNoLines,
+    .prompt = "Test: [",
+    .prompt_keys = "SUFGQX",
+    .prompt_end = "] ",
+    .before_each = [](VisitContext& v) { v.console.WriteColorLine("before"); },
+    .after_each = [](VisitContext& v, Outcome outcome) {
+      return Note(v, "after", outcome);
+    },
+};
+static_assert(KeysAgree(kTestChoices, "SUFGQX"));
+
+Lines Pass(std::string key, Lines acted) {
+  Lines lines = {"<place>", " `#(`$S`#)tay", " `#(`$U`#)ntouched", " `#(`$F`#)oyer",
+                 " `#(`$G,Q`#)o back", "", "Test: [S,U,F,G,Q,X]   `$" + key, "<pause 1500>", "before"};
+  lines.insert(lines.end(), acted.begin(), acted.end());
+  return lines;
+}
+
+Lines Joined(std::vector<Lines> parts) {
+  Lines all;
+  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST(RunRoom, ActsOnEachOutcomeAndIgnoresKeysItDoesNotOffer) {
+  TestPlace place;
+  // Cursor-up, 'z' and 'Y' are not offered; 'f' counts as F.
+  place.screen.device.keys.push_back(keys::kUp);
+  for (char key : std::string("zSUYfq")) place.screen.device.keys.push_back(Key::Character(key));
+  EXPECT_EQ(RunRoom(kTestRoom, place.visit), Outcome::Leave());
+  EXPECT_EQ(place.screen.device.Transcript(),
+            Joined({Pass("S", {"stay", "after"}), Pass("U", {"untouched"}),
+                    Pass("F", {"enter", "after"}), Pass("Q", {"leave", "after"})}));
+  // The place entered ran (the foyer counts the player as having been inside).
+  EXPECT_TRUE(place.state.BeenInside);
+}
+
+TEST(RunRoom, AnEndingLeavesAtOnceWithoutTheStepAfterTheChoice) {
+  TestPlace place;
+  place.screen.device.keys.push_back(Key::Character('X'));
+  EXPECT_EQ(RunRoom(kTestRoom, place.visit), Outcome::EndVisit(VisitEnding::kHurried));
+  EXPECT_EQ(place.screen.device.Transcript(), Pass("X", {"flee"}));
+}
+
+}  // namespace
+}  // namespace kw
