@@ -12,7 +12,6 @@
 //   chat.cpp      the sysop chat
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,9 +37,19 @@ class Door final : public ConsoleDevice {
   Connection* connection() { return connection_.get(); }
 
   // --- Start and end (start.cpp, exit.cpp) ---
-  // The module's hand-off reader, called in module mode after BbsType is set.
-  std::function<void(Door&)> hand_off_reader;
-  void DoorStart();
+  // DoorStart in two phases, so that in IGM mode the module reads its
+  // hand-off file between them (filling the minutes, names, port and
+  // speeds): the first reads the command line and the status settings and,
+  // in IGM mode, names BbsType; the second reads the local logon or the drop
+  // file outside IGM mode, then applies the defaults, draws the status line,
+  // seeds the random numbers and opens the connection.
+  void DoorStartBegin();
+  void DoorStartFinish();
+  // Both phases, for a run with no hand-off to read.
+  void DoorStart() {
+    DoorStartBegin();
+    DoorStartFinish();
+  }
   [[noreturn]] void DoorExit(int code);
   // Draws the local screen on the terminal and hands the buffered output to
   // the caller, waiting while the caller has no room (delivery.cpp).

@@ -1,5 +1,6 @@
-// DoorStart: the command line, the status settings file, the hand-off to the
-// module, the local logon or the drop file, the defaults, and the connection.
+// DoorStart: the command line and the status settings file; then, after the
+// module has read its hand-off, the local logon or the drop file, the
+// defaults, and the connection.
 #include "door/start.h"
 
 #include <algorithm>
@@ -310,7 +311,7 @@ uint64_t ClockSeed(Clock& clock) {
 
 }  // namespace
 
-void Door::DoorStart() {
+void Door::DoorStartBegin() {
   info_ = DoorInfo{};
   info_.ConfigFileName = "node.cfg";
 
@@ -326,13 +327,16 @@ void Door::DoorStart() {
   std::string settings_name = info_.IgmMode ? "igm.dat" : "sysop.dat";
   ReadStatusSettings(ReadQuietly(InDirectory(services_.current_dir, settings_name)), settings, info_);
 
-  if (info_.IgmMode) {
-    info_.BbsType = Cut("info." + std::to_string(info_.Node), cap::kBbsType);
-    if (hand_off_reader) hand_off_reader(*this);
-  } else if (info_.LocalMode) {
-    LocalLogon(*this);
-  } else {
-    ReadNodeConfigAndDropFile(*this);
+  if (info_.IgmMode) info_.BbsType = Cut("info." + std::to_string(info_.Node), cap::kBbsType);
+}
+
+void Door::DoorStartFinish() {
+  // In IGM mode the module has read its hand-off file in place of these.
+  if (!info_.IgmMode) {
+    if (info_.LocalMode)
+      LocalLogon(*this);
+    else
+      ReadNodeConfigAndDropFile(*this);
   }
 
   // A caller on standard input and output owns the terminal from here on:

@@ -95,7 +95,7 @@ EndStepResult ExitHook(Run& run) {
   // A door that refused to start leaves its message alone: there was no
   // visit to say farewell to, and the host's end step would clear it.
   if (!run.ModuleMode || run.door.StartRefused()) return EndStepResult::kStopChain;
-  run.save_host_record(run);
+  SaveHostRecord(run.host, *run.services.clock);
   Console& console = run.console;
   console.BlankLines(1);
   console.WriteColorLine("   `0Returning to `@Legend of the Red Dragon.");

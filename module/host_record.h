@@ -111,8 +111,8 @@ std::string LordDirFrom(const std::string& drop_dir, const std::string& current_
 // been loaded and nothing will be written back.
 std::optional<std::string> ReadHandOffInto(HostState& host, DoorInfo& info, int node,
                                            Clock& clock);
-// The door's hook: the above, and on failure the message in white on black,
-// a 2-second pause and DoorExit(0).
+// Read between the door's two start phases: the above, and on failure the
+// message in white on black, a 2-second pause and DoorExit(0).
 void ReadHandOff(HostState& host, Door& door);
 
 void LoadHostRecord(HostState& host, Clock& clock);
@@ -136,8 +136,8 @@ void RewriteHandOff(HostState& host, DoorInfo& info, int minutes_left_now);
 // the second save, the cleared screens.
 void HostEndStep(HostState& host, Door& door);
 
-// Hooks the host interface into a run: the door's hand-off reader, the
-// exit hook's save, and the end step (added after the exit hook's).
+// Registers the host interface's end step in a run (it runs after the exit
+// hook's).
 void InstallHostInterface(Run& run);
 
 }  // namespace kw

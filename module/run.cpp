@@ -11,28 +11,23 @@ namespace kw {
 namespace {
 
 // The initial steps of the program's units, in the order they run before the
-// main sequence. Units with nothing to prepare yet keep their place, so a
-// later one (and the end step it may register) lands where it belongs.
+// main sequence. The other units (runtime, local screen, door, visitor
+// database, window toolkit, sysop commands) have nothing to prepare; one that
+// gets a step takes its place in this order: the runtime, local screen and
+// door before the console, the visitor database before the house, the window
+// toolkit and the sysop commands after it. The window toolkit's end step is
+// to run before the host interface's, so it would register with AddFirst.
 struct StartStep {
   const char* unit;
   void (*start)(Run&);
 };
 
 constexpr StartStep kStartSteps[] = {
-    {"runtime", [](Run&) {}},
-    {"local screen", [](Run&) {}},
-    {"door layer", [](Run&) {}},
     {"console layer", [](Run& run) { run.console.ConsoleReset(); }},
-    // Puts the hand-off reader and the host record's save in place and
-    // registers the host interface's end step.
+    // Registers the host interface's end step.
     {"host interface", [](Run& run) { InstallHostInterface(run); }},
-    {"visitor database", [](Run&) {}},
     // Every text of the house carries colour codes, from the first output on.
     {"house", [](Run& run) { run.console.SetBacktickCodesOn(true); }},
-    // Its end step, once it has one, runs before the host interface's: it
-    // would register it with AddFirst.
-    {"window toolkit", [](Run&) {}},
-    {"sysop commands", [](Run&) {}},
 };
 
 // The report of a fatal error: to standard error (when a caller holds
@@ -74,7 +69,11 @@ void MainSequence(Run& run) {
   }
 
   run.ModuleMode = true;
-  run.door.DoorStart();
+  run.door.DoorStartBegin();
+  // The host's hand-off, read once the door has named BbsType; it fills the
+  // door's minutes, names, port and speeds, or ends the run with its message.
+  if (run.door.info().IgmMode) ReadHandOff(run.host, run.door);
+  run.door.DoorStartFinish();
   DoorInfo& info = run.door.info();
   info.ProgramName = std::string("Kelwick's House") + kVersionText;
   info.ProgramVersion = kVersionText;

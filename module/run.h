@@ -55,11 +55,8 @@ struct Run {
   VisitorState visitor;
   VisitorFiles visitor_files;
 
-  // Hooks that later parts of the module fill in; the defaults do nothing.
-  // The visit itself, run once module mode has begun.
+  // The visit, run once module mode has begun; tests put a shorter one here.
   std::function<void(Run&)> module_entry = [](Run& run) { RunModuleVisit(run); };
-  // Writes the host's player record back when one was loaded (ExitHook).
-  std::function<void(Run&)> save_host_record = [](Run&) {};
 };
 
 // Runs the program on the given services and returns its exit code. Every way

@@ -3,6 +3,7 @@
 // of the connection the door opens.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,16 +35,21 @@ struct StartFixture {
     door = std::make_unique<Door>(services, screen);
   }
 
-  // Runs DoorStart: the exit code when it ended the program, nullopt when it
-  // returned with the run going on.
+  // Runs DoorStart, `between_phases` (the module's hand-off reader, when set)
+  // between its two phases: the exit code when it ended the program, nullopt
+  // when it returned with the run going on.
   std::optional<int> Start() {
     try {
-      door->DoorStart();
+      door->DoorStartBegin();
+      if (between_phases) between_phases(*door);
+      door->DoorStartFinish();
     } catch (const ProgramEnd& end) {
       return end.exit_code;
     }
     return std::nullopt;
   }
+
+  std::function<void(Door&)> between_phases;
 
   DoorInfo& info() { return door->info(); }
   bool ScreenShows(const std::string& text) const {

@@ -198,7 +198,7 @@ TEST(DoorStartModule, HandOffRunsAfterBbsTypeAndMinutesAreCapped) {
     if (with_override) args.push_back("/Z240");
     StartFixture f(args);
     std::string bbs_type_seen;
-    f.door->hand_off_reader = [&](Door& door) {
+    f.between_phases = [&](Door& door) {
       bbs_type_seen = door.info().BbsType;
       door.info().StartMinutes = 200;
       door.info().ComPort = 1;
@@ -216,7 +216,7 @@ TEST(DoorStartModule, HandOffRunsAfterBbsTypeAndMinutesAreCapped) {
 
 TEST(DoorStartModule, ZeroMinutesShowsTheMessageWaitsAndTimesOut) {
   StartFixture f({"/N1", "/G/bbs/lord"}, TerminalMode::kAttached);
-  f.door->hand_off_reader = [](Door& door) { door.info().LocalMode = true; };
+  f.between_phases = [](Door& door) { door.info().LocalMode = true; };
   f.terminal.AddKey('x');
   // The first status line refresh ends the run as timed out.
   EXPECT_EQ(f.Start(), 1);

@@ -38,8 +38,12 @@ std::string Lowered(std::string_view word) {
   return lowered;
 }
 
+// The screen's rows read as one text, so a line wrapped at column 80 is found
+// too.
 bool ScreenHolds(const LocalScreen& screen, const std::string& text) {
-  return screen.Picture().find(text) != std::string::npos;
+  std::string picture = screen.Picture();
+  std::erase(picture, '\n');
+  return picture.find(text) != std::string::npos;
 }
 
 // The first screen the terminal showed with the text on it (the end steps
@@ -53,8 +57,6 @@ const LocalScreen* FirstShownHolding(const ProgramUnderTest& program, const std:
 
 TEST(UsageScreen, ShowsEveryLineInItsColourThenEndsAfterOneKeyAndThreeSeconds) {
   ProgramUnderTest program({});
-  int host_saves = 0;
-  program.prepare = [&](kw::Run& run) { run.save_host_record = [&](kw::Run&) { ++host_saves; }; };
   program.terminal.AddKey('x');
 
   EXPECT_EQ(program.Start(), 0);
@@ -110,7 +112,7 @@ TEST(UsageScreen, ShowsEveryLineInItsColourThenEndsAfterOneKeyAndThreeSeconds) {
   EXPECT_TRUE(ScreenHolds(program.screen(),
                           "  Returning you to the DOS command line prompt in 3 seconds."));
   EXPECT_EQ(program.clock.slept_ms(), 3000);
-  EXPECT_EQ(host_saves, 0);
+  EXPECT_FALSE(program.run().host.HostRecordLoaded);
   EXPECT_EQ(program.caller(), nullptr);
   EXPECT_GE(program.terminal.restore_calls(), 1);
 }
@@ -173,13 +175,18 @@ TEST(Dispatch, UnknownFirstWordStartsTheVisitWithTheDoorNamed) {
 TEST(ExitHook, StopsTheChainOutsideModuleModeAndHandsOnInIt) {
   for (bool module_mode : {false, true}) {
     SCOPED_TRACE(module_mode ? "module mode" : "sysop command");
+    HostFixture files;
+    files.WritePlayers({files.NewPlayer("Jane", "Jane Caller")});
     ProgramUnderTest program({});
     kw::Run& run = program.run();
     run.ModuleMode = module_mode;
+    run.host.PlayerFile = files.Path("PLAYER.DAT");
+    LoadHostRecord(run.host, program.clock);
+    run.host.record.Gold = 4321;  // changed during the visit
     std::vector<std::string> events;
-    run.save_host_record = [&](kw::Run&) { events.push_back("save"); };
     run.end_steps.Add("exit hook", [&run] { return ExitHook(run); });
     run.end_steps.Add("host interface", [&] {
+      events.push_back(files.ReadPlayer(0).Gold == 4321 ? "saved" : "not saved");
       events.push_back(ScreenHolds(run.screen, "IGM today.") ? "host after farewell" : "host");
       return EndStepResult::kContinue;
     });
@@ -187,30 +194,27 @@ TEST(ExitHook, StopsTheChainOutsideModuleModeAndHandsOnInIt) {
     run.end_steps.RunAll(0, nullptr);
 
     if (module_mode) {
-      EXPECT_EQ(events, (std::vector<std::string>{"save", "host after farewell"}));
+      EXPECT_EQ(events, (std::vector<std::string>{"saved", "host after farewell"}));
       EXPECT_EQ(program.clock.slept_ms(), 1500);
     } else {
       EXPECT_TRUE(events.empty());
+      EXPECT_NE(files.ReadPlayer(0).Gold, 4321);
       EXPECT_EQ(program.clock.slept_ms(), 0);
     }
   }
 }
 
-TEST(ExitHook, FarewellFollowsTheVisitsGoodbyeAfterTheHostRecordIsSaved) {
+// (That the host record is saved before the farewell shows where the save
+// fails: FatalFileError below.)
+TEST(ExitHook, FarewellFollowsTheVisitsGoodbye) {
   ProgramUnderTest program({"/M"});
-  bool farewell_before_save = true;
   program.prepare = [&](kw::Run& run) {
     run.module_entry = [&](kw::Run& visit) {
-      // Set here, after the start-up has put the host interface's in place.
-      visit.save_host_record = [&](kw::Run& current) {
-        farewell_before_save = ScreenHolds(current.screen, "Returning to");
-      };
       visit.console.WriteColorLine("  `!Thanks for visiting the `$Kelwick's House `!LORD IGM today. ");
     };
   };
 
   EXPECT_EQ(program.Start(), 0);
-  EXPECT_FALSE(farewell_before_save);
   const LocalScreen* shown = FirstShownHolding(program, "IGM today.");
   ASSERT_NE(shown, nullptr);
   const std::string picture = shown->Picture();
@@ -272,30 +276,43 @@ TEST(ExitHook, DoorExitDuringTheVisitStillEndsWithTheFarewell) {
             nullptr);
 }
 
-// A fatal file error, thrown in the visit or inside an end step, is reported
-// once, ends with exit code 2 and runs the chain exactly once.
+// A fatal file error, thrown in the visit or inside an end step, is reported,
+// ends with exit code 2 and runs the chain exactly once. Inside the
+// end steps the first save of the host record fails (the host's file has
+// been cut short): nothing of the farewell after it is written.
 TEST(FatalFileError, ReportsAndRunsTheEndStepsOnce) {
-  const FatalIoError error("read record 7 of", "/bbs/lord/PLAYER.DAT", "end of file");
-  const std::string report = "I/O error: cannot read record 7 of /bbs/lord/PLAYER.DAT: end of file";
   for (bool in_end_step : {false, true}) {
     SCOPED_TRACE(in_end_step ? "inside an end step" : "during the visit");
-    ProgramUnderTest program({"/M"});
-    int saves = 0;
+    HostFixture host;
+    host.WritePlayers({host.NewPlayer("Jane", "Jane Caller")});
+    host.WriteHandOff(1, HandOffSpec{.port = "0"});
+    const std::string players = host.Path("PLAYER.DAT");
+    const std::string report =
+        in_end_step ? std::string(FatalIoError("write record 0 of", players,
+                                               "the file no longer holds it").what())
+                    : "I/O error: cannot read record 7 of /bbs/lord/PLAYER.DAT: end of file";
+    ProgramUnderTest program({"/N1", "/G" + host.dir()});
     program.prepare = [&](kw::Run& run) {
       run.module_entry = [&](kw::Run& visit) {
-        visit.save_host_record = [&](kw::Run&) {
-          ++saves;
-          if (in_end_step) throw error;
-        };
-        if (!in_end_step) throw error;
+        visit.host.record.Gold = 777;
+        if (in_end_step) {
+          host.WriteFile("PLAYER.DAT", "");
+          return;
+        }
+        throw FatalIoError("read record 7 of", "/bbs/lord/PLAYER.DAT", "end of file");
       };
     };
 
     EXPECT_EQ(program.Start(), 2);
-    EXPECT_EQ(saves, 1);
+    if (in_end_step) {
+      EXPECT_EQ(FirstShownHolding(program, "Returning to"), nullptr);
+    } else {
+      EXPECT_EQ(host.ReadPlayer(0).Gold, 777);  // the end steps saved the record
+    }
+    // Both saves of the end steps meet the cut file; each failure is reported.
     EXPECT_EQ(std::count(program.terminal.sysop_reports().begin(),
                          program.terminal.sysop_reports().end(), report),
-              1);
+              in_end_step ? 2 : 1);
     EXPECT_NE(FirstShownHolding(program, report), nullptr);
     // Still there at the end, though the host's end step cleared the screen.
     EXPECT_TRUE(ScreenHolds(program.run().screen, report));
