@@ -21,11 +21,11 @@ constexpr int kLightRed = 12;
 constexpr int kYellow = 14;
 
 // REPORT: the usage report file, written and shown on the local screen.
-void ReportWord(Run& run) {
-  LocalDevice device(run.screen, run.services.terminal, *run.services.clock);
+void ReportWord(const SysopContext& context) {
+  LocalDevice device(context.screen, context.terminal, context.clock);
   Console console(device);
-  ReportCommand(console, *run.services.clock, run.ProgramDir,
-                [&run](const std::string& name) { FileViewer(run, name); });
+  ReportCommand(console, context.clock, context.program_dir,
+                [&context](const std::string& name) { FileViewer(context, name); });
 }
 
 // The sysop commands join this table as they are built; every other first
@@ -42,6 +42,10 @@ const SysopCommand* FindSysopCommand(std::string_view first_word) {
     if (command.word == word) return &command;
   }
   return nullptr;
+}
+
+SysopContext SysopContextOf(Run& run) {
+  return {run.screen, run.services.terminal, *run.services.clock, run.ProgramDir};
 }
 
 void UsageScreen(Run& run) {
@@ -106,8 +110,8 @@ EndStepResult ExitHook(Run& run) {
   return EndStepResult::kContinue;
 }
 
-void FileViewer(Run& run, const std::string& name) {
-  LocalDevice device(run.screen, run.services.terminal, *run.services.clock);
+void FileViewer(const SysopContext& context, const std::string& name) {
+  LocalDevice device(context.screen, context.terminal, context.clock);
   LocalWriter& out = device.writer();
   if (!FileThere(name)) {
     out.Line("  Could not locate file " + name + " for display.");

@@ -9,9 +9,23 @@
 #include <string_view>
 
 #include "module/run.h"
+#include "platform/clock.h"
 #include "platform/end_steps.h"
+#include "platform/local_terminal.h"
+#include "platform/screen.h"
 
 namespace kw {
+
+// What the sysop commands and the program entry's local screens work on: the
+// local screen and keyboard, time and the program's directory. Nothing of
+// the door.
+struct SysopContext {
+  LocalScreen& screen;
+  LocalTerminal* terminal;  // nullptr: no terminal shows the screen
+  Clock& clock;
+  const std::string& program_dir;
+};
+SysopContext SysopContextOf(Run& run);
 
 // Shows the usage screen on the local screen, waits for one local key, pauses
 // three seconds and ends the run with exit code 0 (throws ProgramEnd).
@@ -24,12 +38,12 @@ EndStepResult ExitHook(Run& run);
 
 // Shows a text file on the local screen only, page by page (22 lines, then
 // 20 a page), colour codes removed, waiting for a local key between pages.
-void FileViewer(Run& run, const std::string& name);
+void FileViewer(const SysopContext& context, const std::string& name);
 
 // A sysop command chosen by the first command-line word.
 struct SysopCommand {
   std::string_view word;  // upper case
-  void (*run)(Run&);
+  void (*run)(const SysopContext&);
   int pause_after_ms;  // pause before the run ends with exit code 0
 };
 

@@ -60,7 +60,7 @@ void MainSequence(Run& run) {
   if (args.empty()) UsageScreen(run);
 
   if (const SysopCommand* command = FindSysopCommand(args.front())) {
-    command->run(run);
+    command->run(SysopContextOf(run));
     if (command->pause_after_ms > 0) {
       run.door.FlushOutput();
       run.services.clock->SleepMs(command->pause_after_ms);

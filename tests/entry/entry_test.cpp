@@ -383,7 +383,7 @@ TEST_F(FileViewerTest, ShowsFortyFiveLinesAsTwentyTwoThenTwentyThenThree) {
   program.terminal.AddKey('a');
   program.terminal.AddKey('b');
 
-  FileViewer(program.run(), name);
+  FileViewer(SysopContextOf(program.run()), name);
 
   auto line_text = [](int line) { return " line " + PadBefore(NumText(line), 2, '0') + " end"; };
   ASSERT_EQ(program.screens_at_keys().size(), 2u);
@@ -416,7 +416,7 @@ TEST_F(FileViewerTest, ShowsFortyFiveLinesAsTwentyTwoThenTwentyThenThree) {
 
 TEST_F(FileViewerTest, ShortFileFillsOnePageAfterEightSecondsWithoutAPause) {
   const std::string name = program.directory.Write("short.txt", "only line\n");
-  FileViewer(program.run(), name);
+  FileViewer(SysopContextOf(program.run()), name);
   EXPECT_EQ(program.clock.slept_ms(), 8000);
   EXPECT_EQ(RowOf(program.screen(), 1), " only line");
   EXPECT_TRUE(program.screens_at_keys().empty());
@@ -426,7 +426,7 @@ TEST_F(FileViewerTest, DirectoryOfThatNameEndsTheRunWithItsOwnReason) {
   const std::string name = program.directory.path() + "KELW-USE.TXT";
   ASSERT_EQ(::mkdir((program.directory.path() + "kelw-use.txt").c_str(), 0755), 0);
   try {
-    FileViewer(program.run(), name);
+    FileViewer(SysopContextOf(program.run()), name);
     ADD_FAILURE() << "no error";
   } catch (const FatalIoError& error) {
     EXPECT_EQ(error.operation(), "open");
@@ -437,7 +437,7 @@ TEST_F(FileViewerTest, DirectoryOfThatNameEndsTheRunWithItsOwnReason) {
 
 TEST_F(FileViewerTest, MissingFileSaysSoAndReturnsAtOnce) {
   const std::string name = program.directory.path() + "NOPE.TXT";
-  FileViewer(program.run(), name);
+  FileViewer(SysopContextOf(program.run()), name);
   EXPECT_EQ(RowOf(program.screen(), 1), "  Could not locate file " + name + " for display.");
   EXPECT_EQ(program.clock.slept_ms(), 0);
 }
