@@ -308,6 +308,13 @@ TEST_F(HostTest, MinutesHandedBack) {
     EXPECT_EQ(lines[4], std::to_string(c.handed_back));
     EXPECT_EQ(lines[12], "host data 13");
   }
+  // More minutes spent than granted (a /Z override): the door's count stops
+  // at 0 instead of wrapping round to 65,426; the host reads what is left.
+  info.GrantedMinutes = 30;
+  info.StartMinutes = 240;
+  RewriteHandOff(host, info, 100);
+  EXPECT_EQ(info.StartMinutes, 0);
+  EXPECT_EQ(SplitLines(files.ReadFile("INFO.1"))[4], "-110");
   // Gone meanwhile: made again.
   ::unlink(files.Path("INFO.1").c_str());
   RewriteHandOff(host, info, 5);
