@@ -62,7 +62,8 @@ struct Run {
 // Runs the program on the given services and returns its exit code. Every way
 // out (normal end, DoorExit, a fatal file error) runs the end steps once.
 int RunProgram(Services& services);
-// The same on a run the caller made (tests set hooks and read the screen).
+// The same on a run the caller made (tests put in a shorter visit and read
+// the screen).
 int RunProgramOn(Run& run);
 
 }  // namespace kw
