@@ -40,9 +40,13 @@ struct StartFixture {
   // when it returned with the run going on.
   std::optional<int> Start() {
     try {
-      door->DoorStartBegin();
-      if (between_phases) between_phases(*door);
-      door->DoorStartFinish();
+      if (between_phases) {
+        door->DoorStartBegin();
+        between_phases(*door);
+        door->DoorStartFinish();
+      } else {
+        door->DoorStart();
+      }
     } catch (const ProgramEnd& end) {
       return end.exit_code;
     }
