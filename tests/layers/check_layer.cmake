@@ -1,0 +1,42 @@
+# Runs as a test: for each folder of FORBIDDEN, its first header is included
+# in a one-line source; it must compile with that library's include path and
+# fail, for want of the header, with TARGET's.
+string(REPLACE "," ";" forbidden "${FORBIDDEN}")
+
+function(compile_probe probe includes_of result output)
+  file(STRINGS "${WORK_DIR}/${includes_of}.includes" dirs)
+  set(flags)
+  foreach(dir IN LISTS dirs)
+    list(APPEND flags "-I${dir}")
+  endforeach()
+  execute_process(COMMAND "${COMPILER}" -std=c++${STANDARD} -fsyntax-only ${flags} "${probe}"
+                  RESULT_VARIABLE code ERROR_VARIABLE errors OUTPUT_VARIABLE errors)
+  set(${result} ${code} PARENT_SCOPE)
+  set(${output} "${errors}" PARENT_SCOPE)
+endfunction()
+
+foreach(folder IN LISTS forbidden)
+  file(GLOB headers RELATIVE "${SOURCE_DIR}/${folder}" "${SOURCE_DIR}/${folder}/*.h")
+  if(NOT headers)
+    message(SEND_ERROR "${folder}/ has no header to try")
+    continue()
+  endif()
+  list(SORT headers)
+  list(GET headers 0 header)
+  set(include "${folder}/${header}")
+  set(probe "${WORK_DIR}/probes/${TARGET}/${folder}.cpp")
+  file(WRITE "${probe}" "#include \"${include}\"\n")
+
+  compile_probe("${probe}" kw_${folder} code errors)
+  if(NOT code EQUAL 0)
+    message(SEND_ERROR "${include} does not compile even with kw_${folder}'s include path:\n${errors}")
+    continue()
+  endif()
+  compile_probe("${probe}" ${TARGET} code errors)
+  string(REGEX MATCH "${include}[^\n]*(No such file|not found)" missing "${errors}")
+  if(code EQUAL 0 OR NOT missing)
+    message(SEND_ERROR "${TARGET} can include ${include}, of a library it may not use\n${errors}")
+  else()
+    message(STATUS "${TARGET}: ${include} not found, as it should be")
+  endif()
+endforeach()
