@@ -334,6 +334,9 @@ TEST_F(HostTest, FailuresNameTheFileAndWriteNothing) {
       {"negative", "-1", "Error3 reading "},
       {"empty", "", "Error3 reading "},
       {"would wrap to record 7 in 32 bits", "4294967303", "Error4 reading "},
+      {"18 digits, the most read", "000000000000000002", "Error4 reading "},
+      {"19 digits, negative in 64 bits", "9223372036854775809", "Error3 reading "},
+      {"20 digits, would wrap to record 1 in 64 bits", "18446744073709551617", "Error3 reading "},
       {"would be 255 in 8 bits", "511", "Error4 reading "},
       {"beyond the end", "2", "Error4 reading "},
       {"binary", std::string("\x01\xFE\x00" "7", 4), "Error3 reading "},
@@ -454,6 +457,7 @@ TEST_F(HostTest, SpouseCases) {
       {"male does not marry the bard", -1, 0, "MARBARD.DAT", "2", " "},
       {"other sex value", -1, 3, "MARRAGE.DAT", "2", " "},
       {"spouse beyond the end", 50, 0, nullptr, "", " "},
+      {"spouse the first record past the end", 4, 0, nullptr, "", " "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

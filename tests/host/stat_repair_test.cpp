@@ -159,6 +159,43 @@ TEST_F(RepairTest, EveryOverRangeRow) {
   for (const Row& row : rows) CheckRow(*this, row, RepairOverRangeStats, {11, 21, 24}, kOverRangeClosing(1));
 }
 
+// A stat standing at its limit is in range: no row fires there.
+TEST_F(RepairTest, EveryOverRangeLimitItselfIsLeftAlone) {
+  const Row rows[] = {
+      MakeRow(1, &R::Level, 12, 12, "Game Level"),
+      MakeRow(2, &R::Gold, 2000000000, 2000000000, "Gold in Hand"),
+      MakeRow(3, &R::Bank, 2000000000, 2000000000, "Gold in Bank"),
+      MakeRow(4, &R::Experience, 2000000000, 2000000000, "Exp. Points"),
+      MakeRow(5, &R::ArmourNumber, 15, 15, "Armour Number"),
+      MakeRow(6, &R::WeaponNumber, 15, 15, "Weapon Number"),
+      MakeRow(7, &R::DeathKnightSkill, 100, 100, "Death Knight Skill Points"),
+      MakeRow(8, &R::MysticalSkill, 100, 100, "Mystical Skill Points"),
+      MakeRow(9, &R::ThievingSkill, 100, 100, "Thieving Skill Points"),
+      MakeRow(10, &R::HitPoints, 32000, 32000, "Hit-Points"),
+      MakeRow(11, &R::MaxHitPoints, 32000, 32000, "Max Hit-Points"),
+      MakeRow(12, &R::ForestFights, 32000, 32000, "Forest Fights"),
+      MakeRow(13, &R::PlayerFights, 32000, 32000, "Player Fights"),
+      MakeRow(14, &R::Defense, 32000, 32000, "Defense Points"),
+      MakeRow(15, &R::Strength, 32000, 32000, "Strength Points"),
+      MakeRow(16, &R::Charm, 32000, 32000, "Charm Points"),
+      MakeRow(17, &R::Gems, 32000, 32000, "Gems"),
+      MakeRow(18, &R::Lays, 32000, 32000, "Lays"),
+      MakeRow(19, &R::GamesWon, 32000, 32000, "Games Won"),
+      MakeRow(20, &R::Kids, 32000, 32000, "Kids"),
+      MakeRow(21, &R::PlayerKills, 32000, 32000, "Player Kill Points"),
+      MakeRow(22, &R::DeathKnightUses, 100, 100, "Death Knight Skill Use Points"),
+      MakeRow(23, &R::MysticalUses, 100, 100, "Mystical Skill Use Points"),
+      MakeRow(24, &R::ThievingUses, 100, 100, "Thieving Skill Use Points"),
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.notice + " at its limit");
+    Load(row.spoil);
+    EXPECT_EQ(RepairOverRangeStats(host, screen.console, clock), 0);
+    EXPECT_TRUE(screen.device.Transcript().empty());
+    EXPECT_EQ(row.field(host.record), row.repaired_value);
+  }
+}
+
 TEST_F(RepairTest, LevelZeroAndNegativeHitPointsTogether) {
   Load([](R& r) {
     r.Level = 0;
