@@ -98,7 +98,7 @@ void OfferUsageReports(VisitContext& visit) {
 
 }  // namespace
 
-void ModuleEntry(VisitContext& visit, DoorInfo& door) {
+VisitEntry BeginVisit(VisitContext& visit, DoorInfo& door) {
   Console& console = visit.console;
   Clock& clock = visit.clock;
 
@@ -108,10 +108,9 @@ void ModuleEntry(VisitContext& visit, DoorInfo& door) {
   if (door.GrantedMinutes > 0 && door.StartMinutes < static_cast<uint16_t>(door.GrantedMinutes))
     door.StartMinutes = static_cast<uint16_t>(door.GrantedMinutes);
 
-  // A missing file has been reported: back to the host game's menu.
   if (ReadConfig(visit.config, visit.program_dir, visit.host.LordDir, console, clock) ==
       ConfigRead::kMissing)
-    return;
+    return VisitEntry::kNoConfig;
   visit.visitor_files = VisitorFilesIn(visit.program_dir);
 
   LeftoverLocks(visit, 0);
@@ -148,13 +147,19 @@ void ModuleEntry(VisitContext& visit, DoorInfo& door) {
   visit.state.BeenInside = false;
   visit.state.HasFairy = visit.host.Fairy;
   visit.state.HasHorse = record.Horse == 1;
+  return Allowed(visit) ? VisitEntry::kAllowed : VisitEntry::kOverTheLimit;
+}
 
-  if (!Allowed(visit)) {
-    RefusedEntry(visit);
-    VisitEnd(visit);
-    return;
+void ModuleEntry(VisitContext& visit, DoorInfo& door) {
+  switch (BeginVisit(visit, door)) {
+    case VisitEntry::kNoConfig: return;  // reported: back to the host game's menu
+    case VisitEntry::kOverTheLimit:
+      RefusedEntry(visit);
+      VisitEnd(visit);
+      return;
+    case VisitEntry::kAllowed: break;
   }
-  VersionScreen(console);
+  VersionScreen(visit.console);
   if (FrontYardMenu(visit) == VisitEnding::kHurried)
     HurriedQuit(visit);
   else

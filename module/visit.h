@@ -49,9 +49,15 @@ struct VisitContext {
 // Shown on the sysop's status line as the module's author.
 inline constexpr const char* kAuthorName = "Tamsin Rooke";
 
+// How the entry's steps leave a visit: no configuration (reported, back to
+// the host game's menu), within the daily limit, or over it.
+enum class VisitEntry { kNoConfig, kAllowed, kOverTheLimit };
+// The entry's steps up to the house: host record loaded and repaired,
+// configuration read, the player entered in the visitor database. `door`
+// gets the author's name and the host's granted minutes.
+VisitEntry BeginVisit(VisitContext& visit, DoorInfo& door);
 // The visit from its entry steps to the end of one of its endings; returns
 // when the visit is over, and the caller ends the door run (DoorExit 0).
-// `door` gets the author's name and the host's granted minutes.
 void ModuleEntry(VisitContext& visit, DoorInfo& door);
 // The normal end (also for a refused entry) and the hurried one, up to the
 // last MORE prompt.

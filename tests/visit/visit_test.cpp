@@ -8,16 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "console/text.h"
-#include "module/config.h"
 #include "module/run.h"
 #include "module/visit.h"
 #include "tests/visit/visit_world.h"
-#include "visitors/database.h"
-#include "visitors/notices.h"
 
 namespace kw {
 namespace {
@@ -85,6 +83,23 @@ TEST(Visit, NoVisitsAllowedRefusesTheFirstEntry) {
   EXPECT_TRUE(Contains(visit.transcript, "   You have made 1 visits to this IGM today."));
   EXPECT_FALSE(Contains(visit.transcript, kFrontYardPrompt));
   EXPECT_EQ(world.VisitorsOnDisk()[0].VisitsToday, 1);
+}
+
+// The visit's files are named from the program's own directory, whatever the
+// program file is called, and nothing else is left there.
+TEST(Visit, KeepsItsDataFilesInTheProgramsDirectory) {
+  auto owner = OnePlayer();
+  VisitWorld& world = *owner;
+  world.WriteConfig(5);
+  VisitOptions options = Typing(kStraightThrough);
+  options.prepare = [&](kw::Run& run) { run.services.program_path = world.module_dir() + "kw-node"; };
+  VisitResult visit = RunVisit(world, options);
+  EXPECT_EQ(visit.exit_code, 0);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(world.module_dir()))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"KELW-USE.TXT", "KELWBACK.DAT", "KELWICK4.DAT",
+                                          "KELWPLAY.DAT", "KELWTIME.DAT"}));
 }
 
 TEST(Visit, IgmPathSpeltInOtherCaseStillKeepsTheFilesInTheModuleDirectory) {
@@ -198,14 +213,15 @@ TEST(FrontYard, SignAndMissingHistoryNotes) {
 }
 
 TEST(Visit, BothQuestionsAnsweredYes) {
-  auto owner = OnePlayer();
+  auto owner = OnePlayer([](HostPlayerRecord& r) { r.Horse = 1; });
   VisitWorld& world = *owner;
   world.WriteConfig(5);
   // Stats MORE, then the report screens: MORE between the two reports.
   VisitResult visit = RunVisit(world, Typing("\rHY\rY\r\r"));
   EXPECT_EQ(visit.exit_code, 0);
-  EXPECT_TRUE(Contains(visit.transcript, "You are departing") ||
-              !Contains(visit.transcript, "riding your"));
+  // The stats screen of the end sees the player leaving, on the horse.
+  EXPECT_TRUE(Contains(visit.transcript, "  You are departing Kelwick's home, riding your Horse."));
+  EXPECT_FALSE(Contains(visit.transcript, "is eating Oats"));
   EXPECT_TRUE(Contains(visit.transcript, "Gareth's Stats..."));
   EXPECT_TRUE(Contains(visit.transcript, "Visitors Usage Report #2, Page 2:"));
   EXPECT_TRUE(Contains(visit.transcript, "  Thanks for visiting the Kelwick's House LORD IGM today. "));
@@ -220,15 +236,7 @@ TEST(HurriedQuit, AtZeroHitPointsStoresTheDeadState) {
     run.module_entry = [](kw::Run& current) {
       // The entry's own steps up to the house, then a flight from it.
       VisitContext visit = current.Visit();
-      LoadHostRecord(visit.host, visit.clock);
-      visit.state.IgmDir = visit.program_dir;
-      ReadConfig(visit.config, visit.program_dir, visit.host.LordDir, visit.console, visit.clock);
-      visit.visitor_files = VisitorFilesIn(visit.program_dir);
-      ShowVisitorNotices(visit.console, visit.visitor_files,
-                         EnterVisitor(visit.clock, visit.visitor_files,
-                                      {visit.host.record.RealName, visit.host.record.Name,
-                                       visit.host.PlayerRecordNumber},
-                                      visit.visitor));
+      ASSERT_EQ(BeginVisit(visit, current.door.info()), VisitEntry::kAllowed);
       visit.host.record.HitPoints = 0;
       HurriedQuitText(visit.console);
       HurriedQuit(visit);
@@ -242,6 +250,8 @@ TEST(HurriedQuit, AtZeroHitPointsStoresTheDeadState) {
   EXPECT_FALSE(Contains(visit.transcript, "Do you wish to see"));
   EXPECT_EQ(world.PlayerOnDisk(0).LifeState, 5);
   EXPECT_EQ(world.PlayerOnDisk(0).OnNow, 1);
+  ASSERT_EQ(world.VisitorsOnDisk().size(), 1u);
+  EXPECT_EQ(world.VisitorsOnDisk()[0].VisitsToday, 1);
   EXPECT_TRUE(Contains(world.ReadModuleFile("KELW-USE.TXT"), "Gareth"));
 }
 
