@@ -188,7 +188,7 @@ long ScriptedConnection::Receive(char* buffer, size_t size) {
 // ------------------------------------------------------------- terminal
 
 ScriptedTerminal::ScriptedTerminal(VirtualClock& clock, TerminalMode mode)
-    : clock_(clock), mode_(mode), fd_(clock.Register(this)) {}
+    : mode_(mode), fd_(clock.Register(this)) {}
 
 void ScriptedTerminal::AddKey(LocalKey key, int64_t at_ms) { keys_.push_back(TimedKey{key, at_ms}); }
 

@@ -202,7 +202,6 @@ class ScriptedTerminal final : public LocalTerminal, public ScriptedSource {
     LocalKey key;
     int64_t at_ms;
   };
-  VirtualClock& clock_;
   TerminalMode mode_;
   int fd_;
   std::deque<TimedKey> keys_;
