@@ -45,7 +45,9 @@ void Door::DoorGotoXY(int column, int row) {
 
 void Door::DoorClearScreen() {
   DoorBackground(kBlack);
-  Send("\x1b[2J");
+  // The PC's ANSI driver homes the cursor on ESC[2J; VT100-family terminals
+  // do not, so the home is sent as well.
+  Send("\x1b[2J\x1b[H");
 }
 
 void Door::DoorClearEol() {
