@@ -7,11 +7,12 @@
 //   exit.cpp      DoorExit and the credit banner
 //   delivery.cpp  output handed to the caller, a caller who stops reading
 //   output.cpp    colours (SGR), cursor, DoorWriteCodes, DoorShowFile
-//   input.cpp     key waits, remote ESC sequences, function keys, time limit
+//   input.cpp     key waits, the caller's keys, function keys, time limit
 //   status.cpp    the sysop's status line, its layouts and pages
 //   chat.cpp      the sysop chat
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "console/device.h"
 #include "door/door_info.h"
+#include "platform/caller_key_decoder.h"
 #include "platform/connection.h"
 #include "platform/screen.h"
 #include "platform/services.h"
@@ -139,9 +141,16 @@ class Door final : public ConsoleDevice {
   bool LocalKeyPending();
   void WaitForInputOrNextSecond(WaitScope scope);
   void EndRunIfCallerGone();
-  int WaitRemoteByte();
-  // The caller's key; nothing for a byte that is no key (NUL, ESC ESC).
-  std::optional<Key> ReadRemoteKey();
+  // The caller's bytes through the sequence decoder: the next whole input,
+  // or nothing while none is complete.
+  std::optional<CallerInput> NextCallerInput();
+  // True when a key of the caller waits in remote_keys_; what is no key
+  // (NUL, dropped sequences, a late reply to the probe) is consumed.
+  bool RemoteKeyPending();
+  CallerKeyDecoder caller_decoder_;
+  int64_t last_caller_byte_ms_ = 0;
+  // The caller's keys decoded and not yet read, in the order typed.
+  std::deque<Key> remote_keys_;
   // Carries out the sysop's function keys; returns the key for the module.
   std::optional<Key> ActOnLocalKey(Key key);
   // A key taken from the local terminal by DoorKeyPending, not yet read.

@@ -1,6 +1,7 @@
 // Key waits: the time left, the caller's and the sysop's keys, the remote ESC
 // sequences, the sysop's function keys and the endings of a wait (time limit,
 // inactivity, lost carrier, a termination signal).
+#include <algorithm>
 #include <array>
 
 #include "door/door.h"
@@ -9,19 +10,6 @@
 
 namespace kw {
 namespace {
-
-constexpr int kEscape = 27;
-
-// The remote terminal's cursor keys: ESC, "[" (or whatever stands there) and
-// one of these letters.
-Key RemoteCursorKey(int letter) {
-  switch (letter) {
-    case 'A': return keys::kUp;
-    case 'B': return keys::kDown;
-    case 'C': return keys::kRight;
-    default: return keys::kLeft;
-  }
-}
 
 constexpr const char* kTimeExpiredText = "( *** User Time limit Has Expired *** )";
 
@@ -54,7 +42,7 @@ bool Door::DoorKeyPending() {
   info_.LastKeyLocal = false;
   info_.LastKeyRemote = false;
   // The caller's key goes first.
-  if (!info_.LocalMode && connection_ && connection_->InputPending()) {
+  if (!info_.LocalMode && connection_ && RemoteKeyPending()) {
     info_.LastKeyRemote = true;
     return true;
   }
@@ -80,6 +68,10 @@ void Door::WaitForInputOrNextSecond(WaitScope scope) {
     int64_t escape_deadline = services_.terminal->PendingEscapeDeadline();
     if (escape_deadline >= 0 && escape_deadline < timeout_ms) timeout_ms = escape_deadline;
   }
+  // Or when the caller's unfinished sequence is to be dropped.
+  if (fds[0] >= 0 && caller_decoder_.InSequence())
+    timeout_ms = std::min(timeout_ms, last_caller_byte_ms_ + CallerKeyDecoder::kLoneEscapeMs -
+                                          services_.clock->MonotonicMs());
   if (timeout_ms < 1) timeout_ms = 1;
   services_.clock->WaitForInput(fds, timeout_ms);
 }
@@ -90,32 +82,36 @@ void Door::EndRunIfCallerGone() {
   if (TerminationRequested()) DoorExit(1);
   if (info_.LocalMode || !connection_) return;
   // Reading notices an end of file; keys typed before it still count.
-  if (connection_->InputPending()) return;
+  if (RemoteKeyPending()) return;
   // Nobody is left to press a key: end as the inactivity limit would,
   // without waiting it out.
   if (!connection_->Carrier()) InactivityExit();
 }
 
-int Door::WaitRemoteByte() {
+std::optional<CallerInput> Door::NextCallerInput() {
+  const int64_t now = services_.clock->MonotonicMs();
   for (;;) {
-    if (connection_->InputPending()) return connection_->ReadByte();
-    EndRunIfCallerGone();
-    StatusLine(info_.StatusStyle);
-    // The sysop's keys wait until the caller's sequence is complete; waking
-    // for them here would spin, since nothing in this loop takes them.
-    WaitForInputOrNextSecond(WaitScope::kCallerOnly);
+    const int byte = connection_->ReadByte();
+    if (byte < 0) {
+      caller_decoder_.Idle(now - last_caller_byte_ms_);
+      return std::nullopt;
+    }
+    last_caller_byte_ms_ = now;
+    if (std::optional<CallerInput> input = caller_decoder_.Take(static_cast<uint8_t>(byte)))
+      return input;
   }
 }
 
-std::optional<Key> Door::ReadRemoteKey() {
-  int byte = connection_->ReadByte();
-  if (byte == 0) return std::nullopt;
-  if (byte != kEscape) return Key::Character(static_cast<uint8_t>(byte));
-  WaitRemoteByte();  // "[" or whatever the terminal sends there
-  byte = WaitRemoteByte();
-  if (byte >= 'A' && byte <= 'D') return RemoteCursorKey(byte);
-  if (byte == 0 || byte == kEscape) return std::nullopt;
-  return Key::Character(static_cast<uint8_t>(byte));
+bool Door::RemoteKeyPending() {
+  while (remote_keys_.empty()) {
+    std::optional<CallerInput> input = NextCallerInput();
+    if (!input) return false;
+    if (input->kind == CallerInput::Kind::kCursorKey)
+      remote_keys_.push_back(Key::Extended(input->scan_code));
+    else if (input->kind == CallerInput::Kind::kCharacter && input->character != 0)
+      remote_keys_.push_back(Key::Character(input->character));
+  }
+  return true;
 }
 
 std::optional<Key> Door::ActOnLocalKey(Key key) {
@@ -195,7 +191,8 @@ Key Door::DoorReadKey() {
     }
     std::optional<Key> key;
     if (info_.LastKeyRemote) {
-      key = ReadRemoteKey();
+      key = remote_keys_.front();
+      remote_keys_.pop_front();
     } else {
       Key local = *pending_local_key_;
       pending_local_key_.reset();

@@ -157,18 +157,25 @@ TEST(KeyWait, LocalModeIgnoresTheConnection) {
 TEST(RemoteKeys, EscapeSequences) {
   struct Case {
     const char* name;
-    std::vector<std::string> chunks;  // one read each, a second apart
-    Key key;
+    std::vector<std::string> chunks;  // one read each, half a second apart
+    std::optional<Key> key;           // nullopt: nothing comes back, the next key does
   } cases[] = {
       {"up", {"\x1b[A"}, keys::kUp},
       {"down", {"\x1b[B"}, keys::kDown},
       {"right", {"\x1b[C"}, keys::kRight},
       {"left", {"\x1b[D"}, keys::kLeft},
-      {"other letter", {"\x1b[Q"}, Char('Q')},
-      {"any second byte", {"\x1bOx"}, Char('x')},
-      {"lone ESC waits for two more bytes", {"\x1b", "[", "A"}, keys::kUp},
-      {"ESC ESC is dropped", {"\x1b[\x1b", "k"}, Char('k')},
-      {"NUL is dropped", {std::string("\0k", 2)}, Char('k')},
+      {"SS3 up", {"\x1bOA"}, keys::kUp},
+      {"Ctrl-Up", {"\x1b[1;5A"}, keys::kUp},
+      {"split over three reads", {"\x1b", "[", "A"}, keys::kUp},
+      {"Home is no H", {"\x1b[H"}, std::nullopt},
+      {"SS3 Home is no H", {"\x1bOH"}, std::nullopt},
+      {"F2 is no Q", {"\x1bOQ"}, std::nullopt},
+      {"ESC[1~ is no 1", {"\x1b[1~"}, std::nullopt},
+      {"F5 is no 1", {"\x1b[1", "5~"}, std::nullopt},
+      {"device attributes are no keys", {"\x1b[?1;", "2c"}, std::nullopt},
+      {"a late reply to the probe is no key", {"\x1b[12;4R"}, std::nullopt},
+      {"ESC ESC: the second starts the sequence", {"\x1b\x1b[", "B"}, keys::kDown},
+      {"NUL is dropped", {std::string("\0", 1)}, std::nullopt},
       {"plain key", {"y"}, Char('y')},
       {"Ctrl-X stays a character", {"\x18"}, Char('\x18')},
   };
@@ -178,20 +185,28 @@ TEST(RemoteKeys, EscapeSequences) {
     int64_t at = 0;
     for (const std::string& chunk : c.chunks) {
       f.caller->AddInput(chunk, at);
-      at += 1000;
+      at += 500;
     }
-    EXPECT_EQ(f.ReadKey().key, c.key);
+    f.caller->AddInput("z", 5000);
+    EXPECT_EQ(f.ReadKey().key, c.key.value_or(Char('z')));
   }
 }
 
-TEST(RemoteKeys, LoneEscapeWaitSleepsWhileTheSysopTypes) {
+TEST(RemoteKeys, AnEscapeNothingFollowsIsDroppedAndTheNextKeyCounts) {
+  InputFixture f;
+  f.caller->AddInput("\x1b", 0);
+  f.caller->AddInput("h", 3000);
+  EXPECT_EQ(f.ReadKey().key, Char('h'));
+  EXPECT_LE(f.clock.wait_calls(), 6);  // waits until the ESC is dropped and the key comes, no spin
+}
+
+TEST(RemoteKeys, AnUnfinishedSequenceDoesNotHoldTheSysopsKeys) {
   InputFixture f;
   f.caller->AddInput("\x1b", 0);
   f.terminal.AddKey('l', 0);
-  f.caller->AddInput("[A", 3000);
+  f.caller->AddInput("[A", 600);
+  EXPECT_EQ(f.ReadKey().key, Char('l'));
   EXPECT_EQ(f.ReadKey().key, keys::kUp);
-  EXPECT_LE(f.clock.wait_calls(), 5);  // a wait a second, not a spin on the keyboard
-  EXPECT_EQ(f.ReadKey().key, Char('l'));  // the sysop's key is taken afterwards
 }
 
 TEST(LocalKeys, DecodedKeys) {
