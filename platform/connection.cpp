@@ -37,6 +37,11 @@ constexpr int kMaxReadsPerPoll = 16;
 
 void Connection::Send(std::string_view bytes) {
   if (!carrier_) return;
+  std::string utf8;
+  if (character_set_ == CharacterSet::kUtf8) {
+    utf8 = Cp437AsUtf8(bytes);
+    bytes = utf8;
+  }
   std::string doubled;
   if (protocol_ == LineProtocol::kTelnet && bytes.find('\xFF') != std::string_view::npos) {
     doubled.reserve(bytes.size() + 8);
@@ -101,6 +106,8 @@ int Connection::ReadByte() {
 }
 
 void Connection::Decode(std::string_view raw) {
+  std::string data;  // the bytes less the telnet commands
+  data.reserve(raw.size());
   for (char c : raw) {
     uint8_t byte = static_cast<uint8_t>(c);
     if (protocol_ == LineProtocol::kTelnet) {
@@ -134,6 +141,11 @@ void Connection::Decode(std::string_view raw) {
           continue;
       }
     }
+    data.push_back(c);
+  }
+  if (character_set_ == CharacterSet::kUtf8) data = typed_utf8_.Feed(data);
+  for (char c : data) {
+    uint8_t byte = static_cast<uint8_t>(c);
     // Enter: CR LF, CR NUL and a bare LF each give one CR.
     if (after_cr_ && (byte == kLineFeed || byte == kNul)) {
       after_cr_ = false;

@@ -8,7 +8,10 @@
 // CR LF, CR NUL or a bare LF is one CR, also across reads; on a telnet socket
 // IAC commands are removed, IAC IAC is 0xFF and an outgoing 0xFF is doubled.
 // After end of file, a hang-up or a write error the carrier is lost and
-// output is dropped.
+// output is dropped. A caller whose terminal speaks UTF-8 gets every code
+// page 437 byte as its Unicode character (ASCII, and so every control byte
+// and escape sequence, unchanged), and what it types comes back as code page
+// 437 bytes.
 #pragma once
 
 #include <termios.h>
@@ -19,11 +22,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/descriptor.h"
 
 namespace kw {
 
 enum class LineProtocol { kRaw, kTelnet };
+
+// The bytes a caller's terminal shows: code page 437, as BBS terminals do, or
+// UTF-8.
+enum class CharacterSet { kCp437, kUtf8 };
 
 class Connection {
  public:
@@ -63,6 +71,9 @@ class Connection {
   // Number of writes offered to the transport so far.
   uint64_t WriteCount() const { return write_count_; }
   LineProtocol protocol() const { return protocol_; }
+  // Output sent and input decoded from here on use `set`.
+  void SetCharacterSet(CharacterSet set) { character_set_ = set; }
+  CharacterSet character_set() const { return character_set_; }
 
  protected:
   // Writes what the transport takes now, without waiting: the number of
@@ -78,6 +89,8 @@ class Connection {
   void Decode(std::string_view raw);
 
   LineProtocol protocol_;
+  CharacterSet character_set_ = CharacterSet::kCp437;
+  Utf8ToCp437 typed_utf8_;
   std::string output_;
   std::deque<uint8_t> input_;
   bool carrier_ = true;

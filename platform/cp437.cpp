@@ -23,6 +23,19 @@ size_t SequenceLength(unsigned char first) {
 
 }  // namespace
 
+std::string Cp437AsUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  for (char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80)
+      out.push_back(c);
+    else
+      AppendCp437AsUtf8(byte, out);
+  }
+  return out;
+}
+
 std::string Utf8ToCp437::Feed(std::string_view bytes) {
   std::string in = partial_ + std::string(bytes);
   partial_.clear();

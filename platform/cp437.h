@@ -60,6 +60,10 @@ inline void AppendCp437AsUtf8(uint8_t byte, std::string& out) {
   }
 }
 
+// Text of code page 437 bytes for a UTF-8 terminal: ASCII (control bytes and
+// escape sequences with it) unchanged, every byte above it as its character.
+std::string Cp437AsUtf8(std::string_view bytes);
+
 // Keys typed on a UTF-8 terminal, back to code page 437 bytes: ASCII passes
 // unchanged (terminal sequences are ASCII), a character code page 437 has
 // becomes its byte, any other character or a malformed sequence becomes "?".

@@ -139,6 +139,39 @@ TEST(ConnectionInput, InputArrivesAtItsTimeAndEndOfFileDropsCarrier) {
 }
 
 // Real descriptors: a pipe pair and a pseudo-terminal.
+TEST(ConnectionCharacterSet, Utf8CallerGetsCharactersAndTypesBytesBack) {
+  VirtualClock clock;
+  ScriptedConnection caller(clock, LineProtocol::kTelnet);
+  caller.SetCharacterSet(CharacterSet::kUtf8);
+  // A frame corner, a colour, a box line, NBSP (0xFF, no IAC once converted),
+  // BEL and TAB.
+  caller.Send("\xDA\x1b[;1;33m\xC4\xFE\xF0\xFF\a\tok\r\n");
+  caller.Flush();
+  EXPECT_EQ(caller.Output(),
+            "\xE2\x94\x8C\x1b[;1;33m\xE2\x94\x80\xE2\x96\xA0\xE2\x89\xA1\xC2\xA0\a\tok\r\n");
+
+  // Typed: ■ split over two reads, é, a character code page 437 lacks, an
+  // escape sequence and Enter as CR NUL.
+  caller.AddInput("\xE2\x96");
+  caller.AddInput("\xA0\xC3\xA9\xE2\x82\xAC\x1b[A");
+  caller.AddInput(std::string("\r\0x", 3));
+  std::string typed;
+  while (caller.InputPending()) typed += ReadAll(caller);
+  EXPECT_EQ(typed, "\xFE\x82?\x1b[A\rx");
+}
+
+TEST(ConnectionCharacterSet, Cp437CallerGetsTheBytesUnchanged) {
+  VirtualClock clock;
+  ScriptedConnection caller(clock);
+  const std::string bytes = "\xDA\xC4\xBF\xFE\xF0\x1b[2J\xB3";
+  caller.Send(bytes);
+  caller.Flush();
+  EXPECT_EQ(caller.Output(), bytes);
+  caller.AddInput("\x82\xFE");
+  ASSERT_TRUE(caller.InputPending());
+  EXPECT_EQ(ReadAll(caller), "\x82\xFE");
+}
+
 TEST(FdConnection, PipeEndOfFileAndBrokenPipe) {
   std::signal(SIGPIPE, SIG_IGN);
   int to_door[2], from_door[2];
