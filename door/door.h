@@ -6,6 +6,7 @@
 //   dropfiles.cpp node configuration file and the BBS drop files
 //   exit.cpp      DoorExit and the credit banner
 //   delivery.cpp  output handed to the caller, a caller who stops reading
+//   character_set.cpp the caller's character set, and the probe that asks for it
 //   output.cpp    colours (SGR), cursor, DoorWriteCodes, DoorShowFile
 //   input.cpp     key waits, the caller's keys, function keys, time limit
 //   status.cpp    the sysop's status line, its layouts and pages
@@ -59,6 +60,9 @@ class Door final : public ConsoleDevice {
   // Opens the caller's connection through services.open_connection (the /H
   // socket when SocketHandle is set, else standard input and output).
   void OpenConnection();
+  // Sets the connection's character set as CallerCharacterSet says; when
+  // automatic, by asking the caller's terminal (character_set.cpp).
+  void ChooseCharacterSet();
 
   // --- Output (output.cpp) ---
   void DoorWrite(std::string_view text);
@@ -147,6 +151,9 @@ class Door final : public ConsoleDevice {
   // True when a key of the caller waits in remote_keys_; what is no key
   // (NUL, dropped sequences, a late reply to the probe) is consumed.
   bool RemoteKeyPending();
+  // Keeps the caller's input in remote_keys_ when it is a key.
+  void KeepRemoteKey(const CallerInput& input);
+  CharacterSet ProbeCharacterSet();
   CallerKeyDecoder caller_decoder_;
   int64_t last_caller_byte_ms_ = 0;
   // The caller's keys decoded and not yet read, in the order typed.

@@ -9,6 +9,10 @@ namespace kw {
 
 enum class StatusPageRequest { kNone, kPage1, kPage2, kPage3, kPage4 };
 
+// The caller's character set as the sysop chose it: automatic asks the
+// terminal at the start of the visit.
+enum class CharacterSetChoice { kAutomatic, kCp437, kUtf8 };
+
 struct ClockTimeOfDay {
   int hour = 0, minute = 0, second = 0;
 };
@@ -55,6 +59,8 @@ struct DoorInfo {
   int16_t LastShownSeconds = 999;
   int16_t LastRefreshSecond = -1;
   bool LastKeyLocal = false, LastKeyRemote = false;
+  // /E value, or line 11 of the node configuration file.
+  CharacterSetChoice CallerCharacterSet = CharacterSetChoice::kAutomatic;
   // /H value: a socket descriptor (DOOR32 convention) or -1.
   int SocketHandle = -1;
   int DebugLevel = 0;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "console/text.h"
+#include "door/start.h"
 #include "platform/files.h"
 
 namespace kw {
@@ -316,7 +317,7 @@ ReadResult ParseNodeConfig(std::string_view bytes, DoorInfo& info) {
     static const TextLine kMissing;
     return number <= lines.size() ? &lines[number - 1] : &kMissing;
   };
-  for (size_t number = 1; number <= 10; ++number) {
+  for (size_t number = 1; number <= 11; ++number) {
     const TextLine& current = *line(number);
     if (!current.readable) return ReadResult::kReadError;
     const std::string& text = current.text;
@@ -348,6 +349,13 @@ ReadResult ParseNodeConfig(std::string_view bytes, DoorInfo& info) {
         if (!value.empty() && value != "-1" && StrictNum(value) == -1) return ReadResult::kReadError;
         break;
       }
+      case 11:
+        // The caller's character set, unless /E chose one; a line naming
+        // none leaves automatic.
+        if (auto choice = ReadCharacterSetChoice(text);
+            choice && info.CallerCharacterSet == CharacterSetChoice::kAutomatic)
+          info.CallerCharacterSet = *choice;
+        break;
       default: break;  // 6: a directory, 7 to 9: unused
     }
   }

@@ -47,7 +47,8 @@ std::vector<TextLine> TextLines(std::string_view bytes);
 enum class ReadResult { kRead, kReadError };
 
 // Node configuration file: BbsType, DropDir (with a trailing separator),
-// DoorBbsName, DoorSysopName and PortBaud ("TELNET" leaves it 0). Reading stops
+// DoorBbsName, DoorSysopName, PortBaud ("TELNET" leaves it 0) and, from line
+// 11, the caller's character set (ReadCharacterSetChoice). Reading stops
 // at the first line that cannot be read (binary content, or a tenth line that
 // is not a number); what was read before it stays.
 ReadResult ParseNodeConfig(std::string_view bytes, DoorInfo& info);

@@ -102,14 +102,19 @@ std::optional<CallerInput> Door::NextCallerInput() {
   }
 }
 
+void Door::KeepRemoteKey(const CallerInput& input) {
+  // NUL is no key; a position report here is a late reply to the probe.
+  if (input.kind == CallerInput::Kind::kCursorKey)
+    remote_keys_.push_back(Key::Extended(input.scan_code));
+  else if (input.kind == CallerInput::Kind::kCharacter && input.character != 0)
+    remote_keys_.push_back(Key::Character(input.character));
+}
+
 bool Door::RemoteKeyPending() {
   while (remote_keys_.empty()) {
     std::optional<CallerInput> input = NextCallerInput();
     if (!input) return false;
-    if (input->kind == CallerInput::Kind::kCursorKey)
-      remote_keys_.push_back(Key::Extended(input->scan_code));
-    else if (input->kind == CallerInput::Kind::kCharacter && input->character != 0)
-      remote_keys_.push_back(Key::Character(input->character));
+    KeepRemoteKey(*input);
   }
   return true;
 }

@@ -25,7 +25,7 @@ namespace cap = door_capacity;
 constexpr std::string_view kDoorLayerName = "Kelwick Door Services";
 constexpr std::string_view kDoorLayerMaker = "by the Kelwick's House developers, version 4.30";
 
-constexpr std::array<std::string_view, 11> kSwitchHelpLines{
+constexpr std::array<std::string_view, 12> kSwitchHelpLines{
     "/H Handle/Socket (Windows) or Comm Port (DOS)",
     "/T Telnet",
     "/L Local Login",
@@ -36,6 +36,7 @@ constexpr std::array<std::string_view, 11> kSwitchHelpLines{
     "/B Debug Level",
     "/M Maintenance Mode",
     "/Z Minutes Left (Time limit for door)",
+    "/E Character Set (437, UTF8 or AUTO)",
     "/? Help",
 };
 
@@ -131,11 +132,24 @@ CommandLineOutcome ReadCommandLine(const std::vector<std::string>& args, DoorInf
         info.MaintenanceMode = true;
         break;
       case 'Z': info.MinutesOverride = ClampToInt16(StrictNum(value)); break;
+      case 'E':
+        if (auto choice = ReadCharacterSetChoice(value)) info.CallerCharacterSet = *choice;
+        break;
       case '?': return CommandLineOutcome::kHelpAsked;
       default: break;
     }
   }
   return CommandLineOutcome::kRead;
+}
+
+std::optional<CharacterSetChoice> ReadCharacterSetChoice(std::string_view text) {
+  std::string word = UpText(text);
+  word.erase(word.find_last_not_of(" \t") + 1);
+  word.erase(0, word.find_first_not_of(" \t"));
+  if (word == "437" || word == "CP437") return CharacterSetChoice::kCp437;
+  if (word == "UTF8" || word == "UTF-8") return CharacterSetChoice::kUtf8;
+  if (word.empty() || word == "AUTO") return CharacterSetChoice::kAutomatic;
+  return std::nullopt;
 }
 
 void ReadStatusSettings(const std::optional<std::string>& contents, StatusSettingsFile file,
@@ -354,7 +368,10 @@ void Door::DoorStartFinish() {
   StatusLine(info_.StatusStyle);
   if (services_.random) services_.random->Seed(ClockSeed(*services_.clock));
 
-  if (!info_.LocalMode) OpenConnection();
+  if (!info_.LocalMode) {
+    OpenConnection();
+    ChooseCharacterSet();
+  }
 }
 
 }  // namespace kw

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/door_info.h"
@@ -16,6 +17,10 @@ enum class CommandLineOutcome { kRead, kHelpAsked };
 // the rest is the value. Stops at "/?" (kHelpAsked). No parameters at all
 // means LocalMode.
 CommandLineOutcome ReadCommandLine(const std::vector<std::string>& args, DoorInfo& info);
+
+// "437" or "CP437", "UTF8" or "UTF-8", "AUTO" or nothing, in any case and
+// with blanks around; nullopt for anything else.
+std::optional<CharacterSetChoice> ReadCharacterSetChoice(std::string_view text);
 
 enum class StatusSettingsFile { kIgm, kSysop };  // "igm.dat" / "sysop.dat"
 

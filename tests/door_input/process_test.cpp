@@ -168,6 +168,7 @@ class Child {
       ssize_t got = read(output_, buffer, sizeof buffer);
       if (got <= 0) return false;
       output_text_.append(buffer, static_cast<size_t>(got));
+      AnswerProbe();
     }
     return true;
   }
@@ -212,14 +213,22 @@ class Child {
       ssize_t got = read(output_, buffer, sizeof buffer);
       if (got <= 0) break;
       output_text_.append(buffer, static_cast<size_t>(got));
+      AnswerProbe();
       wait = milliseconds(0);
     }
+  }
+
+  // As a code page 437 terminal does, at once.
+  void AnswerProbe() {
+    const std::string reply = probe_.RepliesTo(output_text_);
+    if (!reply.empty() && input_ >= 0) (void)!write(input_, reply.data(), reply.size());
   }
 
   pid_t pid_ = -1;
   bool reaped_ = false;
   int input_ = -1, output_ = -1;
   std::string output_text_;
+  ProbeAnswerer probe_{4};
 };
 
 size_t Count(const std::string& text, const std::string& part) {

@@ -30,6 +30,7 @@ struct StartFixture {
       opened_socket = socket_fd;
       auto connection = std::make_unique<ScriptedConnection>(clock);
       caller = connection.get();
+      if (script_caller) script_caller(*connection);
       return connection;
     };
     door = std::make_unique<Door>(services, screen);
@@ -68,6 +69,8 @@ struct StartFixture {
   LocalScreen screen;
   std::unique_ptr<Door> door;
   ScriptedConnection* caller = nullptr;
+  // Called on the caller's connection when the door opens it (script input).
+  std::function<void(ScriptedConnection&)> script_caller;
   std::optional<int> opened_socket;  // set when the door opened a connection
 };
 

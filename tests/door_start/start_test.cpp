@@ -73,11 +73,12 @@ TEST(DoorStartHelp, ShowsTheSwitchesInTheirColoursAndEndsWithZero) {
   const char* lines[] = {
       "/H Handle/Socket (Windows) or Comm Port (DOS)", "/T Telnet", "/L Local Login", "/N Node",
       "/C Configuration File", "/S Security Level", "/G Game Module (IGM)", "/B Debug Level",
-      "/M Maintenance Mode", "/Z Minutes Left (Time limit for door)", "/? Help"};
+      "/M Maintenance Mode", "/Z Minutes Left (Time limit for door)",
+      "/E Character Set (437, UTF8 or AUTO)", "/? Help"};
   EXPECT_EQ(f.screen.RowText(1).substr(0, 21), "Kelwick Door Services");
   EXPECT_EQ(f.screen.At(1, 1).attribute, 0x0C);  // light red
   EXPECT_EQ(f.screen.At(1, 2).attribute, 0x04);  // red
-  for (int i = 0; i < 11; ++i) {
+  for (int i = 0; i < 12; ++i) {
     SCOPED_TRACE(lines[i]);
     std::string row = f.screen.RowText(3 + i);
     EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), lines[i]);
@@ -85,7 +86,7 @@ TEST(DoorStartHelp, ShowsTheSwitchesInTheirColoursAndEndsWithZero) {
   }
   EXPECT_EQ(f.screen.Foreground(), 7);
   EXPECT_FALSE(f.opened_socket);  // nothing reached a caller
-  EXPECT_EQ(f.terminal.sysop_reports().size(), 13u);
+  EXPECT_EQ(f.terminal.sysop_reports().size(), 14u);
 }
 
 struct SettingsCase {

@@ -167,6 +167,13 @@ long ScriptedConnection::Transmit(std::string_view bytes) {
     link_->held += taken;
   }
   if (taken > 0) writes_.emplace_back(bytes.substr(0, taken));
+  if (taken > 0 && answer_column_ && writes_.back().find("\x1b[6n") != std::string::npos) {
+    // The reply comes before input scripted for later.
+    const int64_t now = clock_.MonotonicMs();
+    auto later = std::find_if(input_.begin(), input_.end(),
+                              [now](const Chunk& chunk) { return chunk.at_ms > now; });
+    input_.insert(later, Chunk{"\x1b[1;" + std::to_string(*answer_column_) + "R", now});
+  }
   return static_cast<long>(taken);
 }
 

@@ -12,7 +12,8 @@
 //                      across reads" cases are real); HangUpAt() ends the
 //                      input with end of file, FailWrites() makes the next
 //                      write fail, SetLink() makes a caller who reads slowly
-//                      or not at all.
+//                      or not at all, AnswerPositionRequests() answers the
+//                      door's probe.
 //   ScriptedTerminal   LocalTerminal with scripted keys (each at a virtual
 //                      time), recorded ReportToSysop lines, counted Present
 //                      calls and a copy of the last presented screen.
@@ -126,6 +127,10 @@ class ScriptedConnection final : public Connection, public ScriptedSource {
   void SetLink(size_t capacity, int64_t bytes_per_second, size_t reads_at_most = SIZE_MAX);
   // Bytes written but not yet read by the caller.
   size_t InLink();
+  // Answers every cursor position request (ESC[6n) written from now on at
+  // once, as a terminal whose cursor stands in `column` of row 1 (the door's
+  // character-set probe: 2 for UTF-8, 4 for code page 437).
+  void AnswerPositionRequests(int column) { answer_column_ = column; }
 
   const std::vector<std::string>& writes() const { return writes_; }
   // Everything written, joined.
@@ -163,6 +168,7 @@ class ScriptedConnection final : public Connection, public ScriptedSource {
   std::optional<int64_t> hang_up_at_;
   bool fail_writes_ = false;
   std::optional<Link> link_;
+  std::optional<int> answer_column_;
   std::vector<std::string> writes_;
   int restore_calls_ = 0;
 };

@@ -103,6 +103,8 @@ class Node {
     ssize_t n = ::read(output_, buffer, sizeof buffer);
     if (n <= 0) return false;
     seen_.append(buffer, static_cast<size_t>(n));
+    // The probe answered at once, as a code page 437 terminal does.
+    if (const std::string reply = probe_.RepliesTo(seen_); !reply.empty() && input_ >= 0) Type(reply);
     return true;
   }
 
@@ -112,6 +114,7 @@ class Node {
   bool reaped_ = false;
   std::string seen_;
   size_t consumed_ = 0;
+  ProbeAnswerer probe_{4};
 };
 
 std::unique_ptr<VisitWorld> WorldWithPlayers(int count) {
@@ -206,6 +209,8 @@ TEST(KelwickProcess, EightNodesEnteringAtOnceEachGetTheirOwnRecord) {
 
   std::vector<std::unique_ptr<Node>> nodes;
   for (int node = 1; node <= kNodes; ++node) nodes.push_back(std::make_unique<Node>(world, node));
+  // Every terminal answers its probe first, as the nodes start side by side.
+  for (auto& node : nodes) EXPECT_TRUE(node->WaitFor("\x1b[6n", 60)) << VisibleText(node->seen());
   // Each caller hangs up at the version screen, after the entry has counted
   // the visit.
   for (auto& node : nodes) {

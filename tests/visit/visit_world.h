@@ -149,6 +149,27 @@ inline std::string VisibleText(const std::string& bytes) {
   return text;
 }
 
+// A terminal's side of the door's character-set probe: for each cursor
+// position request ("ESC[6n") in the output that has no answer yet, the
+// report of a cursor standing in `column` (4 for code page 437, 2 for UTF-8).
+class ProbeAnswerer {
+ public:
+  explicit ProbeAnswerer(int column) : column_(column) {}
+  std::string RepliesTo(const std::string& output) {
+    std::string replies;
+    for (size_t at = output.find("\x1b[6n", searched_); at != std::string::npos;
+         at = output.find("\x1b[6n", searched_)) {
+      replies += "\x1b[1;" + std::to_string(column_) + "R";
+      searched_ = at + 4;
+    }
+    return replies;
+  }
+
+ private:
+  int column_;
+  size_t searched_ = 0;
+};
+
 inline bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
