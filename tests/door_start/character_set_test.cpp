@@ -109,6 +109,16 @@ TEST(CharacterSetProbe, ChosenSetsSendNoProbe) {
   }
 }
 
+TEST(CharacterSetProbe, Utf8CallerGetsPicturesConvertedAndTheLocalScreenItsBytes) {
+  StartFixture f({"/N1", "/G/bbs/lord", "/Z30", "/EUTF8"});
+  ASSERT_EQ(f.Start(), std::nullopt);
+  f.directory.Write("pic.ans", "\xDA\xC4\xBF\x1b[1;33m\xB3\r\n\x1a SAUCE \xFF");
+  f.door->DoorShowFile("pic.ans");
+  f.door->FlushOutput();
+  EXPECT_EQ(f.caller->Output(), "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\x1b[1;33m\xE2\x94\x82\r\n");
+  EXPECT_TRUE(f.ScreenShows("\xDA\xC4\xBF\xB3"));
+}
+
 TEST(CharacterSetProbe, LocalModeAsksNothing) {
   StartFixture f({"/M"}, TerminalMode::kAttached);
   ASSERT_EQ(f.Start(), std::nullopt);

@@ -174,6 +174,7 @@ long ScriptedConnection::Transmit(std::string_view bytes) {
                               [now](const Chunk& chunk) { return chunk.at_ms > now; });
     input_.insert(later, Chunk{"\x1b[1;" + std::to_string(*answer_column_) + "R", now});
   }
+  if (taken > 0 && on_write) on_write(writes_.back());
   return static_cast<long>(taken);
 }
 

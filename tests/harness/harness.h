@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <optional>
 #include <string>
@@ -131,6 +132,8 @@ class ScriptedConnection final : public Connection, public ScriptedSource {
   // once, as a terminal whose cursor stands in `column` of row 1 (the door's
   // character-set probe: 2 for UTF-8, 4 for code page 437).
   void AnswerPositionRequests(int column) { answer_column_ = column; }
+  // Called after each write taken, with its bytes.
+  std::function<void(std::string_view)> on_write;
 
   const std::vector<std::string>& writes() const { return writes_; }
   // Everything written, joined.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include <sstream>
 
 #include "module/host_record.h"
+#include "platform/cp437.h"
 #include "platform/screen.h"
 #include "tests/harness/run_in_process.h"
 #include "visitors/visitor_record.h"
@@ -170,6 +172,25 @@ class ProbeAnswerer {
   size_t searched_ = 0;
 };
 
+// The caller's screen as a VT100-family terminal shows `bytes`: UTF-8 read
+// back to code page 437 when `utf8`, and ESC[2J clearing the screen without
+// moving the cursor (our own interpreter homes it, as the PC's driver does).
+inline LocalScreen Vt100View(const std::string& bytes, bool utf8) {
+  const std::string text = utf8 ? Utf8ToCp437().Feed(bytes) : bytes;
+  constexpr std::string_view kErase = "\x1b[2J";
+  LocalScreen screen;
+  size_t from = 0;
+  for (size_t at = text.find(kErase); at != std::string::npos; at = text.find(kErase, from)) {
+    screen.Render(std::string_view(text).substr(from, at - from));
+    const int column = screen.CursorColumn(), row = screen.CursorRow();
+    screen.Render(kErase);
+    screen.GotoXY(column, row);
+    from = at + kErase.size();
+  }
+  screen.Render(std::string_view(text).substr(from));
+  return screen;
+}
+
 inline bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
@@ -187,6 +208,8 @@ struct VisitResult {
   int exit_code = -1;
   std::string transcript;             // what the caller saw, escape sequences removed
   std::vector<std::string> pictures;  // the caller's screen after each write
+  std::vector<std::string> caller_writes;  // the caller's bytes, one entry a write
+  std::vector<std::string> local_pictures;  // the local screen at each write
   size_t writes = 0;
   size_t sent_bytes = 0;
   int pauses = 0;  // sleeps on the clock
@@ -200,11 +223,17 @@ struct VisitOptions {
   std::function<void(Run&)> prepare;  // after the directories are set
   std::function<void(VirtualClock&)> set_clock;
   bool keep_pictures = true;  // the benchmark measures the visit alone
+  std::vector<std::string> switches;  // after /N and /G
+  // The caller's terminal answers the character-set probe with this column
+  // (2: UTF-8, 4: code page 437); unset: no answer.
+  std::optional<int> probe_answer_column;
 };
 
 inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options) {
-  ProgramUnderTest program({"/N" + std::to_string(options.node), "/G" + world.host_dir()},
-                           TerminalMode::kDetached);
+  std::vector<std::string> args{"/N" + std::to_string(options.node), "/G" + world.host_dir()};
+  args.insert(args.end(), options.switches.begin(), options.switches.end());
+  ProgramUnderTest program(args, TerminalMode::kDetached);
+  VisitResult result;
   program.record_screens = options.keep_pictures;
   if (options.set_clock) options.set_clock(program.clock);
   const std::string module_dir = world.module_dir();
@@ -214,12 +243,16 @@ inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options
     if (options.prepare) options.prepare(run);
   };
   program.script_caller = [&](ScriptedConnection& caller) {
+    if (options.probe_answer_column) caller.AnswerPositionRequests(*options.probe_answer_column);
+    if (options.keep_pictures)
+      caller.on_write = [&](std::string_view) {
+        result.local_pictures.push_back(program.screen().Picture());
+      };
     const int64_t start = program.clock.MonotonicMs();
     for (size_t i = 0; i < options.keys.size(); ++i)
       caller.AddInput(std::string(1, options.keys[i]),
                       start + static_cast<int64_t>(i + 1) * options.key_spacing_ms);
   };
-  VisitResult result;
   result.exit_code = program.Start();
   if (!options.keep_pictures) {
     for (const std::string& write : program.writes()) result.sent_bytes += write.size();
@@ -239,6 +272,7 @@ inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options
     result.pictures.push_back(screen.Picture());
   }
   result.writes = program.writes().size();
+  result.caller_writes = program.writes();
   result.sent_bytes = all.size();
   result.pauses = program.clock.sleep_calls();
   result.virtual_ms = program.clock.MonotonicMs();
