@@ -1,7 +1,10 @@
 // The real kelwick program started as the host game starts it, the caller on
 // a pair of pipes: a whole visit from the hand-off file to the return, and
 // eight nodes entering at the same moment.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,10 +23,68 @@
 namespace kw {
 namespace {
 
-// One kelwick process with its standard input and output on pipes.
+// A connected pair of TCP sockets on the loopback interface: the board's
+// side (handed to the program) and the caller's.
+struct TcpPair {
+  int board = -1, caller = -1;
+};
+TcpPair ConnectedTcpPair() {
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(listener, 1) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    throw std::runtime_error("tcp listener");
+  TcpPair pair;
+  pair.caller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (::connect(pair.caller, reinterpret_cast<sockaddr*>(&address), length) != 0)
+    throw std::runtime_error("tcp connect");
+  pair.board = ::accept(listener, nullptr, nullptr);
+  ::close(listener);
+  if (pair.board < 0) throw std::runtime_error("tcp accept");
+  return pair;
+}
+
+// One kelwick process with its standard input and output on pipes, or with
+// the caller on a TCP socket handed over with /H. The caller's terminal
+// answers the character-set probe at once with `probe_column` (4: code page
+// 437, 2: UTF-8).
+enum class Transport { kPipes, kTcpSocket };
+
 class Node {
  public:
-  Node(const VisitWorld& world, int node) {
+  Node(const VisitWorld& world, int node, Transport transport, int probe_column)
+      : probe_(probe_column), socket_(transport == Transport::kTcpSocket) {
+    if (!socket_) {
+      StartOnPipes(world, node);
+      return;
+    }
+    constexpr int kBoardSocket = 5;  // the descriptor number /H names
+    const TcpPair pair = ConnectedTcpPair();
+    const std::string program = world.module_dir() + "kelwick";
+    const std::string node_switch = "/N" + std::to_string(node);
+    const std::string host_switch = "/G" + world.host_dir();
+    const std::string socket_switch = "/H" + std::to_string(kBoardSocket);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(pair.board, kBoardSocket);  // without close-on-exec
+      int null = ::open("/dev/null", O_RDWR);
+      for (int fd : {0, 1, 2}) ::dup2(null, fd);
+      if (::chdir(world.module_dir().c_str()) != 0) ::_exit(127);
+      ::execl(program.c_str(), "kelwick", node_switch.c_str(), host_switch.c_str(),
+              socket_switch.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(pair.board);
+    input_ = pair.caller;
+    output_ = ::dup(pair.caller);
+  }
+  Node(const VisitWorld& world, int node) : Node(world, node, Transport::kPipes, 4) {}
+
+  void StartOnPipes(const VisitWorld& world, int node) {
     int to_child[2], from_child[2];
     if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) throw std::runtime_error("pipe");
     const std::string program = world.module_dir() + "kelwick";
@@ -72,6 +133,7 @@ class Node {
   }
   void Type(const std::string& keys) { (void)!::write(input_, keys.data(), keys.size()); }
   void HangUp() {
+    if (input_ >= 0 && socket_) ::shutdown(input_, SHUT_WR);
     if (input_ >= 0) ::close(input_);
     input_ = -1;
   }
@@ -103,7 +165,7 @@ class Node {
     ssize_t n = ::read(output_, buffer, sizeof buffer);
     if (n <= 0) return false;
     seen_.append(buffer, static_cast<size_t>(n));
-    // The probe answered at once, as a code page 437 terminal does.
+    // The probe answered at once.
     if (const std::string reply = probe_.RepliesTo(seen_); !reply.empty() && input_ >= 0) Type(reply);
     return true;
   }
@@ -114,7 +176,8 @@ class Node {
   bool reaped_ = false;
   std::string seen_;
   size_t consumed_ = 0;
-  ProbeAnswerer probe_{4};
+  ProbeAnswerer probe_;
+  bool socket_ = false;
 };
 
 std::unique_ptr<VisitWorld> WorldWithPlayers(int count) {
@@ -199,6 +262,30 @@ TEST(KelwickProcess, WholeVisitFromTheHandOffToTheReturn) {
 
   EXPECT_TRUE(LockFilesIn(world.host_dir()).empty());
   EXPECT_TRUE(LockFilesIn(world.module_dir()).empty());
+}
+
+// A UTF-8 terminal over telnet: the probe answered, the screens in UTF-8,
+// and the keys a terminal sends for Home, F2, F5 and Ctrl-Up at the front
+// yard doing nothing, where they used to head back to town.
+TEST(KelwickProcess, Utf8CallerOnATcpSocketAnsweringTheProbe) {
+  auto owner = WorldWithPlayers(1);
+  VisitWorld& world = *owner;
+  world.WriteHandOff(1, 0, 45);
+  Node node(world, 1, Transport::kTcpSocket, /*probe_column=*/2);
+  node.Type("\xFF\xFD\x03");  // a telnet client's negotiation, removed by the door
+  ASSERT_TRUE(node.WaitFor("MORE")) << VisibleText(node.seen());
+  EXPECT_EQ(node.seen().find('\xFE'), std::string::npos);  // no code page 437 byte
+  EXPECT_TRUE(Contains(node.seen(), "\xE2\x96\xA0"));      // the ■ as UTF-8
+  node.Type("\r");
+  ASSERT_TRUE(node.WaitFor("H,Q,1]")) << VisibleText(node.seen());
+  const size_t before_keys = node.seen().size();
+  node.Type("\x1b[H\x1bOH\x1bOQ\x1b[1~\x1b[15~\x1b[1;5A\x1b[?1;2cl");
+  // The sign's screen follows the echo of L.
+  ASSERT_TRUE(node.WaitFor("MORE")) << VisibleText(node.seen());
+  const std::string after = VisibleText(node.seen().substr(before_keys));
+  EXPECT_EQ(after.substr(after.find_first_not_of(' '), 1), "L") << after;
+  node.HangUp();
+  EXPECT_EQ(node.Finish(), 1);
 }
 
 TEST(KelwickProcess, EightNodesEnteringAtOnceEachGetTheirOwnRecord) {
