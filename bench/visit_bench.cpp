@@ -1,6 +1,7 @@
 // visit_bench: CPU time of one whole scripted visit in-process with virtual
 // time (entry, front yard, stats screen, the end with both questions answered
-// Y), and what it sends to the caller: bytes, writes, key waits and pauses.
+// Y), and what it sends to the caller: bytes, writes, key waits and pauses;
+// then what the character-set probe and the UTF-8 conversion add to it.
 //
 // Real files in temporary host and module directories; between runs the day's
 // database is removed, so every run is a first visit of the day.
@@ -26,6 +27,40 @@ double CpuMilliseconds() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// CPU time of sending `bytes` through a caller's connection `repeats` times
+// in the given character set, in the pieces the door sends: each escape
+// sequence, and each run of text between them, on its own.
+double SendMilliseconds(const std::string& bytes, kw::CharacterSet set, int repeats) {
+  std::vector<std::string_view> pieces;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = bytes.find('\x1b', at + 1);
+    if (end == std::string::npos) end = bytes.size();
+    pieces.push_back(std::string_view(bytes).substr(at, end - at));
+    at = end;
+  }
+  kw::VirtualClock clock;
+  const double start = CpuMilliseconds();
+  for (int i = 0; i < repeats; ++i) {
+    kw::ScriptedConnection caller(clock);
+    caller.SetCharacterSet(set);
+    for (std::string_view piece : pieces) caller.Send(piece);
+    caller.Flush();
+  }
+  return CpuMilliseconds() - start;
+}
+
+struct Series {
+  const char* name;
+  kw::VisitOptions options;
+  std::vector<double> cpu_ms;
+  kw::VisitResult last;
+  double Median() const {
+    std::vector<double> sorted = cpu_ms;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2];
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,24 +75,40 @@ int main(int argc, char** argv) {
   options.keep_pictures = std::getenv("VISIT_DUMP") != nullptr;  // VISIT_DUMP=1 shows the visit
   const int key_waits = static_cast<int>(options.keys.size());
 
-  std::vector<double> cpu_ms;
-  kw::VisitResult last;
+  // The character set chosen with /E437 (no probe), and chosen by the probe
+  // for a terminal that answers at once: code page 437, and UTF-8 (every
+  // byte above ASCII converted). The runs take turns, so a change in the
+  // machine's load weighs on all three alike.
+  Series series[3] = {{"/E437, no probe", options, {}, {}},
+                      {"probe answered, code page 437", options, {}, {}},
+                      {"probe answered, UTF-8", options, {}, {}}};
+  series[0].options.switches = {"/E437"};
+  series[1].options.probe_answer_column = 4;
+  series[2].options.probe_answer_column = 2;
   for (int run = 0; run < runs; ++run) {
-    for (const char* name : {"KELWPLAY.DAT", "KELWBACK.DAT", "KELWTIME.DAT", "KELW-USE.TXT"})
-      std::filesystem::remove(world.module_dir() + name);
-    world.WriteHandOff(1, 0);  // each visit hands the unused minutes back
-    // The timed part includes making the program's fakes and its temporary
-    // directory, which a real start does not have: the figure errs high.
-    const double start = CpuMilliseconds();
-    last = kw::RunVisit(world, options);
-    cpu_ms.push_back(CpuMilliseconds() - start);
-    if (last.exit_code != 0) {
-      std::fprintf(stderr, "visit %d ended with exit code %d after %lld virtual ms\n", run, last.exit_code, static_cast<long long>(last.virtual_ms));
-      return 2;
+    for (Series& one : series) {
+      for (const char* name : {"KELWPLAY.DAT", "KELWBACK.DAT", "KELWTIME.DAT", "KELW-USE.TXT"})
+        std::filesystem::remove(world.module_dir() + name);
+      world.WriteHandOff(1, 0);  // each visit hands the unused minutes back
+      // The timed part includes making the program's fakes and its temporary
+      // directory, which a real start does not have: the figure errs high.
+      const double start = CpuMilliseconds();
+      one.last = kw::RunVisit(world, one.options);
+      one.cpu_ms.push_back(CpuMilliseconds() - start);
+      if (one.last.exit_code != 0) {
+        std::fprintf(stderr, "visit %d (%s) ended with exit code %d after %lld virtual ms\n", run,
+                     one.name, one.last.exit_code, static_cast<long long>(one.last.virtual_ms));
+        return 2;
+      }
     }
   }
+  const Series& plain = series[0];
+  const Series& probed = series[1];
+  const Series& utf8 = series[2];
+  const double median = plain.Median();
+  std::vector<double> cpu_ms = plain.cpu_ms;
   std::sort(cpu_ms.begin(), cpu_ms.end());
-  const double median = cpu_ms[cpu_ms.size() / 2];
+  const kw::VisitResult& last = plain.last;
   const int write_limit = 2 * (key_waits + last.pauses);
   std::printf("whole visit in-process, %d runs: CPU median %.3f ms, p10 %.3f, p90 %.3f, min %.3f, max %.3f\n",
               runs, median, cpu_ms[cpu_ms.size() / 10], cpu_ms[cpu_ms.size() * 9 / 10],
@@ -65,10 +116,35 @@ int main(int argc, char** argv) {
   std::printf("to the caller: %zu bytes in %zu writes; %d key waits, %d pauses (virtual %.1f s)\n",
               last.sent_bytes, last.writes, key_waits, last.pauses,
               static_cast<double>(last.virtual_ms) / 1000.0);
+  for (const Series& one : series)
+    std::printf("  %-30s CPU median %.3f ms; %zu bytes in %zu writes, virtual %lld ms\n", one.name,
+                one.Median(), one.last.sent_bytes, one.last.writes,
+                static_cast<long long>(one.last.virtual_ms));
+  // One round trip: the probe is one write more, and the reply takes no
+  // waiting beyond it (virtual time as without the probe).
+  const long extra_writes = static_cast<long>(probed.last.writes) - static_cast<long>(plain.last.writes);
+  const bool probe_ok = extra_writes == 1 && utf8.last.writes == probed.last.writes &&
+                        probed.last.virtual_ms == plain.last.virtual_ms &&
+                        utf8.last.virtual_ms == plain.last.virtual_ms;
+  // The conversion alone, apart from the noise of whole visits: the plain
+  // visit's bytes sent in UTF-8 and in code page 437, many times over.
+  std::string sent;
+  for (const std::string& write : plain.last.caller_writes) sent += write;
+  constexpr int kRepeats = 2000;
+  const double per_visit_ms = (SendMilliseconds(sent, kw::CharacterSet::kUtf8, kRepeats) -
+                               SendMilliseconds(sent, kw::CharacterSet::kCp437, kRepeats)) /
+                              kRepeats;
+  const double conversion = per_visit_ms / median * 100.0;
   const bool cpu_ok = median < 5.0;
   const bool writes_ok = static_cast<int>(last.writes) <= write_limit;
+  const bool conversion_ok = conversion < 5.0;
   std::printf("CPU median %.3f ms (limit 5 ms): %s\n", median, cpu_ok ? "ok" : "TOO SLOW");
   std::printf("writes %zu (limit 2 x (waits + pauses) = %d): %s\n", last.writes, write_limit,
               writes_ok ? "ok" : "TOO MANY");
-  return cpu_ok && writes_ok ? 0 : 1;
+  std::printf("probe: %+ld write, %+lld virtual ms (limit one round trip: 1 write, 0 ms): %s\n",
+              extra_writes, static_cast<long long>(probed.last.virtual_ms - plain.last.virtual_ms),
+              probe_ok ? "ok" : "TOO SLOW");
+  std::printf("UTF-8 conversion of the visit's output %.4f ms, %.2f%% of the visit's CPU (limit 5%%): %s\n",
+              per_visit_ms, conversion, conversion_ok ? "ok" : "TOO SLOW");
+  return cpu_ok && writes_ok && probe_ok && conversion_ok ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -38,7 +39,8 @@ constexpr int kMaxReadsPerPoll = 16;
 void Connection::Send(std::string_view bytes) {
   if (!carrier_) return;
   std::string utf8;
-  if (character_set_ == CharacterSet::kUtf8) {
+  if (character_set_ == CharacterSet::kUtf8 &&
+      std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; })) {
     utf8 = Cp437AsUtf8(bytes);
     bytes = utf8;
   }

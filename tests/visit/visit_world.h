@@ -257,6 +257,7 @@ inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options
   if (!options.keep_pictures) {
     for (const std::string& write : program.writes()) result.sent_bytes += write.size();
     result.writes = program.writes().size();
+    result.caller_writes = program.writes();
     result.pauses = program.clock.sleep_calls();
     result.virtual_ms = program.clock.MonotonicMs();
     if (result.exit_code != 0)
