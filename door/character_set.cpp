@@ -49,11 +49,8 @@ CharacterSet Door::ProbeCharacterSet() {
     const int64_t now = clock.MonotonicMs();
     if (now >= deadline || !connection_->Carrier() || TerminationRequested())
       return CharacterSet::kCp437;
-    int64_t timeout_ms = deadline - now;
-    if (caller_decoder_.InSequence())
-      timeout_ms = std::min(timeout_ms, last_caller_byte_ms_ + CallerKeyDecoder::kLoneEscapeMs - now);
     const std::array<int, 2> fds{connection_->InputFd(), TerminationSignalFd()};
-    clock.WaitForInput(fds, std::max<int64_t>(timeout_ms, 1));
+    clock.WaitForInput(fds, std::max<int64_t>(CallerSequenceWait(deadline - now), 1));
   }
 }
 

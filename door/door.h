@@ -154,6 +154,9 @@ class Door final : public ConsoleDevice {
   // Keeps the caller's input in remote_keys_ when it is a key.
   void KeepRemoteKey(const CallerInput& input);
   CharacterSet ProbeCharacterSet();
+  // `timeout_ms`, or less when an unfinished sequence of the caller's is to
+  // be dropped sooner.
+  int64_t CallerSequenceWait(int64_t timeout_ms);
   CallerKeyDecoder caller_decoder_;
   int64_t last_caller_byte_ms_ = 0;
   // The caller's keys decoded and not yet read, in the order typed.

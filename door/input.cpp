@@ -69,9 +69,7 @@ void Door::WaitForInputOrNextSecond(WaitScope scope) {
     if (escape_deadline >= 0 && escape_deadline < timeout_ms) timeout_ms = escape_deadline;
   }
   // Or when the caller's unfinished sequence is to be dropped.
-  if (fds[0] >= 0 && caller_decoder_.InSequence())
-    timeout_ms = std::min(timeout_ms, last_caller_byte_ms_ + CallerKeyDecoder::kLoneEscapeMs -
-                                          services_.clock->MonotonicMs());
+  if (fds[0] >= 0) timeout_ms = CallerSequenceWait(timeout_ms);
   if (timeout_ms < 1) timeout_ms = 1;
   services_.clock->WaitForInput(fds, timeout_ms);
 }
@@ -86,6 +84,12 @@ void Door::EndRunIfCallerGone() {
   // Nobody is left to press a key: end as the inactivity limit would,
   // without waiting it out.
   if (!connection_->Carrier()) InactivityExit();
+}
+
+int64_t Door::CallerSequenceWait(int64_t timeout_ms) {
+  if (!caller_decoder_.InSequence()) return timeout_ms;
+  return std::min(timeout_ms, last_caller_byte_ms_ + CallerKeyDecoder::kLoneEscapeMs -
+                                  services_.clock->MonotonicMs());
 }
 
 std::optional<CallerInput> Door::NextCallerInput() {

@@ -72,13 +72,17 @@ std::optional<std::string> ReadQuietly(const std::string& path) {
   }
 }
 
+// The text less the blanks and tabs around it.
+std::string WithoutBlanksAround(std::string text) {
+  text.erase(text.find_last_not_of(" \t") + 1);
+  text.erase(0, text.find_first_not_of(" \t"));
+  return text;
+}
+
 // Colour number from a settings line; anything unreadable or out of range is 0.
 uint8_t ColourFrom(const std::vector<TextLine>& lines, size_t number, int highest) {
   if (number > lines.size() || !lines[number - 1].readable) return 0;
-  std::string text = lines[number - 1].text;
-  text.erase(text.find_last_not_of(" \t") + 1);
-  text.erase(0, text.find_first_not_of(" \t"));
-  int32_t value = StrictNum(text);
+  int32_t value = StrictNum(WithoutBlanksAround(lines[number - 1].text));
   return value >= 0 && value <= highest ? static_cast<uint8_t>(value) : 0;
 }
 
@@ -143,9 +147,7 @@ CommandLineOutcome ReadCommandLine(const std::vector<std::string>& args, DoorInf
 }
 
 std::optional<CharacterSetChoice> ReadCharacterSetChoice(std::string_view text) {
-  std::string word = UpText(text);
-  word.erase(word.find_last_not_of(" \t") + 1);
-  word.erase(0, word.find_first_not_of(" \t"));
+  const std::string word = WithoutBlanksAround(UpText(text));
   if (word == "437" || word == "CP437") return CharacterSetChoice::kCp437;
   if (word == "UTF8" || word == "UTF-8") return CharacterSetChoice::kUtf8;
   if (word.empty() || word == "AUTO") return CharacterSetChoice::kAutomatic;
