@@ -140,7 +140,7 @@ class Door final : public ConsoleDevice {
   bool delivering_ = false;
 
   // Key wait helpers (input.cpp).
-  enum class WaitScope { kCallerAndKeyboard, kKeyboardOnly, kCallerOnly };
+  enum class WaitScope { kCallerAndKeyboard, kKeyboardOnly };
   int32_t ElapsedSeconds();
   bool LocalKeyPending();
   void WaitForInputOrNextSecond(WaitScope scope);

@@ -1,6 +1,6 @@
-// Key waits: the time left, the caller's and the sysop's keys, the remote ESC
-// sequences, the sysop's function keys and the endings of a wait (time limit,
-// inactivity, lost carrier, a termination signal).
+// Key waits: the time left, the caller's and the sysop's keys (the caller's
+// escape sequences read whole), the sysop's function keys and the endings of
+// a wait (time limit, inactivity, lost carrier, a termination signal).
 #include <algorithm>
 #include <array>
 
@@ -59,7 +59,7 @@ void Door::WaitForInputOrNextSecond(WaitScope scope) {
   if (scope != WaitScope::kKeyboardOnly && !info_.LocalMode && connection_ &&
       connection_->Carrier())
     fds[0] = connection_->InputFd();
-  const bool keyboard = scope != WaitScope::kCallerOnly && services_.terminal;
+  const bool keyboard = services_.terminal != nullptr;
   if (keyboard) fds[1] = services_.terminal->InputFd();
   // Wake at the next clock second for the status line, or earlier when the
   // terminal must decide whether a held-back ESC stands alone.
