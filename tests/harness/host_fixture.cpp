@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/harness/test_player.h"
+
 namespace kw {
 
 std::vector<std::string> HandOffSpec::Lines() const {
@@ -48,38 +50,27 @@ HostRecordBytes HostFixture::RandomBytes() {
 }
 
 HostPlayerRecord HostFixture::NewPlayer(const std::string& name, const std::string& real_name) {
-  HostPlayerRecord p = DecodeHostRecord(RandomBytes());
-  p.Name = name;
-  p.RealName = real_name;
-  p.HitPoints = 20;
-  p.MaxHitPoints = 20;
-  p.WeaponNumber = 1;
-  p.WeaponName = "Stick";
-  p.ForestFights = 15;
-  p.PlayerFights = 3;
-  p.Gold = 500;
-  p.Bank = 0;
-  p.Defense = 1;
-  p.Strength = 10;
-  p.Charm = 1;
-  p.Level = 1;
-  p.ArmourName = "Coat";
-  p.ArmourNumber = 1;
-  p.LifeState = 1;
-  p.Gems = 0;
-  p.Experience = 1;
-  p.Sex = 0;
-  p.Lays = 0;
-  p.OnNow = 0;
-  p.Class = 1;
-  p.Horse = 0;
-  p.Kids = 0;
-  p.GamesWon = 0;
-  p.DeathKnightSkill = p.MysticalSkill = p.ThievingSkill = 0;
-  p.DeathKnightUses = p.MysticalUses = p.ThievingUses = 0;
-  p.MarriedTo = -1;
-  p.PlayerKills = 0;
-  return p;
+  return TestPlayer(RandomBytes(), [&](HostPlayerRecord& p) {
+    p.Name = name;
+    p.RealName = real_name;
+    // A character as the host game starts one: level 1, off line, no skills.
+    p.HitPoints = 20;
+    p.MaxHitPoints = 20;
+    p.WeaponNumber = 1;
+    p.WeaponName = "Stick";
+    p.ForestFights = 15;
+    p.Gold = 500;
+    p.Bank = 0;
+    p.Defense = 1;
+    p.Strength = 10;
+    p.Charm = 1;
+    p.Level = 1;
+    p.Gems = 0;
+    p.Experience = 1;
+    p.OnNow = 0;
+    p.DeathKnightSkill = 0;
+    p.DeathKnightUses = 0;
+  });
 }
 
 void HostFixture::WritePlayers(const std::vector<HostPlayerRecord>& players,

@@ -20,6 +20,7 @@
 #include "platform/cp437.h"
 #include "platform/screen.h"
 #include "tests/harness/run_in_process.h"
+#include "tests/harness/test_player.h"
 #include "visitors/visitor_record.h"
 
 namespace kw {
@@ -27,7 +28,7 @@ namespace kw {
 struct PlayerSpec {
   std::string name;
   std::string real_name;
-  std::function<void(HostPlayerRecord&)> change;  // may be empty
+  PlayerChange change;  // may be empty
 };
 
 inline std::string ReadBytes(const std::string& path) {
@@ -50,45 +51,15 @@ class VisitWorld {
   // come back unchanged.
   explicit VisitWorld(std::vector<PlayerSpec> players) {
     for (size_t i = 0; i < players.size(); ++i) {
-      HostPlayerRecord record;
+      HostRecordBytes background;
       for (size_t b = 0; b < kHostRecordSize; ++b)
-        record.raw[b] = static_cast<uint8_t>(0xA5 ^ (b * 7 + i));
-      record = DecodeHostRecord(record.raw);
-      record.Name = players[i].name;
-      record.RealName = players[i].real_name;
-      record.HitPoints = 50;
-      record.MaxHitPoints = 60;
-      record.WeaponNumber = 3;
-      record.WeaponName = "Short Sword";
-      record.ForestFights = 10;
-      record.PlayerFights = 3;
-      record.Gold = 1000;
-      record.Bank = 5000;
-      record.Defense = 40;
-      record.Strength = 50;
-      record.Charm = 10;
-      record.Level = 5;
-      record.ArmourName = "Coat";
-      record.ArmourNumber = 1;
-      record.LifeState = 1;
-      record.Gems = 4;
-      record.Experience = 9000;
-      record.Sex = 0;
-      record.Lays = 0;
-      record.OnNow = 1;
-      record.Class = 1;
-      record.Horse = 0;
-      record.Kids = 0;
-      record.GamesWon = 0;
-      record.DeathKnightSkill = 4;
-      record.MysticalSkill = 0;
-      record.ThievingSkill = 0;
-      record.DeathKnightUses = 1;
-      record.MysticalUses = 0;
-      record.ThievingUses = 0;
-      record.MarriedTo = -1;
-      record.PlayerKills = 0;
-      if (players[i].change) players[i].change(record);
+        background[b] = static_cast<uint8_t>(0xA5 ^ (b * 7 + i));
+      const PlayerSpec& player = players[i];
+      HostPlayerRecord record = TestPlayer(background, [&player](HostPlayerRecord& p) {
+        p.Name = player.name;
+        p.RealName = player.real_name;
+        if (player.change) player.change(p);
+      });
       HostRecordBytes bytes = EncodeHostRecord(record);
       player_file_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
