@@ -3,6 +3,7 @@
 // The caps of the host's stats are written here and nowhere else.
 //
 //   BoundedGain / BoundedLoss   the amounts the rule allows
+//   Rounded / Truncated         a stat scaled by a fraction
 //   GainStat / LoseStat         the rule applied to a field of any width
 //   CapStat                     a value above its cap brought down to it
 //   Saturated<Int>              a wide value clamped into a narrower field
@@ -21,14 +22,19 @@ inline constexpr int16_t kStatCap = 32000;
 
 // The amount that may be added to `value` on the way to `cap`: `amount`, or
 // 0 at the cap, or what brings the value to the cap when it stands above it
-// or when the sum would pass the cap or fall below zero. Worked out in 64
-// bits, so no pair of 32-bit inputs can overflow it.
+// or when the sum would pass the cap. Worked out in 64 bits, so no pair of
+// 32-bit inputs can overflow it.
 int64_t BoundedGain(int64_t value, int64_t amount, int64_t cap);
 
 // The amount to subtract from `value`: |amount|, or the floor value itself
 // when that would take the value below the floor (with floor 1 exactly one
-// point is lost), or 0 at the floor.
+// point is lost), or 0 at the floor or below it.
 int64_t BoundedLoss(int64_t value, int64_t amount, int64_t floor);
+
+// value x numerator / denominator (denominator > 0) to the nearest whole
+// number, an exact half to the even neighbour; and cut towards zero.
+int64_t Rounded(int64_t value, int64_t numerator, int64_t denominator);
+int64_t Truncated(int64_t value, int64_t numerator, int64_t denominator);
 
 // `value` clamped into the range of Int.
 template <typename Int>

@@ -12,6 +12,8 @@ namespace {
 
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int64_t kInt16Max = std::numeric_limits<int16_t>::max();
+constexpr int64_t kInt16Min = std::numeric_limits<int16_t>::min();
 
 TEST(BoundedGain, StopsAtTheCapAndBringsAnOverCapValueDown) {
   const struct {
@@ -28,8 +30,15 @@ TEST(BoundedGain, StopsAtTheCapAndBringsAnOverCapValueDown) {
       {kTwoBillion - 1, kInt32Max, kTwoBillion, 1},      // the sum passes int32
       {kInt32Max, 1, kTwoBillion, kTwoBillion - kInt32Max},
       {100, -30, kStatCap, -30},                          // a loss through the gain rule
-      {10, -30, kStatCap, kStatCap - 10},                 // below zero: to the cap
-      {kInt32Min, 1, kTwoBillion, kTwoBillion - kInt32Min},
+      {10, -30, kStatCap, -30},                           // below zero: by the amount
+      {kInt32Min, 1, kTwoBillion, 1},
+      {kInt16Max, 1, kStatCap, kStatCap - kInt16Max},
+      {kInt16Min, 1, kStatCap, 1},
+      {0, kInt16Max, kStatCap, kStatCap},
+      {1000000000, kInt32Max, kTwoBillion, 1000000000},  // 32 bits would wrap below zero
+      // Defense left below zero by an armour trade down: a reward adds to it
+      // and does not lift it to the cap.
+      {-994, 36, kStatCap, 36},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " + " << c.amount << " cap " << c.cap);
@@ -43,10 +52,39 @@ TEST(BoundedLoss, TakesTheAbsoluteAmountOrTheFloorValue) {
   } cases[] = {
       {100, 30, 0, 30}, {100, -30, 0, 30}, {20, 30, 0, 0}, {20, 30, 1, 1},
       {1, 5, 1, 0},     {0, 5, 0, 0},      {30, 30, 0, 30}, {31, 30, 1, 30},
+      // Below the floor nothing more is lost (0 hit points stay 0).
+      {0, 5, 1, 0},     {7, 0, 1, 0},
+      {kInt16Max, kInt16Max, 0, kInt16Max}, {kInt32Max, kInt32Max, 1, 1},
+      {kInt32Min, 5, 0, 0}, {kInt32Max, kInt32Min, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " - " << c.amount << " floor " << c.floor);
     EXPECT_EQ(BoundedLoss(c.value, c.amount, c.floor), c.expected);
+  }
+}
+
+TEST(Rounding, NearestWithHalvesToEvenAndTruncationTowardsZero) {
+  struct Row {
+    int64_t value, numerator, denominator, rounded, truncated;
+  };
+  const Row rows[] = {
+      {7, 1, 2, 4, 3},        // 3.5
+      {5, 1, 2, 2, 2},        // 2.5
+      {-7, 1, 2, -4, -3},     // -3.5
+      {-5, 1, 2, -2, -2},     // -2.5
+      {10, 5, 100, 0, 0},     // 0.5
+      {30, 5, 100, 2, 1},     // 1.5
+      {29, 5, 100, 1, 1},     // 1.45
+      {31, 5, 100, 2, 1},     // 1.55
+      {1, 42, 10, 4, 4},      // 4.2
+      {12, 42, 10, 50, 50},   // 50.4
+      {-12, 42, 10, -50, -50},
+      {kInt32Max, 1, 2, 1073741824, 1073741823},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.value << " x " << r.numerator << "/" << r.denominator);
+    EXPECT_EQ(Rounded(r.value, r.numerator, r.denominator), r.rounded);
+    EXPECT_EQ(Truncated(r.value, r.numerator, r.denominator), r.truncated);
   }
 }
 
@@ -87,11 +125,11 @@ TEST(ChangeStat, SaturatesAtTheLimitsOfEachWidth) {
   EXPECT_EQ(ChangeStat(wide, kInt32Min), 0);
   EXPECT_EQ(wide, kInt32Min);
 
-  // A gain from far below zero asks for more than int32 holds; the field
-  // stops at the cap.
+  // A loss through the gain rule at the bottom of int32: the field stops at
+  // its limit.
   int32_t bank = kInt32Min;
-  EXPECT_EQ(GainStat(bank, 1, kTwoBillion), kTwoBillion - kInt32Min);
-  EXPECT_EQ(bank, kTwoBillion);
+  EXPECT_EQ(GainStat(bank, -5, kTwoBillion), 0);
+  EXPECT_EQ(bank, kInt32Min);
 
   EXPECT_EQ(Saturated<uint16_t>(-3), 0);
   EXPECT_EQ(Saturated<uint16_t>(70000), 65535);
