@@ -37,12 +37,6 @@ void LeftoverLocks(VisitContext& visit, int blank_lines_after) {
   visit.console.Pause(3000);
 }
 
-void SaveVisitor(VisitContext& visit) {
-  ShowVisitorNotices(visit.console, visit.visitor_files,
-                     SaveVisitorRecord(visit.clock, visit.visitor_files, IdentityOf(visit),
-                                       visit.visitor));
-}
-
 bool Allowed(const VisitContext& visit) {
   return WithinDailyLimit(visit.visitor.record.VisitsToday, visit.config.MaxVisitsPerDay);
 }
@@ -97,6 +91,12 @@ void OfferUsageReports(VisitContext& visit) {
 }
 
 }  // namespace
+
+void SaveVisitor(VisitContext& visit) {
+  ShowVisitorNotices(visit.console, visit.visitor_files,
+                     SaveVisitorRecord(visit.clock, visit.visitor_files, IdentityOf(visit),
+                                       visit.visitor));
+}
 
 VisitEntry BeginVisit(VisitContext& visit, DoorInfo& door) {
   Console& console = visit.console;

@@ -65,6 +65,9 @@ void VisitEnd(VisitContext& visit);
 void HurriedQuit(VisitContext& visit);
 void HurriedQuitText(Console& console);
 
+// Writes the player's visitor record back (SaveVisitorRecord for this visit).
+void SaveVisitor(VisitContext& visit);
+
 // The daily limit: the visit is allowed while the count of today's entries,
 // this one included, has not passed the maximum.
 inline bool WithinDailyLimit(int visits_today, int max_visits_per_day) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "module/bounded_change.h"
-#include "module/stats_screen.h"
+#include "module/house/house_texts.h"
 #include "module/visit.h"
 #include "platform/files.h"
 #include "sysop/usage_report.h"
@@ -151,11 +151,6 @@ Outcome GoInside(VisitContext& visit) {
   return Outcome::Enter(Place::kFoyer);
 }
 
-Outcome ViewStats(VisitContext& visit) {
-  StatsScreen(visit);
-  return Outcome::Stay();
-}
-
 Outcome HistoryNotes(VisitContext& visit) {
   Console& console = visit.console;
   console.BlankLines(1);
@@ -188,7 +183,6 @@ constexpr MenuChoice kFrontYardChoices[] = {
 };
 constexpr std::string_view kFrontYardKeys = "LGVHQ1";
 static_assert(KeysAgree(kFrontYardChoices, kFrontYardKeys));
-constexpr std::string_view kBlankBeforePrompt[] = {""};
 
 constexpr Room kFrontYard{
     .describe = &DescribeFrontYard,

@@ -1,5 +1,5 @@
 // The named places a choice can lead into.
-#include "module/house/foyer.h"
+#include "module/house/ground_floor.h"
 #include "module/house/room.h"
 
 namespace kw {
@@ -7,6 +7,9 @@ namespace kw {
 Outcome EnterPlace(Place place, VisitContext& visit) {
   switch (place) {
     case Place::kFoyer: return FoyerMenu(visit);
+    case Place::kLivingRoom: return LivingRoomMenu(visit);
+    case Place::kKitchen: return KitchenMenu(visit);
+    case Place::kHall: return HallMenu(visit);
   }
   return Outcome::Leave();
 }

@@ -21,7 +21,7 @@ namespace kw {
 struct VisitContext;
 
 // The places a choice can lead into (EnterPlace runs them).
-enum class Place { kFoyer };
+enum class Place { kFoyer, kLivingRoom, kKitchen, kHall };
 
 // The two ways a visit ends once it has left the house.
 enum class VisitEnding {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "module/house/front_yard.h"
+#include "module/house/ground_floor.h"
 #include "module/visit.h"
 #include "tests/harness/harness.h"
 #include "tests/host/recording_device.h"
@@ -103,14 +104,23 @@ Lines Joined(std::vector<Lines> parts) {
 }
 
 TEST(RunRoom, ActsOnEachOutcomeAndIgnoresKeysItDoesNotOffer) {
+  // The foyer as it shows when it is left at once.
+  TestPlace foyer;
+  foyer.screen.device.keys.push_back(Key::Character('G'));
+  FoyerMenu(foyer.visit);
+  Lines entered = {"enter"};
+  for (const std::string& line : foyer.screen.device.Transcript()) entered.push_back(line);
+  entered.push_back("after");
+
   TestPlace place;
-  // Cursor-up, 'z' and 'Y' are not offered; 'f' counts as F.
+  // Cursor-up, 'z' and 'Y' are not offered; 'f' counts as F; the foyer
+  // takes the G.
   place.screen.device.keys.push_back(keys::kUp);
-  for (char key : std::string("zSUYfq")) place.screen.device.keys.push_back(Key::Character(key));
+  for (char key : std::string("zSUYfGq")) place.screen.device.keys.push_back(Key::Character(key));
   EXPECT_EQ(RunRoom(kTestRoom, place.visit), Outcome::Leave());
   EXPECT_EQ(place.screen.device.Transcript(),
-            Joined({Pass("S", {"stay", "after"}), Pass("U", {"untouched"}),
-                    Pass("F", {"enter", "after"}), Pass("Q", {"leave", "after"})}));
+            Joined({Pass("S", {"stay", "after"}), Pass("U", {"untouched"}), Pass("F", entered),
+                    Pass("Q", {"leave", "after"})}));
   // The place entered ran (the foyer counts the player as having been inside).
   EXPECT_TRUE(place.state.BeenInside);
 }

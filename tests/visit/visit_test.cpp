@@ -191,9 +191,9 @@ TEST(FrontYard, OneExplorationPerVisit) {
   auto owner = OnePlayer();
   VisitWorld& world = *owner;
   world.WriteConfig(5);
-  // Version MORE; G: door MORE, the foyer is left at once; G again: the
+  // Version MORE; G: door MORE, G out of the foyer; G again: the
   // already-inside text and its MORE, then the end's questions and MORE.
-  VisitResult visit = RunVisit(world, Typing("\rG\rG\rNN\r"));
+  VisitResult visit = RunVisit(world, Typing("\rG\rGG\rNN\r"));
   EXPECT_EQ(visit.exit_code, 0);
   const std::string& seen = visit.transcript;
   EXPECT_EQ(Occurrences(seen, "You open the door slowly and it appears nobody is home."), 1);

@@ -1,0 +1,31 @@
+// Texts and steps that several places of the house share.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "module/house/room.h"
+#include "module/visit.h"
+
+namespace kw {
+
+// The frame line above and below a place's description: `indent` blanks,
+// eleven white "-=\xF0=-" and a closing white code.
+std::string HouseFrame(int indent);
+
+// Each text as a line of its own.
+void WriteLines(Console& console, std::initializer_list<std::string_view> lines);
+
+// A room's lines between its menu and its prompt.
+inline constexpr std::string_view kBlankBeforePrompt[] = {""};
+inline constexpr std::string_view kTwoBlanksBeforePrompt[] = {"", ""};
+
+// Random(n) + 1: a number from 1 to n.
+inline int Roll(VisitContext& visit, int n) { return visit.random.Random(n) + 1; }
+
+// The stats screen of every place's V; the place is shown again after it.
+Outcome ViewStats(VisitContext& visit);
+
+}  // namespace kw

@@ -1,0 +1,69 @@
+#include "module/house/ground_floor.h"
+#include "module/house/house_texts.h"
+
+namespace kw {
+namespace {
+
+void DescribeLivingRoom(Console& console) {
+  const std::string frame = HouseFrame(6);
+  console.ClearScreen();
+  console.BlankLines(2);
+  console.WriteColorLine(frame);
+  console.BlankLines(1);
+  WriteLines(console, {"      `0You enter the living room and see many passages`%, `0leading",
+                       "      `0into various parts of the house.  `0And out of the corner of ",
+                       "      `0your eye`%, `0you notice something hanging on the wall`%."});
+  console.BlankLines(1);
+  console.WriteColorLine(frame);
+  console.BlankLines(1);
+}
+
+Outcome WalkToTheKitchen(VisitContext& visit) {
+  if (!KitchenClosed(visit.visitor.record)) return Outcome::Enter(Place::kKitchen);
+  Console& console = visit.console;
+  console.BlankLines(1);
+  WriteLines(console, {"    `!You have already visited the `0Kitchen `!today.  There is ",
+                       "    `!no point in looking there again, now that you have eaten ",
+                       "    `0Kelwick's `#dinner and dessert, `!and drunk his `#beverage `!as ",
+                       "    `!well.  So another visit to the `0Kitchen `!today is denied. "});
+  console.BlankLines(1);
+  console.MorePrompt();
+  return Outcome::Stay();
+}
+
+Outcome EnterTheHallway(VisitContext&) { return Outcome::Enter(Place::kHall); }
+Outcome ReturnToTheFoyer(VisitContext&) { return Outcome::Leave(); }
+
+// Every choice but a daily event already used is saved at once.
+Outcome SaveAfterTheChoice(VisitContext& visit, Outcome outcome) {
+  SaveVisitor(visit);
+  return outcome;
+}
+
+constexpr MenuChoice kLivingRoomChoices[] = {
+    {"M", "`%- `!Move the cushions on the couch`0", &MoveCushions},
+    {"L", "`%- `!Look on the wall`0", &WallWeapons},
+    {"W", "`%- `!Walk to the `#Kitchen`0", &WalkToTheKitchen},
+    {"E", "`%- `!Enter into the `#Hallway`0", &EnterTheHallway},
+    {"V", "`%- `!View your `#Stats", &ViewStats},
+    {"GQ", " `%- `!Return to the `#Foyer`0", &ReturnToTheFoyer},
+};
+constexpr std::string_view kLivingRoomKeys = "MLWEVGQ";
+static_assert(KeysAgree(kLivingRoomChoices, kLivingRoomKeys));
+
+constexpr Room kLivingRoom{
+    .describe = &DescribeLivingRoom,
+    .indent = "      ",
+    .choices = kLivingRoomChoices,
+    .before_prompt = kBlankBeforePrompt,
+    .prompt = "       `0Living Room:  `$Choices: `![`#",
+    .prompt_keys = kLivingRoomKeys,
+    .prompt_end = "`!]  ",
+    .after_each = &SaveAfterTheChoice,
+};
+
+}  // namespace
+
+Outcome LivingRoomMenu(VisitContext& visit) { return RunRoom(kLivingRoom, visit); }
+
+}  // namespace kw
