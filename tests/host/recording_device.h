@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,8 @@ namespace kw {
 class RecordingDevice final : public ConsoleDevice {
  public:
   std::vector<std::string> lines;
-  // Keys ReadKey returns in turn; Enter once they are used up.
+  // Keys ReadKey returns in turn; Enter once they are used up (a menu that
+  // waits on for a key it was never given fails the test instead of hanging).
   std::deque<Key> keys;
 
   // The transcript with the pending partial line, if any.
@@ -59,7 +61,11 @@ class RecordingDevice final : public ConsoleDevice {
   int CurrentForeground() const override { return foreground_; }
   int CurrentBackground() const override { return background_; }
   Key ReadKey() override {
-    if (keys.empty()) return keys::kEnter;
+    if (keys.empty()) {
+      if (++reads_past_script_ > kReadsPastScript)
+        throw std::runtime_error("a menu waited for a key the script did not give");
+      return keys::kEnter;
+    }
     const Key key = keys.front();
     keys.pop_front();
     return key;
@@ -77,6 +83,8 @@ class RecordingDevice final : public ConsoleDevice {
     if (!current_.empty()) EndLine();
     lines.push_back(what);
   }
+  static constexpr int kReadsPastScript = 1000;
+  int reads_past_script_ = 0;
   std::string current_;
   int foreground_ = 7, background_ = 0;
 };

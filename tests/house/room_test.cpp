@@ -13,6 +13,7 @@
 #include "module/visit.h"
 #include "tests/harness/harness.h"
 #include "tests/host/recording_device.h"
+#include "tests/house/house_rig.h"
 
 namespace kw {
 namespace {
@@ -45,20 +46,8 @@ TEST(KeysAgree, EveryPromptKeyBelongsToExactlyOneChoice) {
 }
 
 // A small place: its choices record what ran, so the loop's handling of each
-// outcome shows in the transcript.
-struct TestPlace {
-  VirtualClock clock;
-  ScriptedRandom random;
-  RecordingConsole screen;
-  HostState host;
-  ModuleConfig config;
-  VisitState state;
-  VisitorState visitor;
-  VisitorFiles files;
-  std::string dir = "/nowhere/";
-  VisitContext visit{screen.console, clock, random, host,  config,
-                     state,          visitor, files, dir};
-};
+// outcome shows in the transcript. It runs on the house's in-memory rig.
+using TestPlace = HouseRig;
 
 void Describe(Console& console) { console.WriteColorLine("<place>"); }
 Outcome Note(VisitContext& visit, const char* what, Outcome outcome) {

@@ -184,6 +184,8 @@ struct VisitResult {
   size_t writes = 0;
   size_t sent_bytes = 0;
   int pauses = 0;  // sleeps on the clock
+  std::vector<int32_t> random_asked;  // the n of every Random(n), in order
+  size_t random_left = 0;             // scripted values never drawn
   int64_t virtual_ms = 0;
 };
 
@@ -193,6 +195,11 @@ struct VisitOptions {
   int64_t key_spacing_ms = 30000;
   std::function<void(Run&)> prepare;  // after the directories are set
   std::function<void(VirtualClock&)> set_clock;
+  // What Random(n) returns, in order (each within 0..n-1 of its call), then a
+  // fixed-seed generator.
+  std::vector<int32_t> random;
+  // The caller hangs up after the last key instead of typing on.
+  bool hang_up_after_keys = false;
   bool keep_pictures = true;  // the benchmark measures the visit alone
   std::vector<std::string> switches;  // after /N and /G
   // The caller's terminal answers the character-set probe with this column
@@ -207,6 +214,7 @@ inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options
   VisitResult result;
   program.record_screens = options.keep_pictures;
   if (options.set_clock) options.set_clock(program.clock);
+  for (int32_t value : options.random) program.random.Add(value);
   const std::string module_dir = world.module_dir();
   program.prepare = [&](Run& run) {
     run.services.program_path = module_dir + "kelwick";
@@ -223,8 +231,12 @@ inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options
     for (size_t i = 0; i < options.keys.size(); ++i)
       caller.AddInput(std::string(1, options.keys[i]),
                       start + static_cast<int64_t>(i + 1) * options.key_spacing_ms);
+    if (options.hang_up_after_keys)
+      caller.HangUpAt(start + static_cast<int64_t>(options.keys.size() + 1) * options.key_spacing_ms);
   };
   result.exit_code = program.Start();
+  result.random_asked = program.random.asked();
+  result.random_left = program.random.values_left();
   if (!options.keep_pictures) {
     for (const std::string& write : program.writes()) result.sent_bytes += write.size();
     result.writes = program.writes().size();
