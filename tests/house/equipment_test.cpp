@@ -138,6 +138,14 @@ TEST(TradeWeapon, DownReportsTheLossAsAPositiveNumber) {
             (Lines{"", "           `!You `0LOST `$160 `%Strength Points!", "", ""}));
 }
 
+TEST(TradeWeapon, TheSameWorthIsNoChange) {
+  WeaponRig rig(0, [](HostPlayerRecord& p) { p.WeaponNumber = 7; });
+  rig.Trade(7);
+  EXPECT_EQ(rig.player.Strength, 50);
+  EXPECT_EQ(rig.screen.device.Transcript(),
+            (Lines{"", "           `!You had NO change in your `%Strength Points.", "", ""}));
+}
+
 TEST(TradeWeapon, TheMishapSavesBothRecordsBeforeItsMessage) {
   WeaponRig rig(kMishapDraw, [](HostPlayerRecord& p) {
     p.WeaponNumber = 12;
