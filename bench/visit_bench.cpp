@@ -1,7 +1,8 @@
 // visit_bench: CPU time of one whole scripted visit in-process with virtual
-// time (entry, front yard, stats screen, the end with both questions answered
-// Y), and what it sends to the caller: bytes, writes, key waits and pauses;
-// then what the character-set probe and the UTF-8 conversion add to it.
+// time (entry, front yard, a walk through every place of the ground floor,
+// stats screen, the end with both questions answered Y), and what it sends to
+// the caller: bytes, writes, key waits and pauses; then what the
+// character-set probe and the UTF-8 conversion add to it.
 //
 // Real files in temporary host and module directories; between runs the day's
 // database is removed, so every run is a first visit of the day.
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 // The benchmark links the module's libraries only; the in-process harness
@@ -68,10 +70,14 @@ int main(int argc, char** argv) {
   kw::VisitWorld world(std::vector<kw::PlayerSpec>{{"Gareth", "Gareth Lund", {}}});
   world.WriteConfig(5);
   world.WriteHandOff(1, 0);
-  // Version screen MORE, H, Y, stats MORE, Y, MORE between the reports,
-  // goodbye MORE.
+  // Version screen MORE; G, the door's MORE; in the foyer the coat rack
+  // (left); the living room: a cushion and its MORE, the wall (left), the
+  // kitchen with each of its dishes looked at and left, back out; G out of
+  // the foyer; then H, Y, stats MORE, Y, MORE between the reports, goodbye
+  // MORE. Every key leads the same way whatever the draws.
   kw::VisitOptions options;
-  options.keys = "\rHY\rY\r\r";
+  options.keys = std::string("\rG\r") + "LL" + "E" + "MO\r" + "LQ" + "W" + "CLELLLG" + "G" + "G" +
+                 "HY\rY\r\r";
   options.keep_pictures = std::getenv("VISIT_DUMP") != nullptr;  // VISIT_DUMP=1 shows the visit
   const int key_waits = static_cast<int>(options.keys.size());
 
