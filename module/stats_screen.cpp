@@ -138,11 +138,9 @@ void StatsScreen(Console& console, const StatsFacts& facts, const CalendarTime& 
   console.MorePrompt();
 }
 
-void StatsScreen(VisitContext& visit) {
-  Clock& clock = visit.clock;
-  FindSpouse(visit.host, clock);
-  const HostPlayerRecord& host = visit.host.record;
-  const VisitorRecord& visitor = visit.visitor.record;
+StatsFacts StatsFactsOf(const HostState& host_state, const VisitorRecord& visitor,
+                        int max_visits_per_day, const VisitState& state) {
+  const HostPlayerRecord& host = host_state.record;
   StatsFacts facts;
   facts.name = host.Name;
   facts.experience = host.Experience;
@@ -168,17 +166,25 @@ void StatsScreen(VisitContext& visit) {
   facts.uses = {host.DeathKnightUses, host.MysticalUses, host.ThievingUses};
   facts.horse = host.Horse;
   facts.visits_today = visitor.VisitsToday;
-  facts.max_visits_per_day = visit.config.MaxVisitsPerDay;
+  facts.max_visits_per_day = max_visits_per_day;
   facts.kids_adopted = visitor.KidsAdopted;
   facts.had_dessert = visitor.HadDessert != 0;
   facts.had_food = visitor.HadFood != 0;
   facts.had_drink = visitor.HadDrink != 0;
-  facts.fairy = visit.host.Fairy;
-  facts.leaving = visit.state.Leaving;
-  facts.meadow_horse_found = visit.state.MeadowHorseFound;
-  facts.fairy_horse_granted = visit.state.FairyHorseGranted;
-  facts.spouse_name = visit.host.SpouseName;
-  StatsScreen(visit.console, facts, clock.Now());
+  facts.fairy = host_state.Fairy;
+  facts.leaving = state.Leaving;
+  facts.meadow_horse_found = state.MeadowHorseFound;
+  facts.fairy_horse_granted = state.FairyHorseGranted;
+  facts.spouse_name = host_state.SpouseName;
+  return facts;
+}
+
+void StatsScreen(VisitContext& visit) {
+  FindSpouse(visit.host, visit.clock);
+  StatsScreen(visit.console,
+              StatsFactsOf(visit.host, visit.visitor.record, visit.config.MaxVisitsPerDay,
+                           visit.state),
+              visit.clock.Now());
 }
 
 }  // namespace kw

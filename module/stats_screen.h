@@ -8,6 +8,8 @@
 
 #include "console/console.h"
 #include "console/text.h"
+#include "module/host_record.h"
+#include "module/visit.h"
 #include "platform/clock.h"
 
 namespace kw {
@@ -41,6 +43,11 @@ struct StatsFacts {
 // cells start.
 inline constexpr int kStatsRightColumn = 36;
 inline constexpr int kStatsUsesColumn = 40;
+
+// The facts of the host record, the visitor record, the daily limit and the
+// visit state as they stand.
+StatsFacts StatsFactsOf(const HostState& host, const VisitorRecord& visitor,
+                        int max_visits_per_day, const VisitState& state);
 
 // Draws the screen and waits at its MORE prompt.
 void StatsScreen(Console& console, const StatsFacts& facts, const CalendarTime& now);

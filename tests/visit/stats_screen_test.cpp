@@ -12,6 +12,7 @@
 #include "door/door.h"
 #include "platform/end_steps.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/test_player.h"
 
 namespace kw {
 namespace {
@@ -41,33 +42,30 @@ struct ScreenRig {
 };
 
 StatsFacts SampleFacts() {
-  StatsFacts facts;
-  facts.name = "Gareth";
-  facts.experience = 1234567;
-  facts.level = 7;
-  facts.hit_points = 95;
-  facts.max_hit_points = 1200;
-  facts.forest_fights = 12;
-  facts.player_fights = 3;
-  facts.gold = 2000000000;
-  facts.bank = 45000;
-  facts.strength = 130;
-  facts.defense = 88;
-  facts.charm = 32000;
-  facts.gems = 14;
-  facts.kids = 3;
-  facts.weapon_number = 9;
-  facts.weapon_name = "Blood Sword";
-  facts.armour_number = 12;
-  facts.armour_name = "Armour of Faith";
-  facts.sex = 0;
-  facts.skill_class = 1;
-  facts.skills = {12, 0, 0};
-  facts.uses = {2, 0, 0};
-  facts.horse = 0;
-  facts.visits_today = 2;
-  facts.max_visits_per_day = 5;
-  return facts;
+  HostState host;
+  host.record = TestPlayer({}, [](HostPlayerRecord& p) {
+    p.Experience = 1234567;
+    p.Level = 7;
+    p.HitPoints = 95;
+    p.MaxHitPoints = 1200;
+    p.ForestFights = 12;
+    p.Gold = 2000000000;
+    p.Bank = 45000;
+    p.Strength = 130;
+    p.Defense = 88;
+    p.Charm = 32000;
+    p.Gems = 14;
+    p.Kids = 3;
+    p.WeaponNumber = 9;
+    p.WeaponName = "Blood Sword";
+    p.ArmourNumber = 12;
+    p.ArmourName = "Armour of Faith";
+    p.DeathKnightSkill = 12;
+    p.DeathKnightUses = 2;
+  });
+  VisitorRecord visitor;
+  visitor.VisitsToday = 2;
+  return StatsFactsOf(host, visitor, 5, VisitState{});
 }
 
 // Text of the row from a 1-based column on, trailing blanks removed.
