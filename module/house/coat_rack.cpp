@@ -19,9 +19,7 @@ void Trade(VisitContext& visit, int offered_number, const std::string& offered) 
                          visit.host.record.ArmourName);
   console.WriteColorLine("      `0for the `@" + offered + "`%?");
   console.BlankLines(1);
-  console.WriteColor("     `0Armour Trade:  `$What is your choice? `![`#Y,N]  ");
-  const char key = console.GetKeyFrom("YN");
-  console.EchoChoice(key);
+  const char key = Ask(console, "     `0Armour Trade:  `$What is your choice? `![`#Y,N]  ", "YN");
   if (key == 'Y') {
     TradeArmour(visit.host.record, console, visit.host.record.ArmourNumber, offered_number);
     console.WriteColorLine("       `!Armour Exchange `%- `@DONE `%-");
@@ -42,11 +40,8 @@ void Trade(VisitContext& visit, int offered_number, const std::string& offered) 
 void CoatRack(VisitContext& visit) {
   Console& console = visit.console;
   if (visit.visitor.record.VisitedCoatRack) {
-    console.BlankLines(1);
-    WriteLines(console, {"      `0You already know what`%'`0s hanging on the coat rack`%,",
-                         "      `0so you decide not to waste your time on it`%.`0"});
-    console.BlankLines(1);
-    console.MorePrompt();
+    AlreadyUsed(console, "      `0You already know what`%'`0s hanging on the coat rack`%,",
+                "      `0so you decide not to waste your time on it`%.`0");
     return;
   }
   const int offered_number = OfferedArmour(visit);
@@ -71,9 +66,7 @@ void CoatRack(VisitContext& visit) {
   console.BlankLines(1);
   // Looking uses the coat rack up for the day, whatever the answer.
   visit.visitor.record.VisitedCoatRack = 1;
-  console.WriteColor("     `0Coat Rack:  `$What is your choice? `![`#T,L]  ");
-  const char key = console.GetKeyFrom("TL");
-  console.EchoChoice(key);
+  const char key = Ask(console, "     `0Coat Rack:  `$What is your choice? `![`#T,L]  ", "TL");
   if (key == 'T') Trade(visit, offered_number, offered);
 }
 

@@ -55,9 +55,7 @@ Outcome MoveCushions(VisitContext& visit) {
              {"      `#(`$O`#)`%- `!Old cushion`0", "      `#(`$S`#)`%- `!Stained cushion`0",
               "      `#(`$L`#)`%- `!Llumpy cushion`0"});
   console.BlankLines(2);
-  console.WriteColor("     `0Cushion:  `$Choices: `![`#O,S,L`!]");
-  const char key = console.GetKeyFrom("OSL");
-  console.EchoChoice(key);
+  const char key = Ask(console, "     `0Cushion:  `$Choices: `![`#O,S,L`!]", "OSL");
   CouchCushions(visit, key == 'O'   ? Cushion::kOld
                        : key == 'S' ? Cushion::kStained
                                     : Cushion::kLumpy);

@@ -53,10 +53,7 @@ Outcome Examine(VisitContext& visit, const KitchenEventTexts& event) {
   Console& console = visit.console;
   uint8_t& flag = visit.visitor.record.*event.flag;
   if (flag) {
-    console.BlankLines(1);
-    WriteLines(console, {event.already_looked[0], event.already_looked[1]});
-    console.BlankLines(1);
-    console.MorePrompt();
+    AlreadyUsed(console, event.already_looked[0], event.already_looked[1]);
     return Outcome::Untouched();
   }
   const int list = Roll(visit, kKitchenLists);
@@ -73,9 +70,7 @@ Outcome Examine(VisitContext& visit, const KitchenEventTexts& event) {
   console.BlankLines(1);
   for (const char* choice : event.choices) console.WriteColorLine(choice);
   console.BlankLines(1);
-  console.WriteColor(event.prompt);
-  const char key = console.GetKeyFrom(event.keys);
-  console.EchoChoice(key);
+  const char key = Ask(console, event.prompt, event.keys);
   const std::string_view keys = event.keys;
   const size_t style = keys.find(key) + 1;
   if (style <= kKitchenStyles) {

@@ -27,9 +27,7 @@ void Trade(VisitContext& visit, int offered_number, const std::string& offered) 
   console.WriteColorLine("      `0Do you really want to trade your `%" + player.WeaponName);
   console.WriteColorLine("      `0for the `$" + offered + "`%?");
   console.BlankLines(1);
-  console.WriteColor("     `0Weapon Trade:  `$Choices: `![`#Y,N`!]");
-  const char key = console.GetKeyFrom("YN");
-  console.EchoChoice(key);
+  const char key = Ask(console, "     `0Weapon Trade:  `$Choices: `![`#Y,N`!]", "YN");
   console.BlankLines(1);
   if (key == 'Y') {
     TradeWeapon(player, visit.visitor.record, console, visit.random, player.WeaponNumber,
@@ -52,11 +50,8 @@ void Trade(VisitContext& visit, int offered_number, const std::string& offered) 
 Outcome WallWeapons(VisitContext& visit) {
   Console& console = visit.console;
   if (visit.visitor.record.ViewedWall) {
-    console.BlankLines(1);
-    WriteLines(console, {"      `0You already know what`%'`0s hanging on the wall`%,",
-                         "      `0so you decide not to waste your time on it`%."});
-    console.BlankLines(1);
-    console.MorePrompt();
+    AlreadyUsed(console, "      `0You already know what`%'`0s hanging on the wall`%,",
+                "      `0so you decide not to waste your time on it`%.");
     return Outcome::Untouched();
   }
   const int offered_number = OfferedWeapon(visit);
@@ -82,9 +77,7 @@ Outcome WallWeapons(VisitContext& visit) {
                          " `!for the `@" + offered + "`2");
   console.WriteColorLine("      `#(`$L.Q`#) `%- `!Leave all of `%'`!em there`0");
   console.BlankLines(2);
-  console.WriteColor("     `0Wall:  `$Choices: `![`#T,L,Q`!]  ");
-  const char key = console.GetKeyFrom("TLQ");
-  console.EchoChoice(key);
+  const char key = Ask(console, "     `0Wall:  `$Choices: `![`#T,L,Q`!]  ", "TLQ");
   if (key == 'T') Trade(visit, offered_number, offered);
   visit.visitor.record.ViewedWall = 1;
   return Outcome::Stay();

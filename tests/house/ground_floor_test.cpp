@@ -659,23 +659,26 @@ TEST(GroundFloorCouch, WhatEachSearchSays) {
 }
 
 TEST(GroundFloorTrades, DeclinedAtTheCoatRackAndTheWall) {
-  {
+  struct Case {
+    const char* name;
+    void (*look)(VisitContext&);
+    Lines ending;
+  };
+  const Case cases[] = {
+      {"coat rack", [](VisitContext& visit) { CoatRack(visit); },
+       {"", "       `!Armour Exchange `%- `@Cancelled `%-", "", "", "<more>"}},
+      {"wall", [](VisitContext& visit) { WallWeapons(visit); },
+       {"<pause 1500>", "", "       `!Weapon Exchange `%- `@Cancelled `%-", "", "<more>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     HouseRig rig;
     rig.Script("TN", {1});
-    CoatRack(rig.visit);
+    c.look(rig.visit);
     const Lines seen = rig.Transcript();
-    EXPECT_EQ(Lines(seen.end() - 5, seen.end()),
-              (Lines{"", "       `!Armour Exchange `%- `@Cancelled `%-", "", "", "<more>"}));
-    EXPECT_EQ(rig.visitor.record.VisitedCoatRack, 1);
-  }
-  {
-    HouseRig rig;
-    rig.Script("TN", {1});
-    WallWeapons(rig.visit);
-    const Lines seen = rig.Transcript();
-    EXPECT_EQ(
-        Lines(seen.end() - 5, seen.end()),
-        (Lines{"<pause 1500>", "", "       `!Weapon Exchange `%- `@Cancelled `%-", "", "<more>"}));
+    EXPECT_EQ(Lines(seen.end() - 5, seen.end()), c.ending);
+    EXPECT_EQ(rig.host.record.ArmourNumber, 1);
+    EXPECT_EQ(rig.host.record.WeaponNumber, 3);
   }
 }
 
