@@ -46,16 +46,9 @@ void CoatRack(VisitContext& visit) {
   }
   const int offered_number = OfferedArmour(visit);
   const std::string offered = ArmourDisplayName(offered_number);
-  const std::string frame = HouseFrame(6);
-  console.ClearScreen();
-  console.BlankLines(2);
-  console.WriteColorLine(frame);
-  console.BlankLines(1);
-  WriteLines(console, {"      `0You look at the coat rack and see the following articles of",
-                       "      `0clothing hanging on it`%. ..."});
-  console.BlankLines(1);
-  console.WriteColorLine(frame);
-  console.BlankLines(1);
+  FramedDescription(console, HouseFrame(6),
+                    {"      `0You look at the coat rack and see the following articles of",
+                     "      `0clothing hanging on it`%. ..."});
   WriteLines(console, {"      `%- `$Yellow `2raincoat", "      `%- `#Dirty `2underclothes"});
   console.WriteColorLine("      `%- `@" + offered);
   console.WriteColorLine("      `%- `2EXTREMELY `%old `2and `6rusty `2armour");

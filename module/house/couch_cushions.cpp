@@ -40,17 +40,10 @@ Outcome MoveCushions(VisitContext& visit) {
     visit.visitor.record.SearchedCouch = 0;
     console.MorePrompt();
   }
-  const std::string frame = HouseFrame(6);
-  console.ClearScreen();
-  console.BlankLines(2);
-  console.WriteColorLine(frame);
-  console.BlankLines(1);
-  WriteLines(console, {"      `0You decide to move around the cushions on the couch`%, `0but",
-                       "      `0you feel you should only move `%one `0of the cushions`%.  `0Which",
-                       "      `0cushion will you move`%?"});
-  console.BlankLines(1);
-  console.WriteColorLine(frame);
-  console.BlankLines(1);
+  FramedDescription(console, HouseFrame(6),
+                    {"      `0You decide to move around the cushions on the couch`%, `0but",
+                     "      `0you feel you should only move `%one `0of the cushions`%.  `0Which",
+                     "      `0cushion will you move`%?"});
   WriteLines(console,
              {"      `#(`$O`#)`%- `!Old cushion`0", "      `#(`$S`#)`%- `!Stained cushion`0",
               "      `#(`$L`#)`%- `!Llumpy cushion`0"});

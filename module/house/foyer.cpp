@@ -5,18 +5,10 @@ namespace kw {
 namespace {
 
 void DescribeFoyer(Console& console) {
-  const std::string frame = HouseFrame(6);
-  console.ClearScreen();
-  console.BlankLines(2);
-  console.WriteColorLine(frame);
-  console.BlankLines(1);
-  WriteLines(console,
-             {"      `0You enter through the door into what seems to be the `!Foyer`%.",
-              "      `0There is also an opening leading to what you think may be",
-              "      `0the `!Living Room`%.  `0You notice a `%coat rack `0to your left`%."});
-  console.BlankLines(1);
-  console.WriteColorLine(frame);
-  console.BlankLines(1);
+  FramedDescription(console, HouseFrame(6),
+                    {"      `0You enter through the door into what seems to be the `!Foyer`%.",
+                     "      `0There is also an opening leading to what you think may be",
+                     "      `0the `!Living Room`%.  `0You notice a `%coat rack `0to your left`%."});
 }
 
 Outcome LookAtTheCoatRack(VisitContext& visit) {

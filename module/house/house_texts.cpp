@@ -10,6 +10,18 @@ std::string HouseFrame(int indent) {
   return frame + "`%";
 }
 
+void FramedDescription(Console& console, std::string_view frame,
+                       std::initializer_list<std::string_view> lines) {
+  console.ClearScreen();
+  console.BlankLines(2);
+  console.WriteColorLine(frame);
+  console.BlankLines(1);
+  WriteLines(console, lines);
+  console.BlankLines(1);
+  console.WriteColorLine(frame);
+  console.BlankLines(1);
+}
+
 void WriteLines(Console& console, std::initializer_list<std::string_view> lines) {
   for (std::string_view line : lines) console.WriteColorLine(line);
 }

@@ -15,6 +15,11 @@ namespace kw {
 // eleven white "-=\xF0=-" and a closing white code.
 std::string HouseFrame(int indent);
 
+// A place's framed description on a clear screen: two blank lines, the
+// frame, a blank line, the lines, a blank line, the frame and a blank line.
+void FramedDescription(Console& console, std::string_view frame,
+                       std::initializer_list<std::string_view> lines);
+
 // Each text as a line of its own.
 void WriteLines(Console& console, std::initializer_list<std::string_view> lines);
 

@@ -58,16 +58,8 @@ Outcome Examine(VisitContext& visit, const KitchenEventTexts& event) {
   }
   const int list = Roll(visit, kKitchenLists);
   const std::string dish = KitchenItemName(event, list, Roll(visit, kKitchenItemsPerList));
-  const std::string frame = HouseFrame(event.frame_indent);
-  console.ClearScreen();
-  console.BlankLines(2);
-  console.WriteColorLine(frame);
-  console.BlankLines(1);
-  console.WriteColorLine(event.examine + dish + "`%!");
-  WriteLines(console, {event.doubts[0], event.doubts[1]});
-  console.BlankLines(1);
-  console.WriteColorLine(frame);
-  console.BlankLines(1);
+  FramedDescription(console, HouseFrame(event.frame_indent),
+                    {event.examine + dish + "`%!", event.doubts[0], event.doubts[1]});
   for (const char* choice : event.choices) console.WriteColorLine(choice);
   console.BlankLines(1);
   const char key = Ask(console, event.prompt, event.keys);

@@ -5,17 +5,10 @@ namespace kw {
 namespace {
 
 void DescribeLivingRoom(Console& console) {
-  const std::string frame = HouseFrame(6);
-  console.ClearScreen();
-  console.BlankLines(2);
-  console.WriteColorLine(frame);
-  console.BlankLines(1);
-  WriteLines(console, {"      `0You enter the living room and see many passages`%, `0leading",
-                       "      `0into various parts of the house.  `0And out of the corner of ",
-                       "      `0your eye`%, `0you notice something hanging on the wall`%."});
-  console.BlankLines(1);
-  console.WriteColorLine(frame);
-  console.BlankLines(1);
+  FramedDescription(console, HouseFrame(6),
+                    {"      `0You enter the living room and see many passages`%, `0leading",
+                     "      `0into various parts of the house.  `0And out of the corner of ",
+                     "      `0your eye`%, `0you notice something hanging on the wall`%."});
 }
 
 Outcome WalkToTheKitchen(VisitContext& visit) {

@@ -56,19 +56,12 @@ Outcome WallWeapons(VisitContext& visit) {
   }
   const int offered_number = OfferedWeapon(visit);
   const std::string offered = WeaponDisplayName(offered_number);
-  console.ClearScreen();
-  console.BlankLines(2);
-  console.WriteColorLine(kWallFrame);
-  console.BlankLines(1);
-  WriteLines(
-      console,
+  FramedDescription(
+      console, kWallFrame,
       {"      `0It appears as if `@Kelwick `0used to be some kind of `%... `0Interior",
        "      `0Decorator`%.  `0Because these walls sure look `%... `0well`%, `0um `%...",
        "      `0uh`% ... `0NICE`%, `0yeah`%!  `0That`%'`0s it`%!  `0Never mind`%, `0forget all the",
        "      nice junk`%, `0this is what you see hanging on the wall`%:"});
-  console.BlankLines(1);
-  console.WriteColorLine(kWallFrame);
-  console.BlankLines(1);
   WriteLines(console,
              {"      `%- `0A `#mount `0of some kind", "      `%- `2A `5TERRIBLE `2painting"});
   console.WriteColorLine("      `%- `@" + offered);
