@@ -54,6 +54,7 @@ class Key {
 namespace keys {
 inline constexpr Key kBackspace = Key::Character(8);
 inline constexpr Key kTab = Key::Character(9);
+inline constexpr Key kShiftTab = Key::Extended(scan::kShiftTab);
 inline constexpr Key kEnter = Key::Character(13);
 inline constexpr Key kEscape = Key::Character(27);
 inline constexpr Key kUp = Key::Extended(scan::kUp);

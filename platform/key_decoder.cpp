@@ -29,6 +29,7 @@ std::optional<uint8_t> ScanForLetter(char letter) {
     case 'D': return kLeft;
     case 'H': return kHome;
     case 'F': return kEnd;
+    case 'Z': return scan::kShiftTab;  // back tab (CBT)
     case 'P': return kF1;      // F1..F4 (xterm: ESC O P..S, or ESC [ 1;2P)
     case 'Q': return kF1 + 1;
     case 'R': return kF1 + 2;

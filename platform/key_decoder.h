@@ -1,7 +1,7 @@
 // Decodes the key sequences a terminal sends (xterm and the Linux console)
-// into the PC's keys: F1..F10, the cursor and editing keys as extended keys,
-// ESC and a letter as the letter's Alt key, DEL as Backspace, and a lone ESC
-// once nothing has followed it for kLoneEscapeMs. Pure: the caller passes the
+// into the PC's keys: F1..F10, the cursor and editing keys and Shift-Tab as
+// extended keys, ESC and a letter as the letter's Alt key, DEL as Backspace,
+// and a lone ESC once nothing has followed it for kLoneEscapeMs. Pure: the caller passes the
 // time since the last byte arrived, so no clock is read here.
 #pragma once
 

@@ -8,6 +8,7 @@
 
 namespace kw::scan {
 
+constexpr uint8_t kShiftTab = 15;
 constexpr uint8_t kF1 = 59;  // F1..F10 are 59..68
 constexpr uint8_t kF10 = 68;
 constexpr uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77;

@@ -42,6 +42,7 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
       {"modified cursor key", "\x1b[1;5A", {Ext(72)}},
       {"editing keys", "\x1b[H\x1b[F\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[1~\x1b[4~",
        {Ext(71), Ext(79), Ext(82), Ext(83), Ext(73), Ext(81), Ext(71), Ext(79)}},
+      {"Shift-Tab", "\x1b[Z", {Ext(15)}},
       {"Alt+letters", "\x1bx\x1bQ\x1bm", {Ext(45), Ext(16), Ext(50)}},
       {"unknown sequence dropped", "\x1b[99~k", {Char('k')}},
       {"ESC ESC: the first stands alone", "\x1b\x1b[A", {Char(27), Ext(72)}},

@@ -1,0 +1,53 @@
+#include "ui/edit_field.h"
+
+namespace kw {
+
+namespace {
+constexpr uint8_t kFirstPrintable = 32;
+constexpr uint8_t kDel = 127;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+EditField::EditField(std::string preset, size_t longest, FieldInput input)
+    : text_(std::move(preset)), longest_(longest), input_(input) {
+  if (text_.size() > longest_) text_.resize(longest_);
+  cursor_ = text_.size();
+}
+
+bool EditField::Insert(char character) {
+  if (text_.size() >= longest_) return true;
+  if (input_ == FieldInput::kNumber) {
+    const bool sign = character == '-' || character == '+';
+    const bool sign_in_front = !text_.empty() && (text_[0] == '-' || text_[0] == '+');
+    if (sign ? cursor_ != 0 || sign_in_front : !IsDigit(character) || (cursor_ == 0 && sign_in_front))
+      return true;
+  }
+  if (input_ == FieldInput::kCapitals && character >= 'a' && character <= 'z')
+    character = static_cast<char>(character - 'a' + 'A');
+  text_.insert(cursor_++, 1, character);
+  return true;
+}
+
+bool EditField::Take(Key key) {
+  if (key == keys::kLeft) {
+    if (cursor_ > 0) --cursor_;
+  } else if (key == keys::kRight) {
+    if (cursor_ < text_.size()) ++cursor_;
+  } else if (key == keys::kHome) {
+    cursor_ = 0;
+  } else if (key == keys::kEnd) {
+    cursor_ = text_.size();
+  } else if (key == keys::kBackspace || key == Key::Character(kDel)) {
+    if (cursor_ > 0) text_.erase(--cursor_, 1);
+  } else if (key == keys::kDelete) {
+    if (cursor_ < text_.size()) text_.erase(cursor_, 1);
+  } else if (key.IsCharacter() && key.character() >= kFirstPrintable) {
+    return Insert(static_cast<char>(key.character()));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kw

@@ -1,0 +1,39 @@
+// EditField: the line a dialog prompt edits. Characters are inserted at the
+// cursor up to the longest length; Left, Right, Home and End move, Backspace
+// takes back the character before the cursor and Delete the one under it.
+// A capitals field enters every letter typed as a capital; a number field
+// takes digits, and a sign in front. Pure: keys in, text and cursor out.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "console/key.h"
+
+namespace kw {
+
+enum class FieldInput { kAnyText, kCapitals, kNumber };
+
+class EditField {
+ public:
+  // The preset is cut to `longest`; the cursor starts after it.
+  EditField(std::string preset, size_t longest, FieldInput input);
+
+  // True when the key belongs to the field (typed, moved or edited, or
+  // refused as a character the field does not take).
+  bool Take(Key key);
+
+  const std::string& text() const { return text_; }
+  size_t cursor() const { return cursor_; }
+  size_t longest() const { return longest_; }
+
+ private:
+  bool Insert(char character);
+
+  std::string text_;
+  size_t longest_;
+  FieldInput input_;
+  size_t cursor_;
+};
+
+}  // namespace kw
