@@ -1,31 +1,13 @@
 #include "module/config.h"
 
 #include <optional>
-#include <vector>
 
 #include "console/text.h"
 #include "platform/files.h"
-#include "platform/lock.h"
 
 namespace kw {
 
 namespace {
-
-constexpr int kConfigLines = 6;
-
-struct TextSetting {
-  std::string ModuleConfig::*member;
-  size_t capacity;
-};
-// The two directories are kept whole: a Linux path may be longer than the
-// file's 100 characters, and a cut one would never match the running
-// directory, so every visit would repair and rewrite it again.
-constexpr size_t kWholePath = std::string::npos;
-constexpr TextSetting kTextSettings[] = {{&ModuleConfig::LordPath, kWholePath},
-                                         {&ModuleConfig::IgmPath, kWholePath},
-                                         {&ModuleConfig::SysopName, 50},
-                                         {&ModuleConfig::SysopLordName, 20},
-                                         {&ModuleConfig::BbsName, 50}};
 
 void MissingFileNotice(Console& console, const std::string& name) {
   console.BlankLines(1);
@@ -60,28 +42,18 @@ bool RepairPath(Console& console, std::string& stored, const std::string& runnin
 
 }  // namespace
 
-bool IsHomeBoard(const std::string& bbs_name) { return UpText(bbs_name) == "CASTLE DUNMERE"; }
-
 ConfigRead ReadConfig(ModuleConfig& config, const std::string& igm_dir, const std::string& lord_dir,
                       Console& console, Clock& clock) {
   std::string name = ResolveDosName(igm_dir + kConfigFileName);
-  if (!FileThere(name)) {
+  std::optional<StoredConfig> stored = ReadConfigFile(name, clock);
+  if (!stored) {
     MissingFileNotice(console, name);
     return ConfigRead::kMissing;
   }
-  std::optional<std::string> text;
-  {
-    HeldLock lock = LockFile(name, clock);
-    text = ReadWholeFile(name);
-  }
-  if (!text) throw FatalIoError("open", name, "not a readable file");
-  std::vector<std::string> lines = SplitLines(*text);
-  lines.resize(kConfigLines);
-  for (size_t i = 0; i < std::size(kTextSettings); ++i)
-    config.*kTextSettings[i].member = lines[i].substr(0, kTextSettings[i].capacity);
+  config = stored->config;
 
   bool needs_rewrite = false;
-  int32_t visits = TextNum(lines[5]);
+  int32_t visits = stored->visits;
   if (visits < 0) {
     visits = 3;
     needs_rewrite = true;
@@ -98,16 +70,6 @@ ConfigRead ReadConfig(ModuleConfig& config, const std::string& igm_dir, const st
   }
   config.HomeBoardMode = IsHomeBoard(config.BbsName);
   return ConfigRead::kRead;
-}
-
-void WriteConfig(ModuleConfig& config, const std::string& igm_dir, Clock& clock) {
-  if (config.MaxVisitsPerDay > kMostVisitsPerDay) config.MaxVisitsPerDay = kMostVisitsPerDay;
-  std::string name = ResolveDosName(igm_dir + kConfigFileName);
-  std::string text;
-  for (const TextSetting& setting : kTextSettings) text += config.*setting.member + "\r\n";
-  text += NumText(config.MaxVisitsPerDay) + "\r\n";
-  HeldLock lock = LockFile(name, clock);
-  WriteFileAtomic(name, text);
 }
 
 }  // namespace kw
