@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/text.h"
 #include "platform/files.h"
+#include "sysop/commands.h"
 #include "sysop/usage_report.h"
 #include "ui/local_device.h"
 #include "ui/pager.h"
@@ -28,9 +29,16 @@ void ReportWord(const SysopContext& context) {
                 [&context](const std::string& name) { FileViewer(context, name); });
 }
 
-// The sysop commands join this table as they are built; every other first
-// word starts module mode.
-constexpr std::array<SysopCommand, 1> kSysopCommands{{{"REPORT", &ReportWord, 0}}};
+// After a dialog command the sysop has two seconds to read the screen.
+constexpr int kPauseAfterCommandMs = 2000;
+
+// Every other first word starts module mode.
+constexpr std::array<SysopCommand, 4> kSysopCommands{{
+    {"INSTALL", &InstallCommand, kPauseAfterCommandMs},
+    {"CONFIG", &ConfigCommand, kPauseAfterCommandMs},
+    {"REMOVE", &RemoveCommand, kPauseAfterCommandMs},
+    {"REPORT", &ReportWord, 0},
+}};
 
 }  // namespace
 
@@ -45,7 +53,9 @@ const SysopCommand* FindSysopCommand(std::string_view first_word) {
 }
 
 SysopContext SysopContextOf(Run& run) {
-  return {run.screen, run.services.terminal, *run.services.clock, run.ProgramDir};
+  return {run.screen,     run.services.terminal,     *run.services.clock,
+          run.ProgramDir, run.services.program_path, run.services.current_dir,
+          run.ModuleTitle};
 }
 
 void UsageScreen(Run& run) {

@@ -9,22 +9,13 @@
 #include <string_view>
 
 #include "module/run.h"
-#include "platform/clock.h"
 #include "platform/end_steps.h"
-#include "platform/local_terminal.h"
-#include "platform/screen.h"
+#include "sysop/sysop_context.h"
 
 namespace kw {
 
-// What the sysop commands and the program entry's local screens work on: the
-// local screen and keyboard, time and the program's directory. Nothing of
-// the door.
-struct SysopContext {
-  LocalScreen& screen;
-  LocalTerminal* terminal;  // nullptr: no terminal shows the screen
-  Clock& clock;
-  const std::string& program_dir;
-};
+// What the sysop commands and the program entry's local screens work on
+// (sysop/sysop_context.h), taken from the run: nothing of the door.
 SysopContext SysopContextOf(Run& run);
 
 // Shows the usage screen on the local screen, waits for one local key, pauses

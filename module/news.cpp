@@ -97,12 +97,7 @@ void NewsEvent(const NewsDesk& desk, NewsKind kind) { AppendEntry(desk, EventEnt
 
 void CreateNewsFile(const std::string& file_name, const std::string& caller_name, Console& console,
                     Clock& clock) {
-  {
-    HeldLock lock = LockFile(file_name, clock);
-    // Another node may have made it while we waited for the lock.
-    if (!FileThere(file_name))
-      WriteFileAtomic(file_name, std::string(kNewsHeader[0]) + "\r\n" + kNewsHeader[1] + "\r\n");
-  }
+  CreateNewsFileWithHeader(file_name, clock);
   console.BlankLines(1);
   console.WriteColorLine("  `$" + caller_name +
                          " `#Notice:  `!Finished creating `0LOGNOW.TXT `@LORD `!data file.");

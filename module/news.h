@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "module/host_record.h"
 #include "platform/clock.h"
+#include "sysop/news_file.h"
 
 namespace kw {
 
@@ -25,10 +26,6 @@ struct NewsDesk {
 
 enum class NewsKind { kRudeToMother = 1, kWhiteStallion = 2, kHorseTaken = 3, kGenderChanged = 4 };
 
-inline constexpr const char* kNewsFileName = "LOGNOW.TXT";
-inline constexpr const char* kNewsHeader[] = {
-    "`2  The Daily Happenings....",
-    "`0-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-"};
 inline constexpr const char* kShortRule = "           `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-";
 inline constexpr const char* kLongRule = "                `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-";
 

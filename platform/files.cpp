@@ -309,4 +309,9 @@ std::optional<int64_t> FileSize(const std::string& path) {
   return static_cast<int64_t>(info.st_size);
 }
 
+void RequireWritable(const std::string& path) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    ThrowIoError("open for writing", path, errno);
+}
+
 }  // namespace kw

@@ -101,6 +101,12 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes,
 // Appends bytes in one write (O_APPEND). Throws FatalIoError.
 void AppendToFile(const std::string& path, std::string_view bytes);
 
+// Throws FatalIoError ("open for writing") when the file is there but this
+// process may not write to it. A rewrite renames a new file over the old one,
+// which the directory allows whatever the file's own mode says, so callers
+// that must respect a read-only file ask first.
+void RequireWritable(const std::string& path);
+
 // Record files: fixed-size records addressed from 0. Each call opens and
 // closes the file, as the lock protocol expects (lock, open, read, close,
 // unlock).

@@ -1,0 +1,83 @@
+// The second stage of REMOVE: asks about each data file of the module and
+// deletes those the sysop answers Yes for.
+#include "platform/files.h"
+#include "sysop/commands.h"
+
+namespace kw {
+
+namespace {
+
+enum class Where { kModuleDirectory, kEditorDirectory };
+
+struct CleanUpQuestion {
+  const char* file;
+  Where where;
+  const char* title;
+  const char* question;
+  const char* deleted;
+  const char* kept;
+  const char* answer_title;  // nullptr: the question's title
+};
+
+constexpr CleanUpQuestion kQuestions[] = {
+    {"KELWPLAY.DAT", Where::kModuleDirectory, " KELWPLAY.DAT DELETION: ",
+     "Do you want to delete the IGM's Player Database File?",
+     "The IGM's KELWPLAY.DAT file has been deleted.",
+     "Your KELWPLAY.DAT file was not deleted, as requested.", nullptr},
+    {"KELWBACK.DAT", Where::kModuleDirectory, " KELWBACK.DAT DELETION: ",
+     "Do you want to delete the Player Database Backup File?",
+     "The IGM's KELWBACK.DAT file has been deleted.",
+     "Your KELWBACK.DAT file was not deleted, as requested.", nullptr},
+    {"KELWTIME.DAT", Where::kModuleDirectory, " KELWTIME.DAT DELETION: ",
+     "Do you want to delete the Time/Date Usage File?",
+     "The IGM's KELWTIME.DAT file has been deleted.",
+     "Your KELWTIME.DAT file was not deleted, as requested.", nullptr},
+    {"KELW-USE.TXT", Where::kModuleDirectory, " KELW-USE.TXT DELETION: ",
+     "Do you want to delete the Usage Reports File?",
+     "The IGM's KELW-USE.TXT file has been deleted.",
+     "Your KELW-USE.TXT file was not deleted, as requested.", " Usage Report DELETION: "},
+    // The configuration the module reads lies in the module directory.
+    {"KELWICK4.DAT", Where::kModuleDirectory, " KELWICK4.DAT DELETION: ",
+     "Do you want to delete the IGM Config File?",
+     "The IGM's KELWICK4.DAT file has been deleted.",
+     "Your KELWICK4.DAT file was not deleted, as requested.", nullptr},
+    {"KELWEDIT.CFG", Where::kEditorDirectory, " KELWEDIT.CFG DELETION: ",
+     "Do you want to delete the config file used by KELWEDIT.EXE?",
+     "The IGM's KELWEDIT.CFG file has been deleted.",
+     "Your KELWEDIT.CFG file was not deleted, as requested.", nullptr},
+    {"KELWHIST.TXT", Where::kModuleDirectory, " KELWHIST.TXT DELETION: ",
+     "Do you want to delete the IGM History File?",
+     "The IGM's KELWHIST.TXT file has been deleted.",
+     "Your KELWHIST.TXT file was not deleted, as requested.", nullptr},
+};
+
+}  // namespace
+
+void CleanUpDataFiles(SysopSession& session, const RemovedModuleFiles& files) {
+  Dialogs& dialogs = session.dialogs;
+  if (dialogs.YesNoBox(" KELWICK CLEANUP QUERY: ",
+                       "Do you wish to SKIP deleting IGM data files? ||The data files used by "
+                       "Kelwick's House IGM are KELWPLAY.DAT,  |KELWTIME.DAT, KELW-USE.TXT, "
+                       "KELWICK4.DAT, and KELWEDIT.CFG. ||Select YES to SKIP process, or NO to "
+                       "START files deletion process.")) {
+    dialogs.MessageBox(" KELWICK ADVISORY: ",
+                       "The IGM data files deletion process was SKIPPED as requested. |This IGM's "
+                       "Un-Install process is now completely finished. ||Exiting KELWICK REMOVE "
+                       "command in 3 seconds.");
+    session.Pause(3000);
+    return;
+  }
+  for (const CleanUpQuestion& q : kQuestions) {
+    const std::string& directory = q.where == Where::kModuleDirectory ? files.igm_dir : files.editor_dir;
+    const char* answer_title = q.answer_title ? q.answer_title : q.title;
+    if (dialogs.YesNoBox(q.title, q.question)) {
+      DeleteFile(directory + q.file);
+      // Said also when there was nothing to delete: the file is gone.
+      dialogs.MessageBox(answer_title, q.deleted);
+    } else {
+      dialogs.MessageBox(answer_title, q.kept);
+    }
+  }
+}
+
+}  // namespace kw

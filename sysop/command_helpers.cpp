@@ -1,0 +1,105 @@
+#include "sysop/command_helpers.h"
+
+#include "console/text.h"
+#include "platform/files.h"
+#include "sysop/news_file.h"
+#include "platform/lock.h"
+
+namespace kw {
+
+namespace {
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr const char* kNewsRule =
+    "          `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-  `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-";
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+}  // namespace
+
+std::string StripColourCodes(std::string_view text) {
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '`') {
+      ++i;  // and the character after it
+      continue;
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
+bool ContainsNoCase(std::string_view sought, std::string_view line) {
+  if (line.size() < sought.size()) return false;
+  return UpText(line).find(UpText(sought)) != std::string::npos;
+}
+
+std::string DropBackslash(std::string_view path) {
+  if (!path.empty() && IsSeparator(path.back())) path.remove_suffix(1);
+  return std::string(path);
+}
+
+void AppendLinesLocked(const std::vector<std::string>& lines, const std::string& file_name,
+                       Clock& clock) {
+  const std::string name = ResolveDosName(file_name);
+  if (!FileThere(name)) {
+    HeldLock lock = LockFile(name, clock);
+    if (!FileThere(name)) WriteFileAtomic(name, "");
+  }
+  std::string text;
+  for (const std::string& line : lines) (text += line) += kLineEnd;
+  HeldLock lock = LockFile(name, clock);
+  AppendToFile(name, text);
+}
+
+bool HostGameIn(const std::string& directory) {
+  return FileThere(directory + "LORD.EXE") || FileThere(directory + "lord");
+}
+
+bool ModuleProgramIn(const std::string& directory, const std::string& program_path) {
+  return FileThere(directory + FileNameOf(program_path)) || FileThere(directory + "KELWICK.EXE");
+}
+
+std::vector<std::string> ModuleListEntry(const std::string& program_path,
+                                         const std::string& lord_path, const std::string& shown_name) {
+  return {program_path + " /N* /G" + DropBackslash(lord_path), shown_name};
+}
+
+void CreateThirdPartyList(Dialogs& dialogs, const std::string& shown_name,
+                          const std::string& file_name, Clock& clock) {
+  {
+    HeldLock lock = LockFile(file_name, clock);
+    std::string text;
+    for (const char* line : kModuleListComments) (text += line) += kLineEnd;
+    // Another process may have made it while we waited for the lock.
+    if (!FileThere(file_name)) WriteFileAtomic(file_name, text);
+  }
+  dialogs.MessageBox(" KELWICK Notice:",
+                     "A new 3RDPARTY.DAT file has been created, using |this file:  " + shown_name);
+}
+
+void CreateNewsFileWithNotice(Dialogs& dialogs, const std::string& shown_name,
+                              const std::string& file_name, Clock& clock) {
+  CreateNewsFileWithHeader(file_name, clock);
+  dialogs.MessageBox(" KELWICK Notice:",
+                     "A new LOGNOW.TXT file has been created, using |this file:  " + shown_name + ".");
+}
+
+const std::vector<std::string>& InstallNotice() {
+  static const std::vector<std::string> lines{
+      " ",
+      "  `@Kelwick `$is building a new home out in the Forest. Are you ",
+      "  `$interested in dropping by, and `0\"helping\" `$him?  You might ",
+      "  `$find some treasures during your visit.  And if you are lucky, ",
+      "  `$perhaps he will not catch you trespassing in his home! ",
+      kNewsRule};
+  return lines;
+}
+
+const std::vector<std::string>& RemoveNotice() {
+  static const std::vector<std::string> lines{
+      " ",
+      "  `@Bad News!! `!The `@Red Dragon `!destroyed `#Kelwick's `!old home earlier today.",
+      "  `#Kelwick `!and his crazy mother vanished after the attack. ", kNewsRule};
+  return lines;
+}
+
+}  // namespace kw

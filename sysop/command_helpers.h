@@ -1,0 +1,68 @@
+// What INSTALL, CONFIG and REMOVE share: their text helpers, the locked
+// appends to the host's files, the creation of a missing module list or news
+// file with its notice, the module list's entry lines, and the news notices.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "ui/dialogs.h"
+
+namespace kw {
+
+// ---- Texts ----
+
+// The text without its colour codes (a backtick and the character after it).
+std::string StripColourCodes(std::string_view text);
+// True when `line`, upper-cased, contains `sought`, upper-cased.
+bool ContainsNoCase(std::string_view sought, std::string_view line);
+// The path without one trailing separator ('/' or '\'), if it has one.
+std::string DropBackslash(std::string_view path);
+
+// ---- Files ----
+
+// Appends the lines, each ended by CR LF, to the file in one write under its
+// lock (so another process's line never lands inside them); a missing file is
+// first created empty, under the lock as well.
+void AppendLinesLocked(const std::vector<std::string>& lines, const std::string& file_name,
+                       Clock& clock);
+
+// The host game's program in a directory: LORD.EXE or the Linux `lord`, in
+// any case.
+bool HostGameIn(const std::string& directory);
+// This program in a directory: a file of the running program's name, or
+// KELWICK.EXE in any case.
+bool ModuleProgramIn(const std::string& directory, const std::string& program_path);
+
+// ---- The host's module list, 3RDPARTY.DAT ----
+
+inline constexpr const char* kModuleListName = "3RDPARTY.DAT";
+inline constexpr const char* kModuleListComments[] = {
+    ";-=-=-=-= LORD'S INTERNAL 3RD PARTY SOFTWARE OPTION =-=-=-",
+    ";EXAMPLE OF CORRECT USAGE:",
+    ";C:\\LORD\\3RD\\PROGRAM.EXE <PARMS>  ---  WILL HAVE LORD.EXE INTERJECT NODE #)",
+    ";`9NAME `3AS `3IT `2APPEARS `%TO `2USERS",
+    ";(YES, TWO LINES ARE NEEDED FOR EACH APP)"};
+
+// The module's two entry lines: the command line the host runs (its node
+// number in place of the '*') and the name players see.
+std::vector<std::string> ModuleListEntry(const std::string& program_path,
+                                         const std::string& lord_path, const std::string& shown_name);
+
+// Under the list's lock creates it holding the five comment lines (unless
+// another process made it meanwhile), then says so in a notice box.
+void CreateThirdPartyList(Dialogs& dialogs, const std::string& shown_name,
+                          const std::string& file_name, Clock& clock);
+
+// Under the news file's lock creates it with its header, then says so.
+void CreateNewsFileWithNotice(Dialogs& dialogs, const std::string& shown_name,
+                              const std::string& file_name, Clock& clock);
+
+// ---- The news notices of INSTALL and REMOVE ----
+
+const std::vector<std::string>& InstallNotice();
+const std::vector<std::string>& RemoveNotice();
+
+}  // namespace kw

@@ -1,0 +1,80 @@
+// CONFIG: new sysop's game name, board name and visit limit in KELWICK4.DAT;
+// the two directories and the sysop's name are carried over from the file.
+#include "console/text.h"
+#include "platform/end_steps.h"
+#include "platform/files.h"
+#include "sysop/command_helpers.h"
+#include "sysop/commands.h"
+#include "sysop/config_file.h"
+
+namespace kw {
+
+void ReconfigureModule(SysopSession& session) {
+  Dialogs& dialogs = session.dialogs;
+  Clock& clock = session.context.clock;
+  session.device.ClearScreen();
+
+  const std::string first_name = session.context.program_dir + kConfigFileName;
+  const std::optional<StoredConfig> first = ReadConfigFile(first_name, clock);
+  if (!first) {
+    dialogs.MessageBox(" KELWICK CONFIG ERROR #1: ", std::string("Unable to find ") + kConfigFileName +
+                                                         "! Have you installed yet? |" +
+                                                         "Searched for:  " + first_name);
+    throw ProgramEnd{0};
+  }
+  // The module directory's own file, which INSTALL wrote, is the one changed.
+  const std::string name = session.OnDisk(WithBackslash(first->config.IgmPath)) + kConfigFileName;
+  const std::optional<StoredConfig> stored = ReadConfigFile(name, clock);
+  if (!stored) {
+    dialogs.MessageBox(" KELWICK CONFIG ERROR #2: ",
+                       "Unable to find " + name + "! Have you installed yet? |" + "Searched for:  " + name);
+    session.Pause(3000);
+    throw ProgramEnd{0};
+  }
+  ModuleConfig config = stored->config;
+  const std::string lord_name = UpText(config.SysopLordName);
+  const std::string bbs_name = UpText(config.BbsName);
+
+  if (!FileThere(name)) {
+    dialogs.MessageBox(" KELWICK CONFIG ERROR #3: ",
+                       "Unable to find your Kelwick's House igm config file. |Searched for:  " + name);
+    return;
+  }
+  dialogs.MessageBox(" KELWICK CONFIG Notice: ",
+                     "Using CANCEL button in a dialog box does NOT cancel the Config |process.  It "
+                     "only cancels that dialog box.  The default value |will then be used, unless "
+                     "you typed in a new value for a variable. ||The CONFIG process *REPLACES* your "
+                     "OLD IGM config file!! ");
+  config.SysopLordName = dialogs.TextPrompt("Sysop's LORD Name:", "", lord_name, 20, PromptCase::kCapitals);
+  config.BbsName = dialogs.TextPrompt("BBS Name:", "", bbs_name, 50, PromptCase::kCapitals);
+  // The preset is 5, not the limit in the file.
+  config.MaxVisitsPerDay = static_cast<uint8_t>(
+      dialogs.NumberPrompt("Max Visits per Day allowed (MAX(5)", " Enter Number ", 5, 1, kMostVisitsPerDay));
+  config.SysopName = UpText(config.SysopName);
+  config.BbsName = UpText(config.BbsName);
+
+  if (dialogs.YesNoBox(" SAVING KELWICK CONFIG: ",
+                       "Do you wish to SAVE your changes to KELWICK4.DAT now? ||Click on YES to "
+                       "UPDATE the file with new values. |Click on NO to CANCEL the Config update "
+                       "process. ")) {
+    WriteConfig(config, session.OnDisk(WithBackslash(config.IgmPath)), clock);
+    dialogs.MessageBox(" KELWICK CONFIG SUCCESS: ",
+                       "Kelwick's House IGM's Config File Update is completed.||The KELWICK4.DAT "
+                       "file was updated with new Config settings.");
+  } else {
+    dialogs.MessageBox(" KELWICK CONFIG Cancelled: ",
+                       "Your KELWICK4.DAT file was NOT updated, as requested.");
+  }
+}
+
+void ConfigCommand(const SysopContext& context) {
+  RequireTerminal(context, "CONFIG");
+  SysopSession session(context);
+  session.device.ClearScreen();
+  if (session.dialogs.OkCancelBox("KELWICK RE-CONFIGURE: ", "Okay to reconfigure " +
+                                                                StripColourCodes(context.module_title) +
+                                                                " IGM?"))
+    ReconfigureModule(session);
+}
+
+}  // namespace kw

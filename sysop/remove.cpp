@@ -1,0 +1,131 @@
+// REMOVE: the module's entries out of the host's module list (copies of the
+// list taken first), and the REMOVE notice in the news; the clean-up
+// questions (clean_up.cpp) follow whatever the sysop answered.
+#include "console/text.h"
+#include "platform/end_steps.h"
+#include "platform/files.h"
+#include "sysop/command_helpers.h"
+#include "sysop/commands.h"
+#include "sysop/config_file.h"
+#include "sysop/news_file.h"
+#include "platform/lock.h"
+
+namespace kw {
+
+namespace {
+
+// The list's names: the first eight characters of "3RDPARTY.DAT" and each
+// extension.
+std::string ListCopy(const std::string& lord_dir, const char* extension) {
+  return ResolveDosName(lord_dir + "3RDPARTY." + extension);
+}
+
+}  // namespace
+
+void RemoveHostEntry(const std::string& list_name, const std::string& work_file,
+                     const std::string& program_path, Clock& clock) {
+  // The list stays locked from the reading to the rewrite, so a line another
+  // process appends meanwhile waits for the new list and is not lost.
+  HeldLock lock = LockFile(list_name, clock);
+  const std::optional<std::string> text = ReadWholeFile(list_name);
+  // Lines are kept whole, however long.
+  const std::vector<std::string> lines = SplitLines(text.value_or(""), std::string::npos);
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    // An entry is two lines: the command line with the program's path, and
+    // the name players see.
+    if (ContainsNoCase(program_path, lines[i]))
+      ++i;
+    else
+      kept.push_back(lines[i]);
+  }
+  EraseIfThere(work_file);
+  AppendLinesLocked(kept, work_file, clock);
+  WriteFileAtomic(list_name, ReadWholeFile(ResolveDosName(work_file)).value_or(""));
+  EraseIfThere(work_file);
+}
+
+RemovedModuleFiles ModuleFilesFromConfig(SysopSession& session) {
+  const std::optional<StoredConfig> stored =
+      ReadConfigFile(session.context.program_dir + kConfigFileName, session.context.clock);
+  // Without a configuration the module's files lie next to the program.
+  const std::string igm_dir = stored && !stored->config.IgmPath.empty()
+                                  ? session.OnDisk(WithBackslash(stored->config.IgmPath))
+                                  : session.context.program_dir;
+  return {igm_dir, session.context.current_dir};
+}
+
+RemovedModuleFiles RemoveModule(SysopSession& session) {
+  Dialogs& dialogs = session.dialogs;
+  Clock& clock = session.context.clock;
+  const std::string& program_dir = session.context.program_dir;
+
+  // 1: the settings INSTALL wrote.
+  const std::optional<StoredConfig> stored = ReadConfigFile(program_dir + kConfigFileName, clock);
+  if (!stored) {
+    dialogs.MessageBox(" KELWICK Un-INSTALL ERROR #1: ",
+                       "Unable to find IGM config file!  Have you installed yet? |Directory Path:  " +
+                           program_dir + "|" + "Searched for file:  " + kConfigFileName);
+    session.Pause(3000);
+    throw ProgramEnd{0};
+  }
+  // 2: the names.
+  const std::string lord_path = WithBackslash(stored->config.LordPath);
+  const std::string lord_dir = session.OnDisk(lord_path);
+  const std::string list_shown = lord_path + kModuleListName;
+  const std::string list = ResolveDosName(lord_dir + kModuleListName);
+  RemovedModuleFiles files = ModuleFilesFromConfig(session);
+
+  // 3: a list to take the entries out of.
+  if (!FileThere(list)) {
+    dialogs.MessageBox(" KELWICK Un-INSTALL ERROR #2: ",
+                       "Unable to find " + list_shown + " file! ||" +
+                           "Creating a new file in your LORD directory. |" + "LORD Path used:  " +
+                           lord_path);
+    CreateThirdPartyList(dialogs, list_shown, list, clock);
+  }
+  // A list we may not write stays as it is, and so do its copies.
+  RequireWritable(list);
+
+  // 4, 5: INSTALL's copy goes; two copies of the list before it changes.
+  EraseIfThere(ListCopy(lord_dir, "CWI"));
+  CopyFile(list, ListCopy(lord_dir, "CWR"));
+  CopyFile(list, ListCopy(lord_dir, "BAK"));
+  const std::string work_file = lord_dir + "3RDPARTY.xyz";
+  EraseIfThere(work_file);
+
+  // 6: every entry of this program out.
+  RemoveHostEntry(list, work_file, session.context.program_path, clock);
+
+  // 7, 8: the news notice, once the list has been rewritten.
+  const std::string news_shown = lord_path + kNewsFileName;
+  const std::string news = ResolveDosName(lord_dir + kNewsFileName);
+  if (!FileThere(news)) {
+    dialogs.MessageBox(" KELWICK UNINSTALL ERROR #3:",
+                       "Unable to find " + news_shown + " file! ||" +
+                           "Creating a new LORD Daily News file. |" + "LORD Path used:  " + lord_path);
+    CreateNewsFileWithNotice(dialogs, news_shown, news, clock);
+  }
+  AppendLinesLocked(RemoveNotice(), news, clock);
+
+  // 9
+  dialogs.MessageBox(" KELWICK UNINSTALL SUCCESS: ", "Un-Install Notice was added to LOGNOW.TXT file.");
+  dialogs.MessageBox(" KELWICK UNINSTALL: ",
+                     "First stage of Kelwick's House Un-Install is completed. ||Executing the IGM "
+                     "Data Files Clean-up process next.");
+  return files;
+}
+
+void RemoveCommand(const SysopContext& context) {
+  RequireTerminal(context, "REMOVE");
+  SysopSession session(context);
+  session.device.ClearScreen();
+  const bool remove = session.dialogs.OkCancelBox(
+      "KELWICK UN-INSTALL: ", "Okay to remove " + StripColourCodes(context.module_title) + " IGM?");
+  // The clean-up follows either way; after a declined removal it finds the
+  // files through the configuration all the same.
+  const RemovedModuleFiles files = remove ? RemoveModule(session) : ModuleFilesFromConfig(session);
+  CleanUpDataFiles(session, files);
+}
+
+}  // namespace kw
