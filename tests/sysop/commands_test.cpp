@@ -1,0 +1,326 @@
+// INSTALL, CONFIG and REMOVE in-process: the dialogs answered with scripted
+// keys on virtual time, the host's and the module's files read back.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/lock.h"
+#include "sysop/command_helpers.h"
+#include "sysop/commands.h"
+#include "sysop/news_file.h"
+#include "tests/harness/run_in_process.h"
+
+namespace kw {
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// A host directory with the game's program, and a module directory holding
+// this program, for one command run in-process.
+class SysopCommand : public ::testing::Test {
+ protected:
+  SysopCommand() {
+    host.Write("LORD.EXE", "game");
+  }
+
+  std::unique_ptr<ProgramUnderTest> Program(const std::string& word) {
+    auto program = std::make_unique<ProgramUnderTest>(std::vector<std::string>{word});
+    program->directory.Write("kelwick", "program");
+    module_dir = program->directory.path();
+    program_path = module_dir + "kelwick";
+    return program;
+  }
+
+  // The answers of an INSTALL that creates nothing on the way.
+  static std::string InstallAnswers(const std::string& lord, const std::string& igm) {
+    return "\r" + lord + "\r" + "n\r" + igm + "\r" + "Jane Sysop\r" + "jane\r" + "My Board\r" + "\b3\r" + "\r";
+  }
+
+  TemporaryDirectory host;
+  std::string module_dir;
+  std::string program_path;
+};
+
+TEST_F(SysopCommand, InstallAsksAgainUntilEachDirectoryHoldsItsProgram) {
+  auto program = Program("install");
+  host.Write("3RDPARTY.DAT", CrLf({"; mine", "/other/door /N*", "`2Other"}));
+  host.Write("LOGNOW.TXT", CrLf({"news"}));
+  TemporaryDirectory empty;
+  program->terminal.AddKeys("\r");                           // OK to install
+  program->terminal.AddKeys(empty.path() + "\r" + "\r");     // no LORD.EXE there: error #1
+  program->terminal.AddKeys(host.path() + "\r");
+  program->terminal.AddKeys("y\r");                          // version data, and its notice
+  program->terminal.AddKeys(empty.path() + "\r" + "\r");     // no program there: error #3
+  program->terminal.AddKeys(module_dir + "\r");
+  program->terminal.AddKeys("\x1b\x1b\x1b\x1b");             // names cancelled, visits cancelled
+  program->terminal.AddKeys("\r");                           // success
+  EXPECT_EQ(program->Start(), 0);
+  EXPECT_EQ(program->terminal.keys_left(), 0u);
+  EXPECT_EQ(program->clock.slept_ms(), 2000);
+
+  const std::string entry = program_path + " /N* /G" + DropBackslash(host.path());
+  EXPECT_EQ(ReadText(host.path() + "3RDPARTY.DAT"),
+            CrLf({"; mine", "/other/door /N*", "`2Other", entry, "`!Kelwick's House`0 v4.30"}));
+  EXPECT_EQ(ReadText(host.path() + "3RDPARTY.CWI"), CrLf({"; mine", "/other/door /N*", "`2Other"}));
+  // Cancelled names are empty; a cancelled visit limit is 5.
+  EXPECT_EQ(ReadText(module_dir + "KELWICK4.DAT"), CrLf({host.path(), module_dir, "", "", "", "5"}));
+  std::vector<std::string> news = {"news"};
+  news.insert(news.end(), InstallNotice().begin(), InstallNotice().end());
+  EXPECT_EQ(ReadText(host.path() + "LOGNOW.TXT"), CrLf(news));
+
+  // The error boxes were shown with their texts.
+  bool saw_error_1 = false, saw_error_3 = false;
+  for (const LocalScreen& screen : program->screens_at_keys()) {
+    saw_error_1 |= screen.Picture().find("LORD.EXE does not exist in that directory!") != std::string::npos;
+    saw_error_3 |= screen.Picture().find("KELWICK.EXE does not exist in that directory!!") != std::string::npos;
+  }
+  EXPECT_TRUE(saw_error_1);
+  EXPECT_TRUE(saw_error_3);
+}
+
+TEST_F(SysopCommand, InstallFindsTheHostGameByItsLinuxNameAndTakesAPathWithoutSeparator) {
+  auto program = Program("INSTALL");
+  std::filesystem::remove(host.path() + "LORD.EXE");
+  host.Write("Lord", "game");
+  host.Write("3rdparty.dat", "");
+  host.Write("lognow.txt", "");
+  program->terminal.AddKeys(InstallAnswers(DropBackslash(host.path()), DropBackslash(module_dir)));
+  EXPECT_EQ(program->Start(), 0);
+  EXPECT_EQ(program->terminal.keys_left(), 0u);
+  // The files as the host spells them; the names upper-cased, the game name
+  // in capitals as typed.
+  EXPECT_EQ(ReadText(host.path() + "3rdparty.dat"),
+            CrLf({program_path + " /N* /G" + DropBackslash(host.path()), "`!Kelwick's House"}));
+  EXPECT_FALSE(Exists(host.path() + "3RDPARTY.DAT"));
+  EXPECT_EQ(ReadText(module_dir + "KELWICK4.DAT"),
+            CrLf({host.path(), module_dir, "JANE SYSOP", "JANE", "MY BOARD", "3"}));
+}
+
+TEST_F(SysopCommand, DeclinedConfirmationsChangeNothing) {
+  for (const char* word : {"INSTALL", "CONFIG"}) {
+    SCOPED_TRACE(word);
+    auto program = Program(word);
+    program->directory.Write("KELWICK4.DAT", CrLf({host.path(), module_dir, "A", "B", "C", "2"}));
+    program->terminal.AddKeys("c");
+    EXPECT_EQ(program->Start(), 0);
+    EXPECT_EQ(ReadText(module_dir + "KELWICK4.DAT"), CrLf({host.path(), module_dir, "A", "B", "C", "2"}));
+    EXPECT_FALSE(Exists(host.path() + "3RDPARTY.DAT"));
+    EXPECT_EQ(program->clock.slept_ms(), 2000);
+  }
+}
+
+TEST_F(SysopCommand, WithoutATerminalNothingIsAskedAndNothingChanges) {
+  for (const char* word : {"INSTALL", "config", "Remove"}) {
+    SCOPED_TRACE(word);
+    ProgramUnderTest program({word}, TerminalMode::kDetached);
+    program.directory.Write("KELWICK4.DAT", CrLf({host.path(), program.directory.path(), "", "", "", "2"}));
+    host.Write("3RDPARTY.DAT", CrLf({program.directory.path() + "kelwick /N* /G", "x"}));
+    EXPECT_EQ(program.Start(), 2);
+    ASSERT_EQ(program.terminal.sysop_reports().size(), 1u);
+    EXPECT_NE(program.terminal.sysop_reports()[0].find("needs a terminal"), std::string::npos);
+    EXPECT_EQ(ReadText(host.path() + "3RDPARTY.DAT"), CrLf({program.directory.path() + "kelwick /N* /G", "x"}));
+    EXPECT_TRUE(Exists(program.directory.path() + "KELWICK4.DAT"));
+    EXPECT_FALSE(Exists(host.path() + "LOGNOW.TXT"));
+    EXPECT_EQ(program.clock.slept_ms(), 0);
+  }
+}
+
+TEST_F(SysopCommand, ConfigCancelledPromptsKeepTheOldNamesInCapitalsAndStoreFive) {
+  auto program = Program("CONFIG");
+  program->directory.Write("KELWICK4.DAT",
+                           CrLf({host.path(), module_dir, "Jane Sysop", "jane", "My Board", "2"}));
+  program->terminal.AddKeys("\r\r");            // OK, the notice
+  program->terminal.AddKeys("\x1b\x1b\x1b");    // both names and the limit cancelled
+  program->terminal.AddKeys("y\r");             // save, success
+  EXPECT_EQ(program->Start(), 0);
+  EXPECT_EQ(program->terminal.keys_left(), 0u);
+  EXPECT_EQ(ReadText(module_dir + "KELWICK4.DAT"),
+            CrLf({host.path(), module_dir, "JANE SYSOP", "JANE", "MY BOARD", "5"}));
+}
+
+TEST_F(SysopCommand, ConfigAnsweredNoWritesNothing) {
+  auto program = Program("CONFIG");
+  const std::string before = CrLf({host.path(), module_dir, "Jane", "jane", "Board", "2"});
+  program->directory.Write("KELWICK4.DAT", before);
+  program->terminal.AddKeys("\r\r" "\b\b\b\bbob\r" "\r" "\r" "n\r");
+  EXPECT_EQ(program->Start(), 0);
+  EXPECT_EQ(program->terminal.keys_left(), 0u);
+  EXPECT_EQ(ReadText(module_dir + "KELWICK4.DAT"), before);
+}
+
+TEST_F(SysopCommand, ConfigWithTheModuleDirectoryGoneEndsAfterItsErrorBox) {
+  auto program = Program("CONFIG");
+  program->directory.Write("KELWICK4.DAT", CrLf({host.path(), "/no/such/dir/", "A", "B", "C", "2"}));
+  program->terminal.AddKeys("\r\r");  // OK, the error box
+  EXPECT_EQ(program->Start(), 0);
+  EXPECT_EQ(program->clock.slept_ms(), 3000);  // its own 3 seconds, not the 2 after a command
+  ASSERT_FALSE(program->screens_at_keys().empty());
+  EXPECT_NE(program->screens_at_keys().back().Picture().find("/no/such/dir/KELWICK4.DAT! Have you"),
+            std::string::npos);
+}
+
+TEST_F(SysopCommand, RemoveWithoutConfigurationEndsBeforeTheCleanUp) {
+  auto program = Program("REMOVE");
+  program->directory.Write("KELWPLAY.DAT", "x");
+  program->terminal.AddKeys("\r\r");  // OK, the error box
+  EXPECT_EQ(program->Start(), 0);
+  EXPECT_EQ(program->terminal.keys_left(), 0u);
+  EXPECT_EQ(program->clock.slept_ms(), 3000);
+  EXPECT_TRUE(Exists(module_dir + "KELWPLAY.DAT"));
+}
+
+TEST_F(SysopCommand, RemoveOnAHostWithoutAListCreatesItWithItsCommentsAndKeepsThem) {
+  auto program = Program("REMOVE");
+  program->directory.Write("KELWICK4.DAT", CrLf({host.path(), module_dir, "", "", "", "2"}));
+  // OK, error #2, the notice, the news error and its notice, two success
+  // boxes, then skip the clean-up and its advisory.
+  program->terminal.AddKeys("\r" "\r\r" "\r\r" "\r\r" "y\r");
+  EXPECT_EQ(program->Start(), 0);
+  EXPECT_EQ(program->terminal.keys_left(), 0u);
+  std::vector<std::string> comments(std::begin(kModuleListComments), std::end(kModuleListComments));
+  EXPECT_EQ(ReadText(host.path() + "3RDPARTY.DAT"), CrLf(comments));
+  EXPECT_EQ(ReadText(host.path() + "3RDPARTY.CWR"), CrLf(comments));
+  EXPECT_EQ(ReadText(host.path() + "3RDPARTY.BAK"), CrLf(comments));
+  std::vector<std::string> news{kNewsHeader[0], kNewsHeader[1]};
+  news.insert(news.end(), RemoveNotice().begin(), RemoveNotice().end());
+  EXPECT_EQ(ReadText(host.path() + "LOGNOW.TXT"), CrLf(news));
+  EXPECT_EQ(program->clock.slept_ms(), 3000 + 2000);
+  EXPECT_TRUE(Exists(module_dir + "KELWICK4.DAT"));
+}
+
+TEST_F(SysopCommand, DeclinedRemoveStillFindsTheFilesToCleanUp) {
+  auto program = Program("REMOVE");
+  TemporaryDirectory igm;  // the module's files where KELWICK4.DAT says
+  program->directory.Write("KELWICK4.DAT", CrLf({host.path(), igm.path(), "", "", "", "2"}));
+  igm.Write("KELWPLAY.DAT", "x");
+  igm.Write("KELWHIST.TXT", "x");
+  host.Write("3RDPARTY.DAT", CrLf({program_path + " /N* /G/x", "name"}));
+  // Cancel; start the deletion; Yes to the database, No to the rest but the
+  // history notes.
+  program->terminal.AddKeys("c" "n\r" "y\r" "n\r" "n\r" "n\r" "n\r" "n\r" "y\r");
+  EXPECT_EQ(program->Start(), 0);
+  EXPECT_EQ(program->terminal.keys_left(), 0u);
+  EXPECT_FALSE(Exists(igm.path() + "KELWPLAY.DAT"));
+  EXPECT_FALSE(Exists(igm.path() + "KELWHIST.TXT"));
+  EXPECT_EQ(ReadText(host.path() + "3RDPARTY.DAT"), CrLf({program_path + " /N* /G/x", "name"}));
+}
+
+TEST(RemoveHostEntry, TakesOutEveryEntryOfThisProgramAndKeepsTheRestInOrder) {
+  const std::string me = "/bbs/lord/kelwick/kelwick";
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"two entries among others",
+       {";comment", me + " /N* /G/bbs/lord", "`!Kelwick's House", "/other /N*", "`2Other",
+        me + " /N* /G/bbs/lord", "`!Kelwick's House`0 v4.30", ";end"},
+       {";comment", "/other /N*", "`2Other", ";end"}},
+      {"only the entry", {me + " /N* /G/bbs/lord", "`!Kelwick's House"}, {}},
+      {"the path in another case", {"/BBS/LORD/KELWICK/KELWICK /N*", "x", "y"}, {"y"}},
+      {"a comment naming the program takes its next line along", {";" + me, "`2Other", "z"}, {"z"}},
+      {"another copy's entry stays", {"/elsewhere/kelwick /N*", "x"}, {"/elsewhere/kelwick /N*", "x"}},
+      {"a last line without its line end, and a long one",
+       {std::string(300, 'q'), me, "name"}, {std::string(300, 'q')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory host;
+    std::string text = CrLf(c.lines);
+    host.Write("3RDPARTY.DAT", text.substr(0, text.size() - 2));
+    host.Write("3RDPARTY.xyz", "leftover");
+    VirtualClock clock;
+    RemoveHostEntry(host.path() + "3RDPARTY.DAT", host.path() + "3RDPARTY.xyz", me, clock);
+    EXPECT_EQ(ReadText(host.path() + "3RDPARTY.DAT"), CrLf(c.kept));
+    EXPECT_FALSE(Exists(host.path() + "3RDPARTY.xyz"));
+    EXPECT_FALSE(Exists(host.path() + "3RDPARTY.DAX"));
+  }
+}
+
+// Another process appending to the module list and the news under their
+// locks while REMOVE rewrites the list and adds its notice, again and again:
+// none of its lines may be lost. (Real processes and the real clock: the
+// lock protocol is what is tested.)
+TEST(RemoveHostEntry, LosesNoLineAnotherProcessAppendsMeanwhile) {
+  TemporaryDirectory host;
+  const std::string me = "/bbs/kelwick/kelwick";
+  const std::string list = host.Write("3RDPARTY.DAT", CrLf({me + " /N* /G/bbs", "name"}));
+  const std::string news = host.Write("LOGNOW.TXT", "");
+  constexpr int kLines = 100;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SystemClock clock;
+    for (int i = 0; i < kLines; ++i) {
+      for (const std::string* file : {&list, &news}) {
+        HeldLock lock = LockFile(*file, clock);
+        AppendToFile(*file, "line " + std::to_string(i) + "\r\n");
+      }
+      ::usleep(200);
+    }
+    ::_exit(0);
+  }
+  SystemClock clock;
+  int rounds = 0, status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    RemoveHostEntry(list, host.path() + "3RDPARTY.xyz", me, clock);
+    AppendLinesLocked(RemoveNotice(), news, clock);
+    AppendLinesLocked(ModuleListEntry(me, "/bbs", "name"), list, clock);
+    ++rounds;
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GT(rounds, 10);
+  for (const std::string* file : {&list, &news}) {
+    SCOPED_TRACE(*file);
+    const std::vector<std::string> lines = SplitLines(ReadText(*file));
+    int next = 0;
+    for (const std::string& line : lines)
+      if (line.rfind("line ", 0) == 0 && line == "line " + std::to_string(next)) ++next;
+    EXPECT_EQ(next, kLines);
+  }
+  // The notices stayed whole: each of its lines as often as the first.
+  const std::string text = ReadText(news);
+  size_t count = 0;
+  for (size_t at = text.find(RemoveNotice()[1]); at != std::string::npos; at = text.find(RemoveNotice()[1], at + 1))
+    ++count;
+  EXPECT_EQ(count, static_cast<size_t>(rounds));
+}
+
+TEST(SysopText, Helpers) {
+  EXPECT_EQ(StripColourCodes("`!Kelwick's House`0 v4.30"), "Kelwick's House v4.30");
+  EXPECT_EQ(StripColourCodes("a``b`"), "ab");
+  EXPECT_TRUE(ContainsNoCase("/Bbs/Kelwick", "x /bbs/KELWICK /N*"));
+  EXPECT_FALSE(ContainsNoCase("/bbs/kelwick", "/bbs"));
+  EXPECT_FALSE(ContainsNoCase("/bbs/kelwick", "/bbs/kelwic"));
+  EXPECT_EQ(DropBackslash("/bbs/lord/"), "/bbs/lord");
+  EXPECT_EQ(DropBackslash("C:\\LORD\\"), "C:\\LORD");
+  EXPECT_EQ(DropBackslash("/bbs/lord"), "/bbs/lord");
+  EXPECT_EQ(DropBackslash(""), "");
+  EXPECT_EQ(ModuleListEntry("/m/kelwick", "/bbs/lord/", "n"),
+            (std::vector<std::string>{"/m/kelwick /N* /G/bbs/lord", "n"}));
+  EXPECT_EQ(ModuleListEntry("/m/kelwick", "", "n")[0], "/m/kelwick /N* /G");
+}
+
+}  // namespace
+}  // namespace kw
