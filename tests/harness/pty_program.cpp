@@ -1,0 +1,106 @@
+#include "tests/harness/pty_program.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kw {
+
+namespace {
+using SteadyClock = std::chrono::steady_clock;
+}  // namespace
+
+PtyProgram::PtyProgram(const PtyLaunch& launch) {
+  winsize size{};
+  size.ws_row = LocalScreen::kRows;
+  size.ws_col = LocalScreen::kColumns;
+  // Looked up before the fork: the child calls only what is safe there.
+  const passwd* nobody = launch.unprivileged && ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+  const uid_t uid = nobody ? nobody->pw_uid : 0;
+  const gid_t gid = nobody ? nobody->pw_gid : 0;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(launch.program.c_str()));
+  for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  child_ = ::forkpty(&controller_, nullptr, nullptr, &size);
+  if (child_ == 0) {
+    ::setenv("LANG", "C", 1);
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_CTYPE");
+    if (!launch.directory.empty() && ::chdir(launch.directory.c_str()) != 0) ::_exit(126);
+    if (nobody && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+      ::_exit(125);
+    ::execv(launch.program.c_str(), argv.data());
+    ::_exit(127);
+  }
+}
+
+PtyProgram::~PtyProgram() {
+  if (child_ > 0 && !reaped_) {
+    ::kill(child_, SIGKILL);
+    ::waitpid(child_, nullptr, 0);
+  }
+  if (controller_ >= 0) ::close(controller_);
+}
+
+template <typename Done>
+bool PtyProgram::ReadUntil(Done done, std::chrono::milliseconds limit) {
+  const auto deadline = SteadyClock::now() + limit;
+  char buffer[4096];
+  while (!done()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+    if (left.count() <= 0) return false;
+    pollfd wait{controller_, POLLIN, 0};
+    if (::poll(&wait, 1, static_cast<int>(left.count())) <= 0) continue;
+    const ssize_t got = ::read(controller_, buffer, sizeof buffer);
+    if (got <= 0) return done();  // EIO: the program closed its side
+    screen_.Render(std::string_view(buffer, static_cast<size_t>(got)));
+  }
+  return true;
+}
+
+bool PtyProgram::WaitFor(std::string_view text, std::chrono::milliseconds limit) {
+  return ReadUntil([&] { return ScreenHolds(text); }, limit);
+}
+
+bool PtyProgram::WaitForGone(std::string_view text, std::chrono::milliseconds limit) {
+  return ReadUntil([&] { return !ScreenHolds(text); }, limit);
+}
+
+void PtyProgram::Type(std::string_view keys) {
+  while (!keys.empty()) {
+    const ssize_t put = ::write(controller_, keys.data(), keys.size());
+    if (put <= 0) return;
+    keys.remove_prefix(static_cast<size_t>(put));
+  }
+}
+
+int PtyProgram::ExitCode(std::chrono::milliseconds limit) {
+  const auto deadline = SteadyClock::now() + limit;
+  int status = 0;
+  while (SteadyClock::now() < deadline) {
+    if (::waitpid(child_, &status, WNOHANG) == child_) {
+      reaped_ = true;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    // Keep draining, so a full terminal buffer cannot stall the program.
+    ReadUntil([] { return false; }, std::chrono::milliseconds(50));
+  }
+  return -1;
+}
+
+bool PtyProgram::ScreenHolds(std::string_view text) const {
+  return screen_.Picture().find(text) != std::string::npos;
+}
+
+std::string PtyProgram::Row(int row) const {
+  const std::string text = screen_.RowText(row);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+}  // namespace kw

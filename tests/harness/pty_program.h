@@ -1,0 +1,67 @@
+// A real program on a pseudo-terminal of 80 x 25, for the process-level
+// tests: what it draws is read back through our own ANSI interpreter into a
+// LocalScreen, keys are typed on the controller side, and its exit code is
+// waited for. The program gets plain bytes (LANG=C), so code page 437 comes
+// through as it is.
+//
+//   PtyProgram program({KELWICK_BINARY, {"INSTALL"}, directory});
+//   ASSERT_TRUE(program.WaitFor("Enter path to LORD directory:"));
+//   program.Type("/bbs/lord\r");
+//   EXPECT_EQ(program.ExitCode(), 0);
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/screen.h"
+
+namespace kw {
+
+struct PtyLaunch {
+  std::string program;
+  std::vector<std::string> args;
+  std::string directory;  // the program's current directory ("" keeps ours)
+  // Run as the unprivileged user "nobody" when the tests run as root, so
+  // file modes apply to it.
+  bool unprivileged = false;
+};
+
+class PtyProgram {
+ public:
+  explicit PtyProgram(const PtyLaunch& launch);
+  ~PtyProgram();
+  PtyProgram(const PtyProgram&) = delete;
+  PtyProgram& operator=(const PtyProgram&) = delete;
+
+  // Reads the program's output until the screen holds `text` (true) or the
+  // time runs out or the program closes its side (false).
+  bool WaitFor(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Reads until the screen no longer holds `text`.
+  bool WaitForGone(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  void Type(std::string_view keys);
+  // Waits for the exit, reading all the while; -1 when it did not end in time
+  // (it is then killed).
+  int ExitCode(std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+  const LocalScreen& screen() const { return screen_; }
+  bool ScreenHolds(std::string_view text) const;
+  // A row without its trailing blanks.
+  std::string Row(int row) const;
+  int controller() const { return controller_; }
+
+ private:
+  // Feeds output for at most `limit`; false when the program closed its side.
+  template <typename Done>
+  bool ReadUntil(Done done, std::chrono::milliseconds limit);
+
+  int controller_ = -1;
+  pid_t child_ = -1;
+  bool reaped_ = false;
+  LocalScreen screen_;
+};
+
+}  // namespace kw
