@@ -20,34 +20,32 @@ struct CleanUpQuestion {
 };
 
 constexpr CleanUpQuestion kQuestions[] = {
-    {"KELWPLAY.DAT", Where::kModuleDirectory, " KELWPLAY.DAT DELETION: ",
-     "Do you want to delete the IGM's Player Database File?",
+    {"KELWPLAY.DAT", Where::kModuleDirectory,
+     " KELWPLAY.DAT DELETION: ", "Do you want to delete the IGM's Player Database File?",
      "The IGM's KELWPLAY.DAT file has been deleted.",
      "Your KELWPLAY.DAT file was not deleted, as requested.", nullptr},
-    {"KELWBACK.DAT", Where::kModuleDirectory, " KELWBACK.DAT DELETION: ",
-     "Do you want to delete the Player Database Backup File?",
+    {"KELWBACK.DAT", Where::kModuleDirectory,
+     " KELWBACK.DAT DELETION: ", "Do you want to delete the Player Database Backup File?",
      "The IGM's KELWBACK.DAT file has been deleted.",
      "Your KELWBACK.DAT file was not deleted, as requested.", nullptr},
-    {"KELWTIME.DAT", Where::kModuleDirectory, " KELWTIME.DAT DELETION: ",
-     "Do you want to delete the Time/Date Usage File?",
+    {"KELWTIME.DAT", Where::kModuleDirectory,
+     " KELWTIME.DAT DELETION: ", "Do you want to delete the Time/Date Usage File?",
      "The IGM's KELWTIME.DAT file has been deleted.",
      "Your KELWTIME.DAT file was not deleted, as requested.", nullptr},
-    {"KELW-USE.TXT", Where::kModuleDirectory, " KELW-USE.TXT DELETION: ",
-     "Do you want to delete the Usage Reports File?",
+    {"KELW-USE.TXT", Where::kModuleDirectory,
+     " KELW-USE.TXT DELETION: ", "Do you want to delete the Usage Reports File?",
      "The IGM's KELW-USE.TXT file has been deleted.",
      "Your KELW-USE.TXT file was not deleted, as requested.", " Usage Report DELETION: "},
     // The configuration the module reads lies in the module directory.
     {"KELWICK4.DAT", Where::kModuleDirectory, " KELWICK4.DAT DELETION: ",
-     "Do you want to delete the IGM Config File?",
-     "The IGM's KELWICK4.DAT file has been deleted.",
+     "Do you want to delete the IGM Config File?", "The IGM's KELWICK4.DAT file has been deleted.",
      "Your KELWICK4.DAT file was not deleted, as requested.", nullptr},
-    {"KELWEDIT.CFG", Where::kEditorDirectory, " KELWEDIT.CFG DELETION: ",
-     "Do you want to delete the config file used by KELWEDIT.EXE?",
+    {"KELWEDIT.CFG", Where::kEditorDirectory,
+     " KELWEDIT.CFG DELETION: ", "Do you want to delete the config file used by KELWEDIT.EXE?",
      "The IGM's KELWEDIT.CFG file has been deleted.",
      "Your KELWEDIT.CFG file was not deleted, as requested.", nullptr},
     {"KELWHIST.TXT", Where::kModuleDirectory, " KELWHIST.TXT DELETION: ",
-     "Do you want to delete the IGM History File?",
-     "The IGM's KELWHIST.TXT file has been deleted.",
+     "Do you want to delete the IGM History File?", "The IGM's KELWHIST.TXT file has been deleted.",
      "Your KELWHIST.TXT file was not deleted, as requested.", nullptr},
 };
 
@@ -68,7 +66,8 @@ void CleanUpDataFiles(SysopSession& session, const RemovedModuleFiles& files) {
     return;
   }
   for (const CleanUpQuestion& q : kQuestions) {
-    const std::string& directory = q.where == Where::kModuleDirectory ? files.igm_dir : files.editor_dir;
+    const std::string& directory =
+        q.where == Where::kModuleDirectory ? files.igm_dir : files.editor_dir;
     const char* answer_title = q.answer_title ? q.answer_title : q.title;
     if (dialogs.YesNoBox(q.title, q.question)) {
       DeleteFile(directory + q.file);

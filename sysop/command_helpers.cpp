@@ -59,7 +59,8 @@ bool ModuleProgramIn(const std::string& directory, const std::string& program_pa
 }
 
 std::vector<std::string> ModuleListEntry(const std::string& program_path,
-                                         const std::string& lord_path, const std::string& shown_name) {
+                                         const std::string& lord_path,
+                                         const std::string& shown_name) {
   return {program_path + " /N* /G" + DropBackslash(lord_path), shown_name};
 }
 
@@ -79,8 +80,9 @@ void CreateThirdPartyList(Dialogs& dialogs, const std::string& shown_name,
 void CreateNewsFileWithNotice(Dialogs& dialogs, const std::string& shown_name,
                               const std::string& file_name, Clock& clock) {
   CreateNewsFileWithHeader(file_name, clock);
-  dialogs.MessageBox(" KELWICK Notice:",
-                     "A new LOGNOW.TXT file has been created, using |this file:  " + shown_name + ".");
+  dialogs.MessageBox(
+      " KELWICK Notice:",
+      "A new LOGNOW.TXT file has been created, using |this file:  " + shown_name + ".");
 }
 
 const std::vector<std::string>& InstallNotice() {
@@ -96,8 +98,7 @@ const std::vector<std::string>& InstallNotice() {
 
 const std::vector<std::string>& RemoveNotice() {
   static const std::vector<std::string> lines{
-      " ",
-      "  `@Bad News!! `!The `@Red Dragon `!destroyed `#Kelwick's `!old home earlier today.",
+      " ", "  `@Bad News!! `!The `@Red Dragon `!destroyed `#Kelwick's `!old home earlier today.",
       "  `#Kelwick `!and his crazy mother vanished after the attack. ", kNewsRule};
   return lines;
 }

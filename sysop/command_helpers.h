@@ -40,16 +40,15 @@ bool ModuleProgramIn(const std::string& directory, const std::string& program_pa
 
 inline constexpr const char* kModuleListName = "3RDPARTY.DAT";
 inline constexpr const char* kModuleListComments[] = {
-    ";-=-=-=-= LORD'S INTERNAL 3RD PARTY SOFTWARE OPTION =-=-=-",
-    ";EXAMPLE OF CORRECT USAGE:",
+    ";-=-=-=-= LORD'S INTERNAL 3RD PARTY SOFTWARE OPTION =-=-=-", ";EXAMPLE OF CORRECT USAGE:",
     ";C:\\LORD\\3RD\\PROGRAM.EXE <PARMS>  ---  WILL HAVE LORD.EXE INTERJECT NODE #)",
-    ";`9NAME `3AS `3IT `2APPEARS `%TO `2USERS",
-    ";(YES, TWO LINES ARE NEEDED FOR EACH APP)"};
+    ";`9NAME `3AS `3IT `2APPEARS `%TO `2USERS", ";(YES, TWO LINES ARE NEEDED FOR EACH APP)"};
 
 // The module's two entry lines: the command line the host runs (its node
 // number in place of the '*') and the name players see.
 std::vector<std::string> ModuleListEntry(const std::string& program_path,
-                                         const std::string& lord_path, const std::string& shown_name);
+                                         const std::string& lord_path,
+                                         const std::string& shown_name);
 
 // Under the list's lock creates it holding the five comment lines (unless
 // another process made it meanwhile), then says so in a notice box.

@@ -16,10 +16,11 @@ constexpr size_t kLongestPath = 79;
 
 // A directory typed until `holds` finds the program it must hold.
 std::string AskForDirectory(SysopSession& session, const char* prompt, const char* error_title,
-                            const char* error_text, bool (*holds)(SysopSession&, const std::string&)) {
+                            const char* error_text,
+                            bool (*holds)(SysopSession&, const std::string&)) {
   for (;;) {
-    const std::string path =
-        WithBackslash(session.dialogs.TextPrompt(prompt, "", "", kLongestPath, PromptCase::kCapitals));
+    const std::string path = WithBackslash(
+        session.dialogs.TextPrompt(prompt, "", "", kLongestPath, PromptCase::kCapitals));
     if (holds(session, session.OnDisk(path))) return path;
     session.dialogs.MessageBox(error_title, error_text);
   }
@@ -83,11 +84,13 @@ void InstallModule(SysopSession& session) {
       [](SysopSession& s, const std::string& directory) {
         return ModuleProgramIn(directory, s.context.program_path);
       });
-  config.SysopName = dialogs.TextPrompt("Sysop's First/Last Name:", "", "", 79, PromptCase::kCapitals);
-  config.SysopLordName = dialogs.TextPrompt("Sysop's LORD Name:", "", "", 20, PromptCase::kCapitals);
+  config.SysopName =
+      dialogs.TextPrompt("Sysop's First/Last Name:", "", "", 79, PromptCase::kCapitals);
+  config.SysopLordName =
+      dialogs.TextPrompt("Sysop's LORD Name:", "", "", 20, PromptCase::kCapitals);
   config.BbsName = dialogs.TextPrompt("BBS Name:", "", "", 50, PromptCase::kCapitals);
-  config.MaxVisitsPerDay = static_cast<uint8_t>(
-      dialogs.NumberPrompt("Max Visits per Day allowed (MAX(5)", " Enter Number ", 5, 1, kMostVisitsPerDay));
+  config.MaxVisitsPerDay = static_cast<uint8_t>(dialogs.NumberPrompt(
+      "Max Visits per Day allowed (MAX(5)", " Enter Number ", 5, 1, kMostVisitsPerDay));
   config.SysopName = UpText(config.SysopName);
   config.BbsName = UpText(config.BbsName);
 
@@ -112,8 +115,9 @@ void InstallModule(SysopSession& session) {
 void InstallCommand(const SysopContext& context) {
   RequireTerminal(context, "INSTALL");
   SysopSession session(context);
-  if (session.dialogs.OkCancelBox(" KELWICK INSTALL: ",
-                                  "Okay to install " + StripColourCodes(context.module_title) + " IGM?"))
+  if (session.dialogs.OkCancelBox(
+          " KELWICK INSTALL: ",
+          "Okay to install " + StripColourCodes(context.module_title) + " IGM?"))
     InstallModule(session);
 }
 

@@ -17,17 +17,18 @@ void ReconfigureModule(SysopSession& session) {
   const std::string first_name = session.context.program_dir + kConfigFileName;
   const std::optional<StoredConfig> first = ReadConfigFile(first_name, clock);
   if (!first) {
-    dialogs.MessageBox(" KELWICK CONFIG ERROR #1: ", std::string("Unable to find ") + kConfigFileName +
-                                                         "! Have you installed yet? |" +
-                                                         "Searched for:  " + first_name);
+    dialogs.MessageBox(" KELWICK CONFIG ERROR #1: ",
+                       std::string("Unable to find ") + kConfigFileName +
+                           "! Have you installed yet? |" + "Searched for:  " + first_name);
     throw ProgramEnd{0};
   }
   // The module directory's own file, which INSTALL wrote, is the one changed.
   const std::string name = session.OnDisk(WithBackslash(first->config.IgmPath)) + kConfigFileName;
   const std::optional<StoredConfig> stored = ReadConfigFile(name, clock);
   if (!stored) {
-    dialogs.MessageBox(" KELWICK CONFIG ERROR #2: ",
-                       "Unable to find " + name + "! Have you installed yet? |" + "Searched for:  " + name);
+    dialogs.MessageBox(
+        " KELWICK CONFIG ERROR #2: ",
+        "Unable to find " + name + "! Have you installed yet? |" + "Searched for:  " + name);
     session.Pause(3000);
     throw ProgramEnd{0};
   }
@@ -36,20 +37,23 @@ void ReconfigureModule(SysopSession& session) {
   const std::string bbs_name = UpText(config.BbsName);
 
   if (!FileThere(name)) {
-    dialogs.MessageBox(" KELWICK CONFIG ERROR #3: ",
-                       "Unable to find your Kelwick's House igm config file. |Searched for:  " + name);
+    dialogs.MessageBox(
+        " KELWICK CONFIG ERROR #3: ",
+        "Unable to find your Kelwick's House igm config file. |Searched for:  " + name);
     return;
   }
-  dialogs.MessageBox(" KELWICK CONFIG Notice: ",
-                     "Using CANCEL button in a dialog box does NOT cancel the Config |process.  It "
-                     "only cancels that dialog box.  The default value |will then be used, unless "
-                     "you typed in a new value for a variable. ||The CONFIG process *REPLACES* your "
-                     "OLD IGM config file!! ");
-  config.SysopLordName = dialogs.TextPrompt("Sysop's LORD Name:", "", lord_name, 20, PromptCase::kCapitals);
+  dialogs.MessageBox(
+      " KELWICK CONFIG Notice: ",
+      "Using CANCEL button in a dialog box does NOT cancel the Config |process.  It "
+      "only cancels that dialog box.  The default value |will then be used, unless "
+      "you typed in a new value for a variable. ||The CONFIG process *REPLACES* your "
+      "OLD IGM config file!! ");
+  config.SysopLordName =
+      dialogs.TextPrompt("Sysop's LORD Name:", "", lord_name, 20, PromptCase::kCapitals);
   config.BbsName = dialogs.TextPrompt("BBS Name:", "", bbs_name, 50, PromptCase::kCapitals);
   // The preset is 5, not the limit in the file.
-  config.MaxVisitsPerDay = static_cast<uint8_t>(
-      dialogs.NumberPrompt("Max Visits per Day allowed (MAX(5)", " Enter Number ", 5, 1, kMostVisitsPerDay));
+  config.MaxVisitsPerDay = static_cast<uint8_t>(dialogs.NumberPrompt(
+      "Max Visits per Day allowed (MAX(5)", " Enter Number ", 5, 1, kMostVisitsPerDay));
   config.SysopName = UpText(config.SysopName);
   config.BbsName = UpText(config.BbsName);
 
@@ -71,9 +75,9 @@ void ConfigCommand(const SysopContext& context) {
   RequireTerminal(context, "CONFIG");
   SysopSession session(context);
   session.device.ClearScreen();
-  if (session.dialogs.OkCancelBox("KELWICK RE-CONFIGURE: ", "Okay to reconfigure " +
-                                                                StripColourCodes(context.module_title) +
-                                                                " IGM?"))
+  if (session.dialogs.OkCancelBox(
+          "KELWICK RE-CONFIGURE: ",
+          "Okay to reconfigure " + StripColourCodes(context.module_title) + " IGM?"))
     ReconfigureModule(session);
 }
 

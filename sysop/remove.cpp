@@ -20,6 +20,15 @@ std::string ListCopy(const std::string& lord_dir, const char* extension) {
   return ResolveDosName(lord_dir + "3RDPARTY." + extension);
 }
 
+RemovedModuleFiles FilesNamedFrom(const SysopSession& session,
+                                  const std::optional<StoredConfig>& stored) {
+  // Without a configuration the module's files lie next to the program.
+  const std::string igm_dir = stored && !stored->config.IgmPath.empty()
+                                  ? session.OnDisk(WithBackslash(stored->config.IgmPath))
+                                  : session.context.program_dir;
+  return {igm_dir, session.context.current_dir};
+}
+
 }  // namespace
 
 void RemoveHostEntry(const std::string& list_name, const std::string& work_file,
@@ -39,20 +48,15 @@ void RemoveHostEntry(const std::string& list_name, const std::string& work_file,
     else
       kept.push_back(lines[i]);
   }
-  EraseIfThere(work_file);
+  EraseIfThere(work_file);  // a leftover of a run that was stopped
   AppendLinesLocked(kept, work_file, clock);
   WriteFileAtomic(list_name, ReadWholeFile(ResolveDosName(work_file)).value_or(""));
   EraseIfThere(work_file);
 }
 
 RemovedModuleFiles ModuleFilesFromConfig(SysopSession& session) {
-  const std::optional<StoredConfig> stored =
-      ReadConfigFile(session.context.program_dir + kConfigFileName, session.context.clock);
-  // Without a configuration the module's files lie next to the program.
-  const std::string igm_dir = stored && !stored->config.IgmPath.empty()
-                                  ? session.OnDisk(WithBackslash(stored->config.IgmPath))
-                                  : session.context.program_dir;
-  return {igm_dir, session.context.current_dir};
+  return FilesNamedFrom(session, ReadConfigFile(session.context.program_dir + kConfigFileName,
+                                                session.context.clock));
 }
 
 RemovedModuleFiles RemoveModule(SysopSession& session) {
@@ -63,9 +67,10 @@ RemovedModuleFiles RemoveModule(SysopSession& session) {
   // 1: the settings INSTALL wrote.
   const std::optional<StoredConfig> stored = ReadConfigFile(program_dir + kConfigFileName, clock);
   if (!stored) {
-    dialogs.MessageBox(" KELWICK Un-INSTALL ERROR #1: ",
-                       "Unable to find IGM config file!  Have you installed yet? |Directory Path:  " +
-                           program_dir + "|" + "Searched for file:  " + kConfigFileName);
+    dialogs.MessageBox(
+        " KELWICK Un-INSTALL ERROR #1: ",
+        "Unable to find IGM config file!  Have you installed yet? |Directory Path:  " +
+            program_dir + "|" + "Searched for file:  " + kConfigFileName);
     session.Pause(3000);
     throw ProgramEnd{0};
   }
@@ -74,14 +79,13 @@ RemovedModuleFiles RemoveModule(SysopSession& session) {
   const std::string lord_dir = session.OnDisk(lord_path);
   const std::string list_shown = lord_path + kModuleListName;
   const std::string list = ResolveDosName(lord_dir + kModuleListName);
-  RemovedModuleFiles files = ModuleFilesFromConfig(session);
 
   // 3: a list to take the entries out of.
   if (!FileThere(list)) {
     dialogs.MessageBox(" KELWICK Un-INSTALL ERROR #2: ",
                        "Unable to find " + list_shown + " file! ||" +
-                           "Creating a new file in your LORD directory. |" + "LORD Path used:  " +
-                           lord_path);
+                           "Creating a new file in your LORD directory. |" +
+                           "LORD Path used:  " + lord_path);
     CreateThirdPartyList(dialogs, list_shown, list, clock);
   }
   // A list we may not write stays as it is, and so do its copies.
@@ -91,11 +95,9 @@ RemovedModuleFiles RemoveModule(SysopSession& session) {
   EraseIfThere(ListCopy(lord_dir, "CWI"));
   CopyFile(list, ListCopy(lord_dir, "CWR"));
   CopyFile(list, ListCopy(lord_dir, "BAK"));
-  const std::string work_file = lord_dir + "3RDPARTY.xyz";
-  EraseIfThere(work_file);
 
-  // 6: every entry of this program out.
-  RemoveHostEntry(list, work_file, session.context.program_path, clock);
+  // 6: every entry of this program out (a leftover work file goes first).
+  RemoveHostEntry(list, lord_dir + "3RDPARTY.xyz", session.context.program_path, clock);
 
   // 7, 8: the news notice, once the list has been rewritten.
   const std::string news_shown = lord_path + kNewsFileName;
@@ -103,17 +105,19 @@ RemovedModuleFiles RemoveModule(SysopSession& session) {
   if (!FileThere(news)) {
     dialogs.MessageBox(" KELWICK UNINSTALL ERROR #3:",
                        "Unable to find " + news_shown + " file! ||" +
-                           "Creating a new LORD Daily News file. |" + "LORD Path used:  " + lord_path);
+                           "Creating a new LORD Daily News file. |" +
+                           "LORD Path used:  " + lord_path);
     CreateNewsFileWithNotice(dialogs, news_shown, news, clock);
   }
   AppendLinesLocked(RemoveNotice(), news, clock);
 
   // 9
-  dialogs.MessageBox(" KELWICK UNINSTALL SUCCESS: ", "Un-Install Notice was added to LOGNOW.TXT file.");
+  dialogs.MessageBox(" KELWICK UNINSTALL SUCCESS: ",
+                     "Un-Install Notice was added to LOGNOW.TXT file.");
   dialogs.MessageBox(" KELWICK UNINSTALL: ",
                      "First stage of Kelwick's House Un-Install is completed. ||Executing the IGM "
                      "Data Files Clean-up process next.");
-  return files;
+  return FilesNamedFrom(session, stored);
 }
 
 void RemoveCommand(const SysopContext& context) {

@@ -27,7 +27,9 @@ struct SysopContext {
 class SysopSession {
  public:
   explicit SysopSession(const SysopContext& context)
-      : context(context), device(context.screen, context.terminal, context.clock), dialogs(device) {}
+      : context(context),
+        device(context.screen, context.terminal, context.clock),
+        dialogs(device) {}
 
   // A path as the sysop typed it or a file holds it, made absolute against
   // the directory the sysop started the program in.

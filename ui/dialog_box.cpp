@@ -90,7 +90,8 @@ void DialogBox::SetNote(std::string_view note, NoteLook look) {
 
 std::optional<int> DialogBox::ButtonWithHotKey(char letter) const {
   for (size_t i = 0; i < buttons_.size(); ++i)
-    if (buttons_[i].hot_key != 0 && buttons_[i].hot_key == Upper(letter)) return static_cast<int>(i);
+    if (buttons_[i].hot_key != 0 && buttons_[i].hot_key == Upper(letter))
+      return static_cast<int>(i);
   return std::nullopt;
 }
 
@@ -129,7 +130,8 @@ void DialogBox::Draw(LocalScreen& screen) const {
   for (const Caption& button : buttons_) buttons_width += button.text.size();
   if (!buttons_.empty()) buttons_width += kButtonGap * (buttons_.size() - 1);
   const size_t field_width = field_ ? std::min(field_->longest() + 1, kWidestText) : 0;
-  size_t inner = std::max({kNarrowestText, title_.size(), buttons_width, field_width, note_.size()});
+  size_t inner =
+      std::max({kNarrowestText, title_.size(), buttons_width, field_width, note_.size()});
   for (const std::string& line : lines_) inner = std::max(inner, line.size());
   inner = std::min(inner, kWidestText);
 
@@ -179,7 +181,8 @@ void DialogBox::Draw(LocalScreen& screen) const {
     const size_t offset = field_->cursor() >= width ? field_->cursor() - width + 1 : 0;
     std::string shown = field_->text().substr(std::min(offset, field_->text().size()), width);
     shown.resize(width, ' ');
-    Painter(screen, FieldHasFocus() ? kFieldFocus : kField).Text(at.text_column, at.field_row, shown);
+    Painter(screen, FieldHasFocus() ? kFieldFocus : kField)
+        .Text(at.text_column, at.field_row, shown);
     if (FieldHasFocus()) {
       cursor_column = at.text_column + static_cast<int>(field_->cursor() - offset);
       cursor_row = at.field_row;
@@ -199,7 +202,8 @@ void DialogBox::Draw(LocalScreen& screen) const {
           .Text(column + static_cast<int>(button.hot_at), at.buttons_row,
                 std::string_view(button.text).substr(button.hot_at, 1));
     if (focused) {
-      cursor_column = column + static_cast<int>(button.hot_at == std::string::npos ? 0 : button.hot_at);
+      cursor_column =
+          column + static_cast<int>(button.hot_at == std::string::npos ? 0 : button.hot_at);
       cursor_row = at.buttons_row;
     }
     column += static_cast<int>(button.text.size()) + kButtonGap;

@@ -70,7 +70,8 @@ int32_t Dialogs::NumberPrompt(std::string_view prompt, std::string_view title, i
   // Room for the longer bound with its sign.
   const size_t longest = std::max(NumText(lowest).size(), NumText(highest).size());
   DialogBox box(title, prompt, {kOkCaption, kCancelCaption}, kSecondButton);
-  box.AddField(EditField(NumText(std::clamp(preset, lowest, highest)), longest, FieldInput::kNumber));
+  box.AddField(
+      EditField(NumText(std::clamp(preset, lowest, highest)), longest, FieldInput::kNumber));
   box.SetNote(BoundsNote(lowest, highest), NoteLook::kPlain);
   int32_t value = preset;
   const int pressed = Show(box, [&](int button) {
@@ -84,7 +85,8 @@ int32_t Dialogs::NumberPrompt(std::string_view prompt, std::string_view title, i
     }
     // Out of bounds or no number: the nearest bound (or the preset) stands in
     // the field, so the next Enter takes a value that is allowed.
-    const int32_t nearest = read ? std::clamp(typed, lowest, highest) : std::clamp(preset, lowest, highest);
+    const int32_t nearest =
+        read ? std::clamp(typed, lowest, highest) : std::clamp(preset, lowest, highest);
     *box.field() = EditField(NumText(nearest), longest, FieldInput::kNumber);
     box.SetNote("Only " + NumText(lowest) + " to " + NumText(highest) + " is allowed.",
                 NoteLook::kWarning);

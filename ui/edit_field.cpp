@@ -20,7 +20,8 @@ bool EditField::Insert(char character) {
   if (input_ == FieldInput::kNumber) {
     const bool sign = character == '-' || character == '+';
     const bool sign_in_front = !text_.empty() && (text_[0] == '-' || text_[0] == '+');
-    if (sign ? cursor_ != 0 || sign_in_front : !IsDigit(character) || (cursor_ == 0 && sign_in_front))
+    if (sign ? cursor_ != 0 || sign_in_front
+             : !IsDigit(character) || (cursor_ == 0 && sign_in_front))
       return true;
   }
   if (input_ == FieldInput::kCapitals && character >= 'a' && character <= 'z')

@@ -1,8 +1,8 @@
 #include "tests/harness/pty_program.h"
 
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
-#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -53,7 +53,8 @@ bool PtyProgram::ReadUntil(Done done, std::chrono::milliseconds limit) {
   const auto deadline = SteadyClock::now() + limit;
   char buffer[4096];
   while (!done()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
     if (left.count() <= 0) return false;
     pollfd wait{controller_, POLLIN, 0};
     if (::poll(&wait, 1, static_cast<int>(left.count())) <= 0) continue;

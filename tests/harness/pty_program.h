@@ -41,7 +41,8 @@ class PtyProgram {
   // time runs out or the program closes its side (false).
   bool WaitFor(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(10));
   // Reads until the screen no longer holds `text`.
-  bool WaitForGone(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  bool WaitForGone(std::string_view text,
+                   std::chrono::milliseconds limit = std::chrono::seconds(10));
   void Type(std::string_view keys);
   // Waits for the exit, reading all the while; -1 when it did not end in time
   // (it is then killed).
