@@ -85,6 +85,38 @@ void CreateNewsFileWithNotice(Dialogs& dialogs, const std::string& shown_name,
       "A new LOGNOW.TXT file has been created, using |this file:  " + shown_name + ".");
 }
 
+HostFiles HostFilesIn(const std::string& lord_path, const std::string& lord_dir) {
+  return {lord_path,
+          lord_dir,
+          lord_path + kModuleListName,
+          ResolveDosName(lord_dir + kModuleListName),
+          lord_path + kNewsFileName,
+          ResolveDosName(lord_dir + kNewsFileName)};
+}
+
+namespace {
+void ShowMissing(Dialogs& dialogs, const HostFiles& host, const std::string& shown_name,
+                 const MissingFileBox& box) {
+  dialogs.MessageBox(box.title, "Unable to find " + shown_name + " file! " + std::string(box.gap) +
+                                    std::string(box.creating) +
+                                    "LORD Path used:  " + host.lord_path);
+}
+}  // namespace
+
+void EnsureModuleList(Dialogs& dialogs, const HostFiles& host, const MissingFileBox& box,
+                      Clock& clock) {
+  if (FileThere(host.list)) return;
+  ShowMissing(dialogs, host, host.list_shown, box);
+  CreateThirdPartyList(dialogs, host.list_shown, host.list, clock);
+}
+
+void EnsureNewsFile(Dialogs& dialogs, const HostFiles& host, const MissingFileBox& box,
+                    Clock& clock) {
+  if (FileThere(host.news)) return;
+  ShowMissing(dialogs, host, host.news_shown, box);
+  CreateNewsFileWithNotice(dialogs, host.news_shown, host.news, clock);
+}
+
 const std::vector<std::string>& InstallNotice() {
   static const std::vector<std::string> lines{
       " ",

@@ -59,6 +59,36 @@ void CreateThirdPartyList(Dialogs& dialogs, const std::string& shown_name,
 void CreateNewsFileWithNotice(Dialogs& dialogs, const std::string& shown_name,
                               const std::string& file_name, Clock& clock);
 
+// The host's files a command edits: each name as the sysop reads it in the
+// dialogs (the host directory as typed or stored) and as it is on disk.
+struct HostFiles {
+  std::string lord_path;  // with its trailing separator
+  std::string lord_dir;   // the same, on disk
+  std::string list_shown, list;
+  std::string news_shown, news;
+};
+// `lord_dir`: the host directory made absolute.
+HostFiles HostFilesIn(const std::string& lord_path, const std::string& lord_dir);
+
+// A command's error box for a missing host file, before it makes one:
+// "Unable to find <name> file! " + gap + creating + "LORD Path used:  <path>".
+struct MissingFileBox {
+  const char* title;
+  std::string_view gap;       // "|" or "||"
+  std::string_view creating;  // the line that says what is made, with its "|"
+};
+inline constexpr std::string_view kCreatingInLordDirectory =
+    "Creating a new file in your LORD directory. |";
+
+// A missing module list: its error box, then the list with its comments and
+// the notice.
+void EnsureModuleList(Dialogs& dialogs, const HostFiles& host, const MissingFileBox& box,
+                      Clock& clock);
+// A missing news file: its error box, then the file with its header and the
+// notice.
+void EnsureNewsFile(Dialogs& dialogs, const HostFiles& host, const MissingFileBox& box,
+                    Clock& clock);
+
 // ---- The news notices of INSTALL and REMOVE ----
 
 const std::vector<std::string>& InstallNotice();

@@ -6,7 +6,6 @@
 #include "sysop/command_helpers.h"
 #include "sysop/commands.h"
 #include "sysop/config_file.h"
-#include "sysop/news_file.h"
 
 namespace kw {
 
@@ -39,25 +38,18 @@ void InstallModule(SysopSession& session) {
       "LORD.EXE does not exist in that directory!  You |MUST use a directory path that contains "
       "the DOS LORD game files!",
       [](SysopSession&, const std::string& directory) { return HostGameIn(directory); });
-  const std::string lord_dir = session.OnDisk(config.LordPath);
-  const std::string list_shown = config.LordPath + kModuleListName;
-  const std::string list = ResolveDosName(lord_dir + kModuleListName);
+  const HostFiles host = HostFilesIn(config.LordPath, session.OnDisk(config.LordPath));
 
   // 3: a module list to add to.
-  if (!FileThere(list)) {
-    dialogs.MessageBox(" KELWICK INSTALL ERROR #2:",
-                       "Unable to find " + list_shown + " file! |" +
-                           "Creating a new file in your LORD directory. |" +
-                           "LORD Path used:  " + config.LordPath);
-    CreateThirdPartyList(dialogs, list_shown, list, clock);
-  }
+  EnsureModuleList(dialogs, host, {" KELWICK INSTALL ERROR #2:", "|", kCreatingInLordDirectory},
+                   clock);
   // Before anything is changed or copied: a list we may not write stays as
   // it is, and so do its copies.
-  RequireWritable(list);
+  RequireWritable(host.list);
 
   // 4, 5: an old configuration here goes; the list's copy before the change.
   EraseIfThere(session.OnDisk(kConfigFileName));
-  CopyFile(list, ResolveDosName(lord_dir + "3RDPARTY.CWI"));
+  CopyFile(host.list, ResolveDosName(host.lord_dir + "3RDPARTY.CWI"));
 
   // 6: the name players see.
   std::string shown_name = "`!Kelwick's House";
@@ -74,7 +66,7 @@ void InstallModule(SysopSession& session) {
   // 7: the entry, both lines in one locked append. No check for one that is
   // already there: INSTALL run twice leaves two.
   AppendLinesLocked(ModuleListEntry(session.context.program_path, config.LordPath, shown_name),
-                    list, clock);
+                    host.list, clock);
 
   // 8 to 12: the module's directory, the names and the visit limit.
   config.IgmPath = AskForDirectory(
@@ -98,16 +90,8 @@ void InstallModule(SysopSession& session) {
   WriteConfig(config, session.OnDisk(config.IgmPath), clock);
 
   // 14, 15: the news notice.
-  const std::string news_shown = config.LordPath + kNewsFileName;
-  const std::string news = ResolveDosName(lord_dir + kNewsFileName);
-  if (!FileThere(news)) {
-    dialogs.MessageBox(" KELWICK INSTALL ERROR:",
-                       "Unable to find " + news_shown + " file! ||" +
-                           "Creating a new file in your LORD directory. |" +
-                           "LORD Path used:  " + config.LordPath);
-    CreateNewsFileWithNotice(dialogs, news_shown, news, clock);
-  }
-  AppendLinesLocked(InstallNotice(), news, clock);
+  EnsureNewsFile(dialogs, host, {" KELWICK INSTALL ERROR:", "||", kCreatingInLordDirectory}, clock);
+  AppendLinesLocked(InstallNotice(), host.news, clock);
 
   dialogs.MessageBox(" KELWICK INSTALL SUCCESS: ", "Kelwick's House IGM Install Completed");
 }

@@ -4,11 +4,10 @@
 #include "console/text.h"
 #include "platform/end_steps.h"
 #include "platform/files.h"
+#include "platform/lock.h"
 #include "sysop/command_helpers.h"
 #include "sysop/commands.h"
 #include "sysop/config_file.h"
-#include "sysop/news_file.h"
-#include "platform/lock.h"
 
 namespace kw {
 
@@ -76,40 +75,27 @@ RemovedModuleFiles RemoveModule(SysopSession& session) {
   }
   // 2: the names.
   const std::string lord_path = WithBackslash(stored->config.LordPath);
-  const std::string lord_dir = session.OnDisk(lord_path);
-  const std::string list_shown = lord_path + kModuleListName;
-  const std::string list = ResolveDosName(lord_dir + kModuleListName);
+  const HostFiles host = HostFilesIn(lord_path, session.OnDisk(lord_path));
 
   // 3: a list to take the entries out of.
-  if (!FileThere(list)) {
-    dialogs.MessageBox(" KELWICK Un-INSTALL ERROR #2: ",
-                       "Unable to find " + list_shown + " file! ||" +
-                           "Creating a new file in your LORD directory. |" +
-                           "LORD Path used:  " + lord_path);
-    CreateThirdPartyList(dialogs, list_shown, list, clock);
-  }
+  EnsureModuleList(dialogs, host,
+                   {" KELWICK Un-INSTALL ERROR #2: ", "||", kCreatingInLordDirectory}, clock);
   // A list we may not write stays as it is, and so do its copies.
-  RequireWritable(list);
+  RequireWritable(host.list);
 
   // 4, 5: INSTALL's copy goes; two copies of the list before it changes.
-  EraseIfThere(ListCopy(lord_dir, "CWI"));
-  CopyFile(list, ListCopy(lord_dir, "CWR"));
-  CopyFile(list, ListCopy(lord_dir, "BAK"));
+  EraseIfThere(ListCopy(host.lord_dir, "CWI"));
+  CopyFile(host.list, ListCopy(host.lord_dir, "CWR"));
+  CopyFile(host.list, ListCopy(host.lord_dir, "BAK"));
 
   // 6: every entry of this program out (a leftover work file goes first).
-  RemoveHostEntry(list, lord_dir + "3RDPARTY.xyz", session.context.program_path, clock);
+  RemoveHostEntry(host.list, host.lord_dir + "3RDPARTY.xyz", session.context.program_path, clock);
 
   // 7, 8: the news notice, once the list has been rewritten.
-  const std::string news_shown = lord_path + kNewsFileName;
-  const std::string news = ResolveDosName(lord_dir + kNewsFileName);
-  if (!FileThere(news)) {
-    dialogs.MessageBox(" KELWICK UNINSTALL ERROR #3:",
-                       "Unable to find " + news_shown + " file! ||" +
-                           "Creating a new LORD Daily News file. |" +
-                           "LORD Path used:  " + lord_path);
-    CreateNewsFileWithNotice(dialogs, news_shown, news, clock);
-  }
-  AppendLinesLocked(RemoveNotice(), news, clock);
+  EnsureNewsFile(dialogs, host,
+                 {" KELWICK UNINSTALL ERROR #3:", "||", "Creating a new LORD Daily News file. |"},
+                 clock);
+  AppendLinesLocked(RemoveNotice(), host.news, clock);
 
   // 9
   dialogs.MessageBox(" KELWICK UNINSTALL SUCCESS: ",
