@@ -2,8 +2,8 @@
 
 #include "console/text.h"
 #include "platform/files.h"
-#include "sysop/news_file.h"
 #include "platform/lock.h"
+#include "sysop/news_file.h"
 
 namespace kw {
 
@@ -42,7 +42,7 @@ void AppendLinesLocked(const std::vector<std::string>& lines, const std::string&
   const std::string name = ResolveDosName(file_name);
   if (!FileThere(name)) {
     HeldLock lock = LockFile(name, clock);
-    if (!FileThere(name)) WriteFileAtomic(name, "");
+    WriteFileAtomic(name, "", WhenThere::kKeep);
   }
   std::string text;
   for (const std::string& line : lines) (text += line) += kLineEnd;
@@ -71,7 +71,7 @@ void CreateThirdPartyList(Dialogs& dialogs, const std::string& shown_name,
     std::string text;
     for (const char* line : kModuleListComments) (text += line) += kLineEnd;
     // Another process may have made it while we waited for the lock.
-    if (!FileThere(file_name)) WriteFileAtomic(file_name, text);
+    WriteFileAtomic(file_name, text, WhenThere::kKeep);
   }
   dialogs.MessageBox(" KELWICK Notice:",
                      "A new 3RDPARTY.DAT file has been created, using |this file:  " + shown_name);

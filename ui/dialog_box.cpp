@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "ui/framed_box.h"
 #include "ui/painter.h"
 
@@ -14,8 +15,6 @@ using namespace dialog_look;
 // Even a one-word message gets a box wide enough to read as one.
 constexpr size_t kNarrowestText = 24;
 constexpr int kButtonGap = 2;
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Wraps one line at the last blank that fits, or cuts it there.
 void Wrap(std::string_view line, size_t width, std::vector<std::string>& out) {
@@ -50,7 +49,7 @@ Caption ParseCaption(std::string_view caption) {
       // "~K~": the letter between the marks is the hot key.
       if (i + 2 < caption.size() && caption[i + 2] == '~' && parsed.hot_key == 0) {
         parsed.hot_at = parsed.text.size();
-        parsed.hot_key = Upper(caption[i + 1]);
+        parsed.hot_key = UpperAscii(caption[i + 1]);
         parsed.text += caption[i + 1];
         i += 2;
       }
@@ -90,7 +89,7 @@ void DialogBox::SetNote(std::string_view note, NoteLook look) {
 
 std::optional<int> DialogBox::ButtonWithHotKey(char letter) const {
   for (size_t i = 0; i < buttons_.size(); ++i)
-    if (buttons_[i].hot_key != 0 && buttons_[i].hot_key == Upper(letter))
+    if (buttons_[i].hot_key != 0 && buttons_[i].hot_key == UpperAscii(letter))
       return static_cast<int>(i);
   return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "ui/edit_field.h"
 
+#include "platform/ascii.h"
+
 namespace kw {
 
 namespace {
@@ -24,8 +26,7 @@ bool EditField::Insert(char character) {
              : !IsDigit(character) || (cursor_ == 0 && sign_in_front))
       return true;
   }
-  if (input_ == FieldInput::kCapitals && character >= 'a' && character <= 'z')
-    character = static_cast<char>(character - 'a' + 'A');
+  if (input_ == FieldInput::kCapitals) character = UpperAscii(character);
   text_.insert(cursor_++, 1, character);
   return true;
 }
