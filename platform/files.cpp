@@ -117,6 +117,11 @@ bool FileThere(const std::string& path) {
   return false;
 }
 
+bool RegularFileThere(const std::string& path) {
+  struct stat info{};
+  return ::stat(ResolveDosName(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 void EraseIfThere(const std::string& path) {
   if (FileThere(path)) ::unlink(ResolveDosName(path).c_str());
 }

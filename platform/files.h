@@ -50,6 +50,11 @@ std::string ResolveDosName(const std::string& path);
 // last component match as a DOS directory search does.
 bool FileThere(const std::string& path);
 
+// True when a regular file of that name is there (matched ignoring case, no
+// wildcards): a program looked for in a directory, where a subdirectory of
+// the same name must not count.
+bool RegularFileThere(const std::string& path);
+
 // Deletes when FileThere; a failing delete is ignored.
 void EraseIfThere(const std::string& path);
 

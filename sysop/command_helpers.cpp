@@ -51,11 +51,12 @@ void AppendLinesLocked(const std::vector<std::string>& lines, const std::string&
 }
 
 bool HostGameIn(const std::string& directory) {
-  return FileThere(directory + "LORD.EXE") || FileThere(directory + "lord");
+  return RegularFileThere(directory + "LORD.EXE") || RegularFileThere(directory + "lord");
 }
 
 bool ModuleProgramIn(const std::string& directory, const std::string& program_path) {
-  return FileThere(directory + FileNameOf(program_path)) || FileThere(directory + "KELWICK.EXE");
+  return RegularFileThere(directory + FileNameOf(program_path)) ||
+         RegularFileThere(directory + "KELWICK.EXE");
 }
 
 std::vector<std::string> ModuleListEntry(const std::string& program_path,

@@ -29,8 +29,8 @@ std::string DropBackslash(std::string_view path);
 void AppendLinesLocked(const std::vector<std::string>& lines, const std::string& file_name,
                        Clock& clock);
 
-// The host game's program in a directory: LORD.EXE or the Linux `lord`, in
-// any case.
+// The host game's program in a directory: a file LORD.EXE or the Linux
+// `lord`, in any case (a subdirectory "lord" is not the game).
 bool HostGameIn(const std::string& directory);
 // This program in a directory: a file of the running program's name, or
 // KELWICK.EXE in any case.

@@ -1,9 +1,14 @@
-// The sysop's dialog commands, one file each:
+// The sysop's dialog commands, one file each, and what they share:
 //
-//   install.cpp      INSTALL: hooks the module into the host game, writes KELWICK4.DAT
-//   reconfigure.cpp  CONFIG: new names and visit limit in KELWICK4.DAT
-//   remove.cpp       REMOVE: takes the module's entries out of the host's list
-//   clean_up.cpp     the data-file clean-up questions that follow REMOVE
+//   install.cpp          INSTALL: hooks the module into the host game, writes KELWICK4.DAT
+//   reconfigure.cpp      CONFIG: new names and visit limit in KELWICK4.DAT
+//   remove.cpp           REMOVE: takes the module's entries out of the host's list
+//   clean_up.cpp         the data-file clean-up questions that follow REMOVE
+//   command_helpers.*    texts, locked appends, the module list's entry, the news notices
+//   sysop_context.*      what a command works on, and its dialogs
+//   config_file.*        KELWICK4.DAT, shared with the visit
+//   news_file.*          LOGNOW.TXT's name and header, shared with the visit
+//   usage_report.*       the usage reports and REPORT
 //
 // Each runs on the local screen with the dialogs of ui/; started without a
 // terminal it changes nothing and ends the run with exit code 2.

@@ -66,7 +66,9 @@ TEST_F(SysopCommand, InstallAsksAgainUntilEachDirectoryHoldsItsProgram) {
   auto program = Program("install");
   host.Write("3RDPARTY.DAT", CrLf({"; mine", "/other/door /N*", "`2Other"}));
   host.Write("LOGNOW.TXT", CrLf({"news"}));
-  TemporaryDirectory empty;
+  TemporaryDirectory empty;  // holds neither program, only directories of their names
+  std::filesystem::create_directory(empty.path() + "lord");
+  std::filesystem::create_directory(empty.path() + "kelwick");
   program->terminal.AddKeys("\r");                           // OK to install
   program->terminal.AddKeys(empty.path() + "\r" + "\r");     // no LORD.EXE there: error #1
   program->terminal.AddKeys(host.path() + "\r");
