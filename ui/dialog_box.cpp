@@ -182,6 +182,12 @@ void DialogBox::Draw(LocalScreen& screen) const {
     shown.resize(width, ' ');
     Painter(screen, FieldHasFocus() ? kFieldFocus : kField)
         .Text(at.text_column, at.field_row, shown);
+    // A selected preset stands out from the rest of the field.
+    const size_t shown_text =
+        std::min(field_->text().size() - std::min(offset, field_->text().size()), width);
+    if (field_->preset_selected())
+      Painter(screen, kFieldSelected)
+          .Text(at.text_column, at.field_row, std::string_view(shown).substr(0, shown_text));
     if (FieldHasFocus()) {
       cursor_column = at.text_column + static_cast<int>(field_->cursor() - offset);
       cursor_row = at.field_row;

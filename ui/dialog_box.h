@@ -38,17 +38,18 @@ Caption ParseCaption(std::string_view caption);
 std::vector<std::string> DialogLines(std::string_view text, size_t width);
 
 namespace dialog_look {
-inline constexpr uint8_t kBox = 0x1F;         // white on blue
-inline constexpr uint8_t kTitle = 0x1E;       // yellow on blue
-inline constexpr uint8_t kNote = 0x1B;        // light cyan on blue
-inline constexpr uint8_t kWarning = 0x1C;     // light red on blue
-inline constexpr uint8_t kField = 0x30;       // black on cyan
-inline constexpr uint8_t kFieldFocus = 0x3F;  // white on cyan
-inline constexpr uint8_t kButton = 0x70;      // black on light grey
-inline constexpr uint8_t kButtonHot = 0x74;   // red on light grey
-inline constexpr uint8_t kFocus = 0x2F;       // white on green
-inline constexpr uint8_t kFocusHot = 0x2E;    // yellow on green
-inline constexpr uint8_t kShadow = 0x08;      // dark grey on black
+inline constexpr uint8_t kBox = 0x1F;            // white on blue
+inline constexpr uint8_t kTitle = 0x1E;          // yellow on blue
+inline constexpr uint8_t kNote = 0x1B;           // light cyan on blue
+inline constexpr uint8_t kWarning = 0x1C;        // light red on blue
+inline constexpr uint8_t kField = 0x30;          // black on cyan
+inline constexpr uint8_t kFieldFocus = 0x3F;     // white on cyan
+inline constexpr uint8_t kFieldSelected = 0x70;  // a selected preset: black on light grey
+inline constexpr uint8_t kButton = 0x70;         // black on light grey
+inline constexpr uint8_t kButtonHot = 0x74;      // red on light grey
+inline constexpr uint8_t kFocus = 0x2F;          // white on green
+inline constexpr uint8_t kFocusHot = 0x2E;       // yellow on green
+inline constexpr uint8_t kShadow = 0x08;         // dark grey on black
 // The widest text inside the frame: box, shadow and a margin fit 80 columns.
 inline constexpr size_t kWidestText = 72;
 }  // namespace dialog_look

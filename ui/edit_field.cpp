@@ -15,6 +15,7 @@ EditField::EditField(std::string preset, size_t longest, FieldInput input)
     : text_(std::move(preset)), longest_(longest), input_(input) {
   if (text_.size() > longest_) text_.resize(longest_);
   cursor_ = text_.size();
+  preset_selected_ = !text_.empty();
 }
 
 bool EditField::Insert(char character) {
@@ -32,6 +33,15 @@ bool EditField::Insert(char character) {
 }
 
 bool EditField::Take(Key key) {
+  const bool printable =
+      key.IsCharacter() && key.character() >= kFirstPrintable && key.character() != kDel;
+  const bool deleting =
+      key == keys::kBackspace || key == Key::Character(kDel) || key == keys::kDelete;
+  if (preset_selected_ && (printable || deleting)) {
+    text_.clear();
+    cursor_ = 0;
+  }
+  preset_selected_ = false;
   if (key == keys::kLeft) {
     if (cursor_ > 0) --cursor_;
   } else if (key == keys::kRight) {
@@ -44,7 +54,7 @@ bool EditField::Take(Key key) {
     if (cursor_ > 0) text_.erase(--cursor_, 1);
   } else if (key == keys::kDelete) {
     if (cursor_ < text_.size()) text_.erase(cursor_, 1);
-  } else if (key.IsCharacter() && key.character() >= kFirstPrintable) {
+  } else if (printable) {
     return Insert(static_cast<char>(key.character()));
   } else {
     return false;

@@ -1,8 +1,11 @@
 // EditField: the line a dialog prompt edits. Characters are inserted at the
 // cursor up to the longest length; Left, Right, Home and End move, Backspace
 // takes back the character before the cursor and Delete the one under it.
-// A capitals field enters every letter typed as a capital; a number field
-// takes digits, and a sign in front. Pure: keys in, text and cursor out.
+// A preset starts selected, as dialogs do: the first character typed
+// replaces it and Backspace or Delete removes it whole, while a cursor key
+// keeps it for editing. A capitals field enters every letter typed as a
+// capital; a number field takes digits, and a sign in front. Pure: keys in,
+// text and cursor out.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +29,8 @@ class EditField {
   const std::string& text() const { return text_; }
   size_t cursor() const { return cursor_; }
   size_t longest() const { return longest_; }
+  // True until the first key: the preset is still selected.
+  bool preset_selected() const { return preset_selected_; }
 
  private:
   bool Insert(char character);
@@ -34,6 +39,7 @@ class EditField {
   size_t longest_;
   FieldInput input_;
   size_t cursor_;
+  bool preset_selected_;
 };
 
 }  // namespace kw

@@ -157,8 +157,9 @@ TEST(DialogPicture, NumberPromptWithItsBounds) {
             "14:                    |                                    |\n"
             "15:                    |            OK      Cancel          |\n"
             "16:                    +------------------------------------+\n");
-  // The field is as wide as the longest number and one cell for the cursor.
-  EXPECT_EQ(Colours(screen, 12, 22, 4), "1F3F3F1F");
+  // The field is as wide as the longest number and one cell for the cursor;
+  // the preset is selected, so typing replaces it.
+  EXPECT_EQ(Colours(screen, 12, 22, 4), "1F703F1F");
   EXPECT_EQ(Colours(screen, 13, 23, 1), "1B");
 }
 
@@ -237,13 +238,15 @@ TEST(DialogKeys, PromptFields) {
     std::string text;
     int pressed;  // after the keys and one Enter
   } cases[] = {
-      {"typed after the preset", "ab", 10, FieldInput::kAnyText, {Char('c')}, "abc", 0},
+      {"typing replaces the selected preset", "ab", 10, FieldInput::kAnyText, {Char('c')}, "c", 0},
+      {"End keeps the preset to type after", "ab", 10, FieldInput::kAnyText, {keys::kEnd, Char('c')}, "abc", 0},
+      {"Backspace takes a selected preset whole", "ab", 10, FieldInput::kAnyText, {keys::kBackspace}, "", 0},
       {"preset cut to the longest", "abcdef", 3, FieldInput::kAnyText, {}, "abc", 0},
       {"no more than the longest", "", 3, FieldInput::kAnyText,
        {Char('a'), Char('b'), Char('c'), Char('d')}, "abc", 0},
       {"Home, then insert", "bc", 10, FieldInput::kAnyText, {keys::kHome, Char('a')}, "abc", 0},
       {"Left and Backspace", "abc", 10, FieldInput::kAnyText, {keys::kLeft, keys::kBackspace}, "ac", 0},
-      {"DEL is Backspace", "abc", 10, FieldInput::kAnyText, {Char('\x7f')}, "ab", 0},
+      {"DEL is Backspace", "abc", 10, FieldInput::kAnyText, {keys::kEnd, Char('\x7f')}, "ab", 0},
       {"Delete under the cursor", "abc", 10, FieldInput::kAnyText,
        {keys::kHome, keys::kDelete, keys::kEnd, Char('d')}, "bcd", 0},
       {"Right stops at the end", "ab", 10, FieldInput::kAnyText,
@@ -313,8 +316,9 @@ TEST_F(DialogsOnScreen, ResultsAndTheScreenBeneath) {
 TEST_F(DialogsOnScreen, TextPromptReturnsThePresetWhenCancelled) {
   terminal.AddKeys("abc\x1b");
   EXPECT_EQ(dialogs.TextPrompt("BBS Name:", "", "OLD", 50, PromptCase::kCapitals), "OLD");
-  terminal.AddKeys("\b\bx\r");
-  EXPECT_EQ(dialogs.TextPrompt("BBS Name:", "", "OLD", 50, PromptCase::kCapitals), "Ox");
+  terminal.AddKey(LocalKey{0, scan::kLeft});
+  terminal.AddKeys("\bx\r");
+  EXPECT_EQ(dialogs.TextPrompt("BBS Name:", "", "OLD", 50, PromptCase::kCapitals), "OxD");
   // Capitals only for a prompt of at most 30 characters.
   terminal.AddKeys("joe\r");
   EXPECT_EQ(dialogs.TextPrompt("Name:", "", "", 30, PromptCase::kCapitals), "JOE");
