@@ -18,7 +18,8 @@ namespace kw {
 std::string StripColourCodes(std::string_view text);
 // True when `line`, upper-cased, contains `sought`, upper-cased.
 bool ContainsNoCase(std::string_view sought, std::string_view line);
-// The path without one trailing separator ('/' or '\'), if it has one.
+// The path without one trailing separator ('/' or '\'), if it has one. (A
+// typed directory gets its separator from WithBackslash, console/text.h.)
 std::string DropBackslash(std::string_view path);
 
 // ---- Files ----
@@ -39,10 +40,14 @@ bool ModuleProgramIn(const std::string& directory, const std::string& program_pa
 // ---- The host's module list, 3RDPARTY.DAT ----
 
 inline constexpr const char* kModuleListName = "3RDPARTY.DAT";
+// The comment lines a new list begins with.
 inline constexpr const char* kModuleListComments[] = {
-    ";-=-=-=-= LORD'S INTERNAL 3RD PARTY SOFTWARE OPTION =-=-=-", ";EXAMPLE OF CORRECT USAGE:",
+    ";-=-=-=-= LORD'S INTERNAL 3RD PARTY SOFTWARE OPTION =-=-=-",
+    ";EXAMPLE OF CORRECT USAGE:",
     ";C:\\LORD\\3RD\\PROGRAM.EXE <PARMS>  ---  WILL HAVE LORD.EXE INTERJECT NODE #)",
-    ";`9NAME `3AS `3IT `2APPEARS `%TO `2USERS", ";(YES, TWO LINES ARE NEEDED FOR EACH APP)"};
+    ";`9NAME `3AS `3IT `2APPEARS `%TO `2USERS",
+    ";(YES, TWO LINES ARE NEEDED FOR EACH APP)",
+};
 
 // The module's two entry lines: the command line the host runs (its node
 // number in place of the '*') and the name players see.

@@ -15,7 +15,6 @@
 
 #include "platform/files.h"
 #include "sysop/command_helpers.h"
-#include "sysop/news_file.h"
 #include "tests/harness/pty_program.h"
 #include "tests/harness/run_in_process.h"
 #include "tests/visit/visit_world.h"
@@ -27,9 +26,34 @@ namespace fs = std::filesystem;
 
 std::string Lines(const std::vector<std::string>& lines) { return CrLfLines(lines); }
 
-std::vector<std::string> Comments() {
-  return {std::begin(kModuleListComments), std::end(kModuleListComments)};
-}
+// The texts as the host game and its players read them.
+const std::vector<std::string> kComments = {
+    ";-=-=-=-= LORD'S INTERNAL 3RD PARTY SOFTWARE OPTION =-=-=-",
+    ";EXAMPLE OF CORRECT USAGE:",
+    ";C:\\LORD\\3RD\\PROGRAM.EXE <PARMS>  ---  WILL HAVE LORD.EXE INTERJECT NODE #)",
+    ";`9NAME `3AS `3IT `2APPEARS `%TO `2USERS",
+    ";(YES, TWO LINES ARE NEEDED FOR EACH APP)",
+};
+const std::vector<std::string> kNewsFileHeader = {
+    "`2  The Daily Happenings....",
+    "`0-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-",
+};
+const char* const kRule =
+    "          `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-  `2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-`0=`2-";
+const std::vector<std::string> kInstallNotice = {
+    " ",
+    "  `@Kelwick `$is building a new home out in the Forest. Are you ",
+    "  `$interested in dropping by, and `0\"helping\" `$him?  You might ",
+    "  `$find some treasures during your visit.  And if you are lucky, ",
+    "  `$perhaps he will not catch you trespassing in his home! ",
+    kRule,
+};
+const std::vector<std::string> kRemoveNotice = {
+    " ",
+    "  `@Bad News!! `!The `@Red Dragon `!destroyed `#Kelwick's `!old home earlier today.",
+    "  `#Kelwick `!and his crazy mother vanished after the attack. ",
+    kRule,
+};
 
 template <typename... Parts>
 std::vector<std::string> Joined(const std::vector<std::string>& first, const Parts&... rest) {
@@ -110,12 +134,12 @@ TEST_F(SysopOnPty, InstallIntoAFreshHostDirectory) {
   EXPECT_EQ(program->ExitCode(), 0);
   EXPECT_GE(std::chrono::steady_clock::now() - answered, std::chrono::milliseconds(1900));
 
-  EXPECT_EQ(HostFile("3RDPARTY.DAT"), Lines(Joined(Comments(), Entry("`!Kelwick's House`0 v4.30"))));
-  EXPECT_EQ(HostFile("3RDPARTY.CWI"), Lines(Comments()));
+  EXPECT_EQ(HostFile("3RDPARTY.DAT"), Lines(Joined(kComments, Entry("`!Kelwick's House`0 v4.30"))));
+  EXPECT_EQ(HostFile("3RDPARTY.CWI"), Lines(kComments));
   EXPECT_EQ(ModuleFile("KELWICK4.DAT"),
             Lines({host.path(), module.path(), "JANE SYSOP", "JANE", "MY BOARD", "4"}));
   EXPECT_EQ(HostFile("LOGNOW.TXT"),
-            Lines(Joined({kNewsHeader[0], kNewsHeader[1]}, InstallNotice())));
+            Lines(Joined(kNewsFileHeader, kInstallNotice)));
 }
 
 TEST_F(SysopOnPty, AVisitStartedFromTheEntryLineInstallWroteReachesTheFrontYard) {
@@ -186,7 +210,7 @@ TEST_F(SysopOnPty, InstallTwiceThenOneRemoveTakesBothEntriesOut) {
   EXPECT_FALSE(fs::exists(host.path() + "3RDPARTY.CWI"));
   EXPECT_FALSE(fs::exists(host.path() + "3RDPARTY.xyz"));
   EXPECT_EQ(HostFile("LOGNOW.TXT"),
-            Lines(Joined({"old news"}, InstallNotice(), InstallNotice(), RemoveNotice())));
+            Lines(Joined({"old news"}, kInstallNotice, kInstallNotice, kRemoveNotice)));
   EXPECT_EQ(ModuleFile("KELWPLAY.DAT"), "players");
   EXPECT_TRUE(fs::exists(module.path() + "KELWICK4.DAT"));
 }
