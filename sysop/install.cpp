@@ -31,7 +31,7 @@ void InstallModule(SysopSession& session) {
   Dialogs& dialogs = session.dialogs;
   Clock& clock = session.context.clock;
 
-  // 1, 2: the host game's directory.
+  // The host game's directory.
   ModuleConfig config;
   config.LordPath = AskForDirectory(
       session, "Enter path to LORD directory:", " KELWICK INSTALL ERROR #1:",
@@ -40,18 +40,18 @@ void InstallModule(SysopSession& session) {
       [](SysopSession&, const std::string& directory) { return HostGameIn(directory); });
   const HostFiles host = HostFilesIn(config.LordPath, session.OnDisk(config.LordPath));
 
-  // 3: a module list to add to.
+  // A module list to add to.
   EnsureModuleList(dialogs, host, {" KELWICK INSTALL ERROR #2:", "|", kCreatingInLordDirectory},
                    clock);
   // Before anything is changed or copied: a list we may not write stays as
   // it is, and so do its copies.
   RequireWritable(host.list);
 
-  // 4, 5: an old configuration here goes; the list's copy before the change.
+  // An old configuration here goes; the list's copy before the change.
   EraseIfThere(session.OnDisk(kConfigFileName));
   CopyFile(host.list, ResolveDosName(host.lord_dir + "3RDPARTY.CWI"));
 
-  // 6: the name players see.
+  // The name players see.
   std::string shown_name = "`!Kelwick's House";
   if (dialogs.YesNoBox(" VERSION DATA USAGE: ",
                        "Include version data in the 3RDPARTY.DAT IGM entry line?")) {
@@ -63,12 +63,12 @@ void InstallModule(SysopSession& session) {
                        "Version data was omitted from 3RDPARTY.DAT IGM entry lines.");
   }
 
-  // 7: the entry, both lines in one locked append. No check for one that is
+  // The entry, both lines in one locked append. No check for one that is
   // already there: INSTALL run twice leaves two.
   AppendLinesLocked(ModuleListEntry(session.context.program_path, config.LordPath, shown_name),
                     host.list, clock);
 
-  // 8 to 12: the module's directory, the names and the visit limit.
+  // The module's directory, the names and the visit limit.
   config.IgmPath = AskForDirectory(
       session, "Enter path to IGM directory:", " KELWICK INSTALL ERROR #3:",
       "KELWICK.EXE does not exist in that directory!!  You |MUST use a directory path that "
@@ -86,10 +86,10 @@ void InstallModule(SysopSession& session) {
   config.SysopName = UpText(config.SysopName);
   config.BbsName = UpText(config.BbsName);
 
-  // 13: the settings, replacing older ones.
+  // The settings, replacing older ones.
   WriteConfig(config, session.OnDisk(config.IgmPath), clock);
 
-  // 14, 15: the news notice.
+  // The news notice.
   EnsureNewsFile(dialogs, host, {" KELWICK INSTALL ERROR:", "||", kCreatingInLordDirectory}, clock);
   AppendLinesLocked(InstallNotice(), host.news, clock);
 

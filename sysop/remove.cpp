@@ -63,7 +63,7 @@ RemovedModuleFiles RemoveModule(SysopSession& session) {
   Clock& clock = session.context.clock;
   const std::string& program_dir = session.context.program_dir;
 
-  // 1: the settings INSTALL wrote.
+  // The settings INSTALL wrote.
   const std::optional<StoredConfig> stored = ReadConfigFile(program_dir + kConfigFileName, clock);
   if (!stored) {
     dialogs.MessageBox(
@@ -73,31 +73,30 @@ RemovedModuleFiles RemoveModule(SysopSession& session) {
     session.Pause(3000);
     throw ProgramEnd{0};
   }
-  // 2: the names.
+  // The names.
   const std::string lord_path = WithBackslash(stored->config.LordPath);
   const HostFiles host = HostFilesIn(lord_path, session.OnDisk(lord_path));
 
-  // 3: a list to take the entries out of.
+  // A list to take the entries out of.
   EnsureModuleList(dialogs, host,
                    {" KELWICK Un-INSTALL ERROR #2: ", "||", kCreatingInLordDirectory}, clock);
   // A list we may not write stays as it is, and so do its copies.
   RequireWritable(host.list);
 
-  // 4, 5: INSTALL's copy goes; two copies of the list before it changes.
+  // INSTALL's copy goes; two copies of the list before it changes.
   EraseIfThere(ListCopy(host.lord_dir, "CWI"));
   CopyFile(host.list, ListCopy(host.lord_dir, "CWR"));
   CopyFile(host.list, ListCopy(host.lord_dir, "BAK"));
 
-  // 6: every entry of this program out (a leftover work file goes first).
+  // Every entry of this program out (a leftover work file goes first).
   RemoveHostEntry(host.list, host.lord_dir + "3RDPARTY.xyz", session.context.program_path, clock);
 
-  // 7, 8: the news notice, once the list has been rewritten.
+  // The news notice, once the list has been rewritten.
   EnsureNewsFile(dialogs, host,
                  {" KELWICK UNINSTALL ERROR #3:", "||", "Creating a new LORD Daily News file. |"},
                  clock);
   AppendLinesLocked(RemoveNotice(), host.news, clock);
 
-  // 9
   dialogs.MessageBox(" KELWICK UNINSTALL SUCCESS: ",
                      "Un-Install Notice was added to LOGNOW.TXT file.");
   dialogs.MessageBox(" KELWICK UNINSTALL: ",
