@@ -2,10 +2,14 @@
 // deletes those the sysop answers Yes for.
 #include "platform/files.h"
 #include "sysop/commands.h"
+#include "visitors/data_files.h"
 
 namespace kw {
 
 namespace {
+
+// The editor keeps its one setting in the directory it runs in.
+constexpr const char* kEditorConfigName = "KELWEDIT.CFG";
 
 enum class Where { kModuleDirectory, kEditorDirectory };
 
@@ -20,31 +24,31 @@ struct CleanUpQuestion {
 };
 
 constexpr CleanUpQuestion kQuestions[] = {
-    {"KELWPLAY.DAT", Where::kModuleDirectory,
+    {kVisitorDatabaseName, Where::kModuleDirectory,
      " KELWPLAY.DAT DELETION: ", "Do you want to delete the IGM's Player Database File?",
      "The IGM's KELWPLAY.DAT file has been deleted.",
      "Your KELWPLAY.DAT file was not deleted, as requested.", nullptr},
-    {"KELWBACK.DAT", Where::kModuleDirectory,
+    {kBackupName, Where::kModuleDirectory,
      " KELWBACK.DAT DELETION: ", "Do you want to delete the Player Database Backup File?",
      "The IGM's KELWBACK.DAT file has been deleted.",
      "Your KELWBACK.DAT file was not deleted, as requested.", nullptr},
-    {"KELWTIME.DAT", Where::kModuleDirectory,
+    {kDayStampName, Where::kModuleDirectory,
      " KELWTIME.DAT DELETION: ", "Do you want to delete the Time/Date Usage File?",
      "The IGM's KELWTIME.DAT file has been deleted.",
      "Your KELWTIME.DAT file was not deleted, as requested.", nullptr},
-    {"KELW-USE.TXT", Where::kModuleDirectory,
+    {kUsageReportName, Where::kModuleDirectory,
      " KELW-USE.TXT DELETION: ", "Do you want to delete the Usage Reports File?",
      "The IGM's KELW-USE.TXT file has been deleted.",
      "Your KELW-USE.TXT file was not deleted, as requested.", " Usage Report DELETION: "},
     // The configuration the module reads lies in the module directory.
-    {"KELWICK4.DAT", Where::kModuleDirectory, " KELWICK4.DAT DELETION: ",
+    {kConfigFileName, Where::kModuleDirectory, " KELWICK4.DAT DELETION: ",
      "Do you want to delete the IGM Config File?", "The IGM's KELWICK4.DAT file has been deleted.",
      "Your KELWICK4.DAT file was not deleted, as requested.", nullptr},
-    {"KELWEDIT.CFG", Where::kEditorDirectory,
+    {kEditorConfigName, Where::kEditorDirectory,
      " KELWEDIT.CFG DELETION: ", "Do you want to delete the config file used by KELWEDIT.EXE?",
      "The IGM's KELWEDIT.CFG file has been deleted.",
      "Your KELWEDIT.CFG file was not deleted, as requested.", nullptr},
-    {"KELWHIST.TXT", Where::kModuleDirectory, " KELWHIST.TXT DELETION: ",
+    {kHistoryNotesName, Where::kModuleDirectory, " KELWHIST.TXT DELETION: ",
      "Do you want to delete the IGM History File?", "The IGM's KELWHIST.TXT file has been deleted.",
      "Your KELWHIST.TXT file was not deleted, as requested.", nullptr},
 };
