@@ -87,6 +87,9 @@ int PtyProgram::ExitCode(std::chrono::milliseconds limit) {
   while (SteadyClock::now() < deadline) {
     if (::waitpid(child_, &status, WNOHANG) == child_) {
       reaped_ = true;
+      // What it wrote last may still wait in the terminal: read it to the
+      // end (the closed side then reports EIO).
+      ReadUntil([] { return false; }, std::chrono::seconds(2));
       return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     // Keep draining, so a full terminal buffer cannot stall the program.

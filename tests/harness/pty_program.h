@@ -44,8 +44,8 @@ class PtyProgram {
   bool WaitForGone(std::string_view text,
                    std::chrono::milliseconds limit = std::chrono::seconds(10));
   void Type(std::string_view keys);
-  // Waits for the exit, reading all the while; -1 when it did not end in time
-  // (it is then killed).
+  // Waits for the exit, reading all the while and then what is left; -1
+  // when it did not end in time (the destructor then kills it).
   int ExitCode(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
   const LocalScreen& screen() const { return screen_; }
