@@ -15,6 +15,7 @@ using namespace dialog_look;
 // Even a one-word message gets a box wide enough to read as one.
 constexpr size_t kNarrowestText = 24;
 constexpr int kButtonGap = 2;
+constexpr uint8_t kShadowOnBlank = 0xB0;  // light shade
 
 // Wraps one line at the last blank that fits, or cuts it there.
 void Wrap(std::string_view line, size_t width, std::vector<std::string>& out) {
@@ -151,11 +152,14 @@ void DialogBox::Draw(LocalScreen& screen) const {
   at.buttons_row = row + 1;
 
   DrawFramedBox(screen, at.box, kBox);
-  // The shadow: right of the box and under it, the cells beneath dimmed.
+  // The shadow: right of the box and under it, the cells beneath dimmed. A
+  // blank cell dims to a light shade, or the shadow would not show on a
+  // black screen.
   auto dim = [&screen](int column, int r) {
     if (column < 1 || column > LocalScreen::kColumns || r < 1 || r > LocalScreen::kRows) return;
     Cell cell = screen.At(column, r);
     cell.attribute = kShadow;
+    if (cell.character == ' ') cell.character = kShadowOnBlank;
     screen.Set(column, r, cell);
   };
   const int right = at.box.column + at.box.width;

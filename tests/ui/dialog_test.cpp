@@ -14,8 +14,9 @@ namespace {
 
 Key Char(char c) { return Key::Character(static_cast<uint8_t>(c)); }
 
-// The rows that hold anything, the frame's code page 437 lines as + - |,
-// trailing blanks dropped, with the row number in front.
+// The rows that hold anything, the frame's code page 437 lines as + - |
+// and the shadow's light shade as :, trailing blanks dropped, with the row
+// number in front.
 std::string BoxPicture(const LocalScreen& screen) {
   std::string picture;
   for (int row = 1; row <= LocalScreen::kRows; ++row) {
@@ -25,6 +26,7 @@ std::string BoxPicture(const LocalScreen& screen) {
         case 0xDA: case 0xBF: case 0xC0: case 0xD9: c = '+'; break;
         case 0xC4: c = '-'; break;
         case 0xB3: c = '|'; break;
+        case 0xB0: c = ':'; break;
         default: break;
       }
     }
@@ -89,11 +91,12 @@ TEST(DialogPicture, YesNoBox) {
   box.Draw(screen);
   EXPECT_EQ(BoxPicture(screen),
             "10:         +------------------ VERSION DATA USAGE: -------------------+\n"
-            "11:         |                                                          |\n"
-            "12:         | Include version data in the 3RDPARTY.DAT IGM entry line? |\n"
-            "13:         |                                                          |\n"
-            "14:         |                      Yes        No                       |\n"
-            "15:         +----------------------------------------------------------+\n");
+            "11:         |                                                          |::\n"
+            "12:         | Include version data in the 3RDPARTY.DAT IGM entry line? |::\n"
+            "13:         |                                                          |::\n"
+            "14:         |                      Yes        No                       |::\n"
+            "15:         +----------------------------------------------------------+::\n"
+            "16:           ::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::\n");
   // Yes has the focus, No is a plain button with its hot key marked.
   EXPECT_EQ(Colours(screen, 14, 30, 9), "2F2F2F2E2F2F2F2F2F");
   EXPECT_EQ(Colours(screen, 14, 41, 8), "7070707470707070");
@@ -107,11 +110,12 @@ TEST(DialogPicture, OkCancelBoxWithTheFocusMoved) {
   box.Draw(screen);
   EXPECT_EQ(BoxPicture(screen),
             "10:                +------------- KELWICK INSTALL: -------------+\n"
-            "11:                |                                            |\n"
-            "12:                | Okay to install Kelwick's House v4.30 IGM? |\n"
-            "13:                |                                            |\n"
-            "14:                |                OK      Cancel              |\n"
-            "15:                +--------------------------------------------+\n");
+            "11:                |                                            |::\n"
+            "12:                | Okay to install Kelwick's House v4.30 IGM? |::\n"
+            "13:                |                                            |::\n"
+            "14:                |                OK      Cancel              |::\n"
+            "15:                +--------------------------------------------+::\n"
+            "16:                  ::::::::::::::::::::::::::::::::::::::::::::::\n");
   EXPECT_EQ(Colours(screen, 14, 31, 8), "7070707470707070");
   EXPECT_EQ(Colours(screen, 14, 41, 8), "2F2E2F2F2F2F2F2F");
   EXPECT_EQ(screen.CursorColumn(), 42);
@@ -126,13 +130,14 @@ TEST(DialogPicture, TextPromptKeepsTheCursorInView) {
   box.Draw(screen);
   EXPECT_EQ(BoxPicture(screen),
             " 9: +--------------------------------------------------------------------------+\n"
-            "10: |                                                                          |\n"
-            "11: | Enter path to LORD directory:                                            |\n"
-            "12: |                                                                          |\n"
-            "13: | " + std::string(66, 'x') + "/lord  |\n"
-            "14: |                                                                          |\n"
-            "15: |                               OK      Cancel                             |\n"
-            "16: +--------------------------------------------------------------------------+\n");
+            "10: |                                                                          |::\n"
+            "11: | Enter path to LORD directory:                                            |::\n"
+            "12: |                                                                          |::\n"
+            "13: | " + std::string(66, 'x') + "/lord  |::\n"
+            "14: |                                                                          |::\n"
+            "15: |                               OK      Cancel                             |::\n"
+            "16: +--------------------------------------------------------------------------+::\n"
+            "17:   ::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::\n");
   // The field has the focus, so the cursor stands after the text and no
   // button is lit.
   EXPECT_EQ(Colours(screen, 13, 4, 2), "3F3F");
@@ -149,14 +154,15 @@ TEST(DialogPicture, NumberPromptWithItsBounds) {
   box.Draw(screen);
   EXPECT_EQ(BoxPicture(screen),
             " 8:                    +----------- Enter Number -----------+\n"
-            " 9:                    |                                    |\n"
-            "10:                    | Max Visits per Day allowed (MAX(5) |\n"
-            "11:                    |                                    |\n"
-            "12:                    | 5                                  |\n"
-            "13:                    | A number from 1 to 5.              |\n"
-            "14:                    |                                    |\n"
-            "15:                    |            OK      Cancel          |\n"
-            "16:                    +------------------------------------+\n");
+            " 9:                    |                                    |::\n"
+            "10:                    | Max Visits per Day allowed (MAX(5) |::\n"
+            "11:                    |                                    |::\n"
+            "12:                    | 5                                  |::\n"
+            "13:                    | A number from 1 to 5.              |::\n"
+            "14:                    |                                    |::\n"
+            "15:                    |            OK      Cancel          |::\n"
+            "16:                    +------------------------------------+::\n"
+            "17:                      ::::::::::::::::::::::::::::::::::::::\n");
   // The field is as wide as the longest number and one cell for the cursor;
   // the preset is selected, so typing replaces it.
   EXPECT_EQ(Colours(screen, 12, 22, 4), "1F703F1F");
@@ -179,9 +185,11 @@ TEST(DialogText, LinesBreakAtBarsAndWrapInsideTheFrame) {
     const std::string text = screen.RowText(row);
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) continue;
+    if (text[first] == '\xB0') continue;  // the shadow under the box
     SCOPED_TRACE(text);
     EXPECT_TRUE(text[first] == '\xB3' || text[first] == '\xDA' || text[first] == '\xC0');
-    EXPECT_TRUE(text.find_last_not_of(' ') == first + 75);
+    // The right frame 75 cells on; beyond it only the shadow.
+    EXPECT_EQ(text.find_last_of("\xB3\xBF\xD9"), first + 75);
   }
 }
 
