@@ -1,8 +1,145 @@
 #include "module/house/departure.h"
 
-namespace kw {
+#include <string>
 
-void MeadowHorseEvent(VisitContext&) {}
-void PorchOrphanEvent(VisitContext&) {}
+#include "console/text.h"
+#include "module/bounded_change.h"
+#include "module/house/house_texts.h"
+
+namespace kw {
+namespace {
+
+// Forest fights of a player who gets a horse's bonus: more than this.
+constexpr int kFightsForABonus = 3;
+// Adoptions in a day after which the porch is passed by.
+constexpr int kAdoptionsADay = 100;
+// One below the children's cap: a second orphan would pass it.
+constexpr int16_t kRoomForOneKid = 31999;
+
+// The porch's words for a boy (ChildGender 1) and a girl (2).
+struct Orphans {
+  const char* one;
+  const char* two;
+  const char* child;
+  const char* two_new;
+  const char* news_one;
+  const char* news_two;
+};
+constexpr Orphans kBoys{"a boy", "two boys", "son", "two new sons", "`$son", "`$sons"};
+constexpr Orphans kGirls{"a girl", "two girls", "daughter", "two new daughters", "`$daughter",
+                         "`$daughters"};
+
+void OneOrphan(VisitContext& visit, const Orphans& words) {
+  Console& console = visit.console;
+  const HostPlayerRecord& player = visit.host.record;
+  WriteLines(console,
+             {"    `!An amazing event occurs as you leave the house and sit down ",
+              "    `!for a few minutes of rest on its porch.  A young `%orphan ",
+              "    `%child `!crawls out of some bushes, and then toddles over to you."});
+  console.BlankLines(1);
+  console.WriteColorLine("     `0You quickly take the little `!child `0into your arms.");
+  console.BlankLines(1);
+  console.WriteColorLine(std::string("   `$\"Congratulations.  `0You just adopted `%") + "a child." +
+                         "  `!It's " + words.one + "`%!`0\" ");
+  console.BlankLines(1);
+  console.WriteColorLine(std::string("   `!\"Take good care of your new `%") + words.child +
+                         " `!now, `$" + player.Name + "`%.\" ");
+  NewsChildren(DeskOf(visit), words.news_one, "Porch", 1);
+}
+
+void TwoOrphans(VisitContext& visit, const Orphans& words) {
+  Console& console = visit.console;
+  const HostPlayerRecord& player = visit.host.record;
+  WriteLines(console,
+             {"    `!An amazing event occurs as you leave the house and sit down ",
+              "    `!for a few minutes of rest on its porch.  `0Two `!young `%orphan ",
+              "    `%kids `!crawl out of some bushes, and they toddle over to you."});
+  console.BlankLines(1);
+  console.WriteColorLine("     `0You quickly take the little `%children `0into your arms.");
+  console.BlankLines(1);
+  console.WriteColorLine(std::string("     `$\"Congratulations.  `0You just adopted `%") +
+                         words.two + "`#!");
+  console.BlankLines(1);
+  console.WriteColorLine(std::string("   `!Take good care of your `%") + words.two_new +
+                         " `!now, `$" + player.Name + "`%.`0\" ");
+  NewsChildren(DeskOf(visit), words.news_two, "Porch", 2);
+}
+
+}  // namespace
+
+void MeadowHorseEvent(VisitContext& visit) {
+  Console& console = visit.console;
+  HostPlayerRecord& player = visit.host.record;
+  const bool found = Roll(visit, 4) == 2;
+  visit.state.HasHorse = player.Horse != 0;
+  // Found means given: the stats screen shows the new horse.
+  visit.state.MeadowHorseFound = found && !visit.state.HasHorse;
+  if (!visit.state.MeadowHorseFound) return;
+  WriteLines(console, {"    `!The strangest thing occurs after you leave the house's ",
+                       "    `!yard on your way back into the Forest.  You walk through ",
+                       "    `!some trees and find a beautiful meadow.  You see a `%horse ",
+                       "    `!grazing in it, equipped with bridle, saddle and horse-shoes. "});
+  console.BlankLines(1);
+  console.WriteColorLine("       `0It spots you, and comes over to where you are standing.");
+  console.BlankLines(1);
+  visit.state.HasHorse = true;
+  player.Horse = 1;
+  const bool mare = player.Sex == kFemale;
+  console.WriteColorLine("    `0\"Congratulations, `$" + player.Name + ", `0you now have a `@red " +
+                         (mare ? "Mare" : "Stallion") + "`%!");
+  NewsFound(DeskOf(visit), mare ? "`$red mare" : "`$red stallion");
+  HorseForestFights(visit);
+  console.BlankLines(1);
+  WriteLines(console, {"    `!You lead your new horse back to the porch so you can",
+                       "    `!take one last look around for treasure before leaving."});
+  console.BlankLines(1);
+  console.MorePrompt();
+}
+
+void HorseForestFights(VisitContext& visit) {
+  HostPlayerRecord& player = visit.host.record;
+  if (player.ForestFights <= kFightsForABonus) return;
+  const int64_t bonus = Rounded(player.ForestFights, 1, 4);
+  if (bonus <= 0) return;
+  const int64_t given = GainStat(player.ForestFights, bonus, kStatCap);
+  ChangeStat(visit.visitor.record.ForestFightsGained, given);
+  if (given <= 0) return;
+  visit.console.BlankLines(1);
+  visit.console.WriteColorLine("        `!You `$GAIN `@" + CommaText(static_cast<int32_t>(given)) +
+                               " `0Forest Fights.");
+}
+
+void PorchOrphanEvent(VisitContext& visit) {
+  Console& console = visit.console;
+  HostPlayerRecord& player = visit.host.record;
+  VisitorRecord& visitor = visit.visitor.record;
+  if (visitor.KidsAdopted >= kAdoptionsADay) {
+    WriteLines(console, {"  `!Player has `0adopted `$100+ `0kids today.",
+                         "  `!Bypassing Random Adoptions Event."});
+    console.BlankLines(1);
+    console.MorePrompt();
+    return;
+  }
+  int roll = Roll(visit, 5);
+  if (player.Kids == kRoomForOneKid && roll == 4) roll = 2;
+  visit.state.ChildGender = static_cast<uint8_t>(Roll(visit, 2));
+  const Orphans& words = visit.state.ChildGender == 1 ? kBoys : kGirls;
+  if (roll != 2 && roll != 4) {
+    console.MorePrompt();
+    return;
+  }
+  const int count = roll == 2 ? 1 : 2;
+  if (count == 1)
+    OneOrphan(visit, words);
+  else
+    TwoOrphans(visit, words);
+  ChangeStat(player.Kids, count);
+  ChangeStat(visitor.KidsAdopted, count);
+  console.BlankLines(1);
+  console.WriteColorLine("        `%You now have `$" + CommaText(player.Kids) + " `0Children. ");
+  console.BlankLines(1);
+  console.MorePrompt();
+  console.MorePrompt();
+}
 
 }  // namespace kw

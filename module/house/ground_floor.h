@@ -9,7 +9,7 @@
 //   couch_cushions.cpp  the cushion choice and CouchCushions
 //   wall_weapons.cpp    WallWeapons: one weapon trade a day
 //   kitchen.cpp         KitchenMenu with the glass, the plate and the saucer
-//   hall.cpp            HallMenu: built with the floor above
+// The hall beyond the living room begins the upper floor (upper_floor.h).
 #pragma once
 
 #include "module/house/room.h"
@@ -35,7 +35,5 @@ Outcome WallWeapons(VisitContext& visit);
 Outcome KitchenMenu(VisitContext& visit);
 // All three of the kitchen's events used today.
 bool KitchenClosed(const VisitorRecord& visitor);
-
-Outcome HallMenu(VisitContext& visit);
 
 }  // namespace kw

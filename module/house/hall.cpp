@@ -1,9 +1,42 @@
-#include "module/house/ground_floor.h"
+#include "module/house/house_texts.h"
+#include "module/house/upper_floor.h"
 
 namespace kw {
+namespace {
 
-// The hall and the floor above come with the next rooms; until then the
-// living room's passage leads straight back.
-Outcome HallMenu(VisitContext&) { return Outcome::Leave(); }
+void DescribeHall(Console& console) {
+  FramedDescription(
+      console, HouseFrameOfTwelve(4),
+      {"    `0You are now standing in the `!Hall, `0and it's time to make a",
+       "    `0decision`%:  `!Will you sneak into `@Kelwick's `!Room`%?  `!Or will you",
+       "    `!not`%?  `0There are some stairs leading up into the `!Attic, `0also`%!"});
+}
+
+Outcome EnterKelwicksRoom(VisitContext&) { return Outcome::Enter(Place::kKelwickRoom); }
+Outcome BackToTheLivingRoom(VisitContext&) { return Outcome::Leave(); }
+
+constexpr MenuChoice kHallChoices[] = {
+    {"W", " `%- `!Talk up the stairs into the `#Attic", &AtticVisit},
+    {"E", " `%- `!Enter `@Kelwick's Room", &EnterKelwicksRoom},
+    {"V", " `%- `!View your `#Stats", &ViewStats},
+    {"GQ", " `%- `!Go back into the `#Living Room", &BackToTheLivingRoom},
+};
+constexpr std::string_view kHallKeys = "WEVGQ";
+static_assert(KeysAgree(kHallChoices, kHallKeys));
+
+constexpr Room kHall{
+    .describe = &DescribeHall,
+    .indent = "    ",
+    .choices = kHallChoices,
+    .before_prompt = kBlankBeforePrompt,
+    .prompt = "   `0The Hall:  `$What is your choice? `![`#",
+    .prompt_keys = kHallKeys,
+    .prompt_end = "]  ",
+    .after_each = &SaveAfterTheChoice,  // all but the attic already visited
+};
+
+}  // namespace
+
+Outcome HallMenu(VisitContext& visit) { return RunRoom(kHall, visit); }
 
 }  // namespace kw

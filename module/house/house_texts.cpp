@@ -10,6 +10,12 @@ std::string HouseFrame(int indent) {
   return frame + "`%";
 }
 
+std::string HouseFrameOfTwelve(int indent) {
+  std::string frame(static_cast<size_t>(indent), ' ');
+  for (int i = 0; i < 12; ++i) frame += "`%-=\xF0=-";
+  return frame;
+}
+
 void FramedDescription(Console& console, std::string_view frame,
                        std::initializer_list<std::string_view> lines) {
   console.ClearScreen();
@@ -38,6 +44,11 @@ void AlreadyUsed(Console& console, std::string_view first, std::string_view seco
   WriteLines(console, {first, second});
   console.BlankLines(1);
   console.MorePrompt();
+}
+
+Outcome SaveAfterTheChoice(VisitContext& visit, Outcome outcome) {
+  SaveVisitor(visit);
+  return outcome;
 }
 
 Outcome ViewStats(VisitContext& visit) {

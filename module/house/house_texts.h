@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "module/news.h"
 #include "module/house/room.h"
 #include "module/visit.h"
 
@@ -14,6 +15,9 @@ namespace kw {
 // The frame line above and below a place's description: `indent` blanks,
 // eleven white "-=\xF0=-" and a closing white code.
 std::string HouseFrame(int indent);
+// The upper floor's longer frame: `indent` blanks and twelve white
+// "-=\xF0=-", with no closing code.
+std::string HouseFrameOfTwelve(int indent);
 
 // A place's framed description on a clear screen: two blank lines, the
 // frame, a blank line, the lines, a blank line, the frame and a blank line.
@@ -35,8 +39,17 @@ void AlreadyUsed(Console& console, std::string_view first, std::string_view seco
 inline constexpr std::string_view kBlankBeforePrompt[] = {""};
 inline constexpr std::string_view kTwoBlanksBeforePrompt[] = {"", ""};
 
+// The step after every choice of a place that saves the visitor record each
+// time.
+Outcome SaveAfterTheChoice(VisitContext& visit, Outcome outcome);
+
 // Random(n) + 1: a number from 1 to n.
 inline int Roll(VisitContext& visit, int n) { return visit.random.Random(n) + 1; }
+
+// The news desk for entries about this visit's player.
+inline NewsDesk DeskOf(VisitContext& visit) {
+  return {visit.host.LordDir, visit.host.record, visit.console, visit.clock};
+}
 
 // The stats screen of every place's V; the place is shown again after it.
 Outcome ViewStats(VisitContext& visit);

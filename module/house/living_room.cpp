@@ -27,12 +27,6 @@ Outcome WalkToTheKitchen(VisitContext& visit) {
 Outcome EnterTheHallway(VisitContext&) { return Outcome::Enter(Place::kHall); }
 Outcome ReturnToTheFoyer(VisitContext&) { return Outcome::Leave(); }
 
-// Every choice but a daily event already used is saved at once.
-Outcome SaveAfterTheChoice(VisitContext& visit, Outcome outcome) {
-  SaveVisitor(visit);
-  return outcome;
-}
-
 constexpr MenuChoice kLivingRoomChoices[] = {
     {"M", "`%- `!Move the cushions on the couch`0", &MoveCushions},
     {"L", "`%- `!Look on the wall`0", &WallWeapons},

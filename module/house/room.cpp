@@ -44,15 +44,19 @@ void DrawMenu(Console& console, const Room& room) {
   console.WriteColor(PromptText(room));
 }
 
-Outcome RunRoom(const Room& room, VisitContext& visit) {
+Outcome ChooseOnce(const Room& room, VisitContext& visit) {
   Console& console = visit.console;
+  room.describe(console);
+  DrawMenu(console, room);
+  const char key = console.GetKeyFrom(room.prompt_keys);
+  console.EchoChoice(key);
+  if (room.before_each) room.before_each(visit);
+  return ChoiceFor(room, key).act(visit);
+}
+
+Outcome RunRoom(const Room& room, VisitContext& visit) {
   for (;;) {
-    room.describe(console);
-    DrawMenu(console, room);
-    const char key = console.GetKeyFrom(room.prompt_keys);
-    console.EchoChoice(key);
-    if (room.before_each) room.before_each(visit);
-    Outcome outcome = ChoiceFor(room, key).act(visit);
+    Outcome outcome = ChooseOnce(room, visit);
     if (outcome.kind() == Outcome::Kind::kEnter) {
       const Outcome inner = EnterPlace(outcome.place(), visit);
       outcome = inner.kind() == Outcome::Kind::kEndVisit ? inner : Outcome::Stay();

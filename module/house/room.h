@@ -7,7 +7,8 @@
 //   Outcome     stay, leave to the place before, enter a named place, end
 //   MenuChoice  keys, menu label and action of one choice
 //   Room        a place's text, choices, prompt and per-choice steps
-//   RunRoom     the loop: text, menu, prompt, key, echo, action, outcome
+//   ChooseOnce  one pass: text, menu, prompt, key, echo, action, outcome
+//   RunRoom     the loop of passes until a choice leaves or ends the visit
 #pragma once
 
 #include <span>
@@ -21,7 +22,7 @@ namespace kw {
 struct VisitContext;
 
 // The places a choice can lead into (EnterPlace runs them).
-enum class Place { kFoyer, kLivingRoom, kKitchen, kHall };
+enum class Place { kFoyer, kLivingRoom, kKitchen, kHall, kKelwickRoom };
 
 // The two ways a visit ends once it has left the house.
 enum class VisitEnding {
@@ -113,6 +114,11 @@ std::string MenuLine(const Room& room, const MenuChoice& choice);
 std::string PromptText(const Room& room);
 // The menu lines, the lines before the prompt and the prompt.
 void DrawMenu(Console& console, const Room& room);
+
+// One pass of a place: its text, menu and prompt, one key and its echo, and
+// the outcome of the choice's action (a question asked once, such as the
+// attic's, is a place of one pass).
+Outcome ChooseOnce(const Room& room, VisitContext& visit);
 
 // The place's loop until a choice leaves it or ends the visit; returns that
 // outcome (kLeave or kEndVisit).

@@ -22,12 +22,19 @@ std::unique_ptr<VisitWorld> OnePlayer(PlayerChange change = {}) {
 }
 
 // Version MORE, G, the door's MORE; `inside` from the foyer back to the
-// foyer; then out: G, H, no stats, no reports, the goodbye MORE.
+// foyer; then out: G, H, nothing on the way out, no stats, no reports, the
+// goodbye MORE.
 VisitOptions Inside(const std::string& inside, std::vector<int32_t> draws) {
   VisitOptions options;
-  options.keys = "\rG\r" + inside + "GHNN\r";
-  options.random = std::move(draws);
+  options.keys = "\rG\r" + inside + "GH" + kPastThePorch + "NN\r";
+  options.random = ThenNothingOnTheWayOut(std::move(draws));
   return options;
+}
+
+// The n of the way out's draws after the house's.
+std::vector<int32_t> ThenTheWayOut(std::vector<int32_t> asked) {
+  asked.insert(asked.end(), {4, 5, 2});
+  return asked;
 }
 
 struct Visited {
@@ -102,7 +109,7 @@ TEST(CoatRackVisit, LeavingOrDecliningStillUsesItUpForTheDay) {
     // Look, answer, then look again: the second look is the "already" text.
     Visited visit = Visit({}, Inside(std::string("L") + answer + "L\r", {1}));
     EXPECT_EQ(visit.result.exit_code, 0);
-    EXPECT_EQ(visit.result.random_asked, std::vector<int32_t>{2});  // Coat: 1 or 2
+    EXPECT_EQ(visit.result.random_asked, ThenTheWayOut({2}));  // Coat: 1 or 2
     EXPECT_EQ(visit.visitor.VisitedCoatRack, 1);
     EXPECT_EQ(visit.player.ArmourNumber, 1);
     EXPECT_EQ(visit.player.Defense, 40);
@@ -271,7 +278,7 @@ TEST(WallVisit, OffersUpToOneBetterButNeverTheHouseSword) {
         Visit([&](HostPlayerRecord& p) { p.WeaponNumber = static_cast<int16_t>(c.weapon); },
               Inside("ELLL\rG", {c.draw}));
     EXPECT_EQ(visit.result.exit_code, 0);
-    EXPECT_EQ(visit.result.random_asked, std::vector<int32_t>{c.weapon + 1});
+    EXPECT_EQ(visit.result.random_asked, ThenTheWayOut({c.weapon + 1}));
     EXPECT_TRUE(Contains(visit.result.transcript, std::string("      - ") + c.offered + "\r\n"));
     EXPECT_TRUE(
         Contains(visit.result.transcript, "      You already know what's hanging on the wall,"));
@@ -281,7 +288,9 @@ TEST(WallVisit, OffersUpToOneBetterButNeverTheHouseSword) {
 }
 
 TEST(WallVisit, DeclinedTradeChangesNothing) {
-  Visited visit = Visit({}, Inside("ELTN\rG", {3, 1}));
+  VisitOptions options = Inside("ELTN\rG", {3});
+  options.random.push_back(1);  // a mishap's draw, were one made
+  Visited visit = Visit({}, options);
   EXPECT_EQ(visit.result.exit_code, 0);
   EXPECT_TRUE(Contains(visit.result.transcript, "       Weapon Exchange - Cancelled -"));
   EXPECT_EQ(visit.player.WeaponNumber, 3);
@@ -394,7 +403,7 @@ TEST(KitchenVisit, LeavingADishDrawsANewOneAndStatsShowTheRedisplayNotice) {
   Visited visit = Visit({}, Inside("EWCLCLV\rGG", {0, 0, 2, 3}));
   const std::string& seen = visit.result.transcript;
   EXPECT_EQ(visit.result.exit_code, 0);
-  EXPECT_EQ(visit.result.random_asked, (std::vector<int32_t>{3, 5, 3, 5}));
+  EXPECT_EQ(visit.result.random_asked, ThenTheWayOut({3, 5, 3, 5}));
   EXPECT_TRUE(Contains(seen, "It contains some Chocolate Cake!"));
   EXPECT_TRUE(Contains(seen, "It contains some Pecan Pie!"));
   EXPECT_TRUE(Contains(seen, "Gareth's Stats..."));

@@ -32,13 +32,15 @@ std::string Joined(const std::vector<std::string>& writes, size_t from = 0, size
   return all;
 }
 
-// Version screen MORE, head back to town, yes to the stats screen, its MORE,
-// yes to the reports, MORE between them, goodbye MORE.
+// Version screen MORE, head back to town, nothing on the way out, yes to the
+// stats screen, its MORE, yes to the reports, MORE between them, goodbye
+// MORE.
 VisitResult VisitToTheStatsScreen(VisitOptions options) {
   VisitWorld world(std::vector<PlayerSpec>{{"Gareth", "Gareth Lund", {}}});
   world.WriteConfig(5);
   world.WriteHandOff(1, 0);
-  options.keys = "\rHY\rY\r\r";
+  options.keys = std::string("\rH") + kPastThePorch + "Y\rY\r\r";
+  options.random = ThenNothingOnTheWayOut({});
   return RunVisit(world, options);
 }
 

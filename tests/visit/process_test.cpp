@@ -180,11 +180,14 @@ class Node {
   bool socket_ = false;
 };
 
-std::unique_ptr<VisitWorld> WorldWithPlayers(int count) {
+std::unique_ptr<VisitWorld> WorldWithPlayers(int count, PlayerChange change = {}) {
   std::vector<PlayerSpec> players;
   for (int i = 0; i < count; ++i)
     players.push_back({"Node" + std::to_string(i + 1), "Caller Number " + std::to_string(i + 1),
-                       [](HostPlayerRecord& r) { r.OnNow = 0; }});
+                       [change](HostPlayerRecord& r) {
+                         r.OnNow = 0;
+                         if (change) change(r);
+                       }});
   auto world = std::make_unique<VisitWorld>(players);
   world->WriteConfig(5);
   std::filesystem::copy_file(KELWICK_BINARY, world->module_dir() + "kelwick");
@@ -211,7 +214,12 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
 }
 
 TEST(KelwickProcess, WholeVisitFromTheHandOffToTheReturn) {
-  auto owner = WorldWithPlayers(2);
+  // A player with a horse and 32,000 children meets nothing on the way out,
+  // whatever the real draws, so his record comes back as it was.
+  auto owner = WorldWithPlayers(2, [](HostPlayerRecord& r) {
+    r.Horse = 1;
+    r.Kids = 32000;
+  });
   VisitWorld& world = *owner;
   world.WriteHandOff(1, 1, 45);
   Node node(world, 1);

@@ -20,8 +20,9 @@
 namespace kw {
 namespace {
 
-// Version screen MORE, head back to town, no stats, no reports, goodbye MORE.
-constexpr const char* kStraightThrough = "\rHNN\r";
+// Version screen MORE, head back to town, the porch's MORE, no stats, no
+// reports, goodbye MORE.
+constexpr const char* kStraightThrough = "\rH\rNN\r";
 
 constexpr const char* kFrontYardPrompt = "Front Yard:  What is your choice? [L,G,V,H,Q,1]";
 constexpr const char* kSeparator = "  = = = = = = = = = = = = = = = = = = = = = = = = = = = = = =";
@@ -36,6 +37,7 @@ std::unique_ptr<VisitWorld> OnePlayer(std::function<void(HostPlayerRecord&)> cha
 VisitOptions Typing(std::string keys) {
   VisitOptions options;
   options.keys = std::move(keys);
+  options.random = ThenNothingOnTheWayOut({});
   return options;
 }
 
@@ -176,7 +178,7 @@ TEST(FrontYard, CapsTheStatsOnEntryAndSavesThemAtTheEnd) {
   VisitWorld& world = *owner;
   world.WriteConfig(5);
   // V: the stats screen already shows the capped gold.
-  VisitResult visit = RunVisit(world, Typing("\rV\rHNN\r"));
+  VisitResult visit = RunVisit(world, Typing("\rV\rH\rNN\r"));
   EXPECT_EQ(visit.exit_code, 0);
   EXPECT_TRUE(Contains(visit.transcript, "  Gold on Hand : 2,000,000,000"));
   EXPECT_TRUE(Contains(visit.transcript, "  Charm        : 32,000"));
@@ -192,8 +194,9 @@ TEST(FrontYard, OneExplorationPerVisit) {
   VisitWorld& world = *owner;
   world.WriteConfig(5);
   // Version MORE; G: door MORE, G out of the foyer; G again: the
-  // already-inside text and its MORE, then the end's questions and MORE.
-  VisitResult visit = RunVisit(world, Typing("\rG\rGG\rNN\r"));
+  // already-inside text and its MORE, then the porch's MORE, the end's
+  // questions and MORE.
+  VisitResult visit = RunVisit(world, Typing("\rG\rGG\r\rNN\r"));
   EXPECT_EQ(visit.exit_code, 0);
   const std::string& seen = visit.transcript;
   EXPECT_EQ(Occurrences(seen, "You open the door slowly and it appears nobody is home."), 1);
@@ -206,7 +209,7 @@ TEST(FrontYard, SignAndMissingHistoryNotes) {
   auto owner = OnePlayer();
   VisitWorld& world = *owner;
   world.WriteConfig(5);
-  VisitResult visit = RunVisit(world, Typing("\rL\r1\rHNN\r"));
+  VisitResult visit = RunVisit(world, Typing("\rL\r1\rH\rNN\r"));
   EXPECT_EQ(visit.exit_code, 0);
   EXPECT_TRUE(Contains(visit.transcript, "     --== Kelwick's House v4.30 ==--"));
   EXPECT_TRUE(Contains(visit.transcript, "     Could not find the IGM's History Notes File.  Your sysop "));
@@ -217,7 +220,7 @@ TEST(Visit, BothQuestionsAnsweredYes) {
   VisitWorld& world = *owner;
   world.WriteConfig(5);
   // Stats MORE, then the report screens: MORE between the two reports.
-  VisitResult visit = RunVisit(world, Typing("\rHY\rY\r\r"));
+  VisitResult visit = RunVisit(world, Typing("\rH\rY\rY\r\r"));
   EXPECT_EQ(visit.exit_code, 0);
   // The stats screen of the end sees the player leaving, on the horse.
   EXPECT_TRUE(Contains(visit.transcript, "  You are departing Kelwick's home, riding your Horse."));

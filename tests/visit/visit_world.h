@@ -172,6 +172,16 @@ inline int Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
+// The draws of a normal end that meets nothing on the way out, for a player
+// without a horse: the meadow's roll of 1, the porch's roll of 1 and the
+// gender of the child it did not bring. The porch then waits at one MORE
+// prompt, answered by the key kPastThePorch.
+inline std::vector<int32_t> ThenNothingOnTheWayOut(std::vector<int32_t> draws) {
+  draws.insert(draws.end(), {0, 0, 0});
+  return draws;
+}
+inline constexpr const char* kPastThePorch = "\r";
+
 // One visit in-process for the player of hand-off `node`, the caller typing
 // `keys` one at a time, each well after the wait before it has begun (a MORE
 // prompt drops keys typed ahead of it).
