@@ -5,39 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/house/house_rig.h"
+#include "tests/house/upper_floor_rig.h"
 
 namespace kw {
 namespace {
-
-using Lines = std::vector<std::string>;
-
-#define KW_FRAME_PATTERN                                                                       \
-  "`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-" \
-  "`%-=\xF0=-`%-=\xF0=-"
-const std::string kFrame2 = "  " KW_FRAME_PATTERN "`%";
-const std::string kFrame4 = "    " KW_FRAME_PATTERN "`%";
-const std::string kFrame5 = "     " KW_FRAME_PATTERN "`%";
-const std::string kFrame8 = "        " KW_FRAME_PATTERN "`%";
-const std::string kLongFrame = "    " KW_FRAME_PATTERN "`%-=\xF0=-";
-#undef KW_FRAME_PATTERN
-
-// True when `block` stands in `all` as consecutive lines.
-bool HasBlock(const Lines& all, const Lines& block) {
-  return std::search(all.begin(), all.end(), block.begin(), block.end()) != all.end();
-}
-#define EXPECT_BLOCK(rig, ...) \
-  EXPECT_TRUE(HasBlock((rig).Transcript(), Lines{__VA_ARGS__})) << Dump((rig).Transcript())
-
-std::string Dump(const Lines& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
 
 const Lines kHallScreen = {
     "<clear>", "", "", kLongFrame, "",
