@@ -68,7 +68,8 @@ void FairyWisdom(VisitContext& visit, int32_t amount) {
   } else if (given == 0) {
     console.WriteColorLine("        `%You are unlucky, and don't get any Wisdom from the Fairies.");
     ChangeStat(visitor.KidsAdopted, 2);
-    ChangeStat(player.Kids, 2);
+    // Within the children's cap, as every gain of the house.
+    GainStat(player.Kids, 2, kStatCap);
     WriteLines(console,
                {"        `%Instead the Fairies grant you `!Two `%new `0Children.",
                 "        `%You now have `$" + CommaText(player.Kids) + " `!Kids, `#" +

@@ -231,6 +231,8 @@ class ScriptedRandom final : public RandomSource {
   size_t values_left() const { return values_.size(); }
 
   void Seed(uint64_t seed) override { seeds_.push_back(seed); }
+  // The generator that answers once the scripted values are used up.
+  void SeedFallback(uint64_t seed) { fallback_.Seed(seed); }
   int32_t Random(int32_t n) override;
   const std::vector<uint64_t>& seeds() const { return seeds_; }
 

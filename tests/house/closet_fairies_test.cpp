@@ -131,6 +131,17 @@ TEST(ClosetFairies, TheExperienceWish) {
   }
 }
 
+TEST(ClosetFairies, TheTwoChildrenInsteadOfWisdomStopAtTheChildrensCap) {
+  HouseRig rig([](HostPlayerRecord& p) {
+    p.Experience = 0;
+    p.Kids = 31999;
+  });
+  Wish(rig, '1', {0});
+  EXPECT_EQ(rig.host.record.Kids, 32000);
+  EXPECT_EQ(rig.visitor.record.KidsAdopted, 2);
+  EXPECT_BLOCK(rig, "        `%You now have `$32,000 `!Kids, `#Gareth.");
+}
+
 TEST(ClosetFairies, AWhiteStallionWithItsForestFightsAndTheNews) {
   HouseRig rig;  // 10 forest fights, no horse
   Wish(rig, '2', {0});

@@ -208,6 +208,8 @@ struct VisitOptions {
   // What Random(n) returns, in order (each within 0..n-1 of its call), then a
   // fixed-seed generator.
   std::vector<int32_t> random;
+  // Nonzero: the seed of the generator that follows the scripted values.
+  uint64_t random_seed = 0;
   // The caller hangs up after the last key instead of typing on.
   bool hang_up_after_keys = false;
   bool keep_pictures = true;  // the benchmark measures the visit alone
@@ -225,6 +227,7 @@ inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options
   program.record_screens = options.keep_pictures;
   if (options.set_clock) options.set_clock(program.clock);
   for (int32_t value : options.random) program.random.Add(value);
+  if (options.random_seed != 0) program.random.SeedFallback(options.random_seed);
   const std::string module_dir = world.module_dir();
   program.prepare = [&](Run& run) {
     run.services.program_path = module_dir + "kelwick";
