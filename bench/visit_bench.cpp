@@ -1,7 +1,7 @@
 // visit_bench: CPU time of one whole scripted visit in-process with virtual
-// time (entry, front yard, a walk through every place of the ground floor,
-// stats screen, the end with both questions answered Y), and what it sends to
-// the caller: bytes, writes, key waits and pauses; then what the
+// time (entry, front yard, a walk through every place of the house, stats
+// screen, the end with both questions answered Y), and what it sends to the
+// caller: bytes, writes, key waits and pauses; then what the
 // character-set probe and the UTF-8 conversion add to it.
 //
 // Real files in temporary host and module directories; between runs the day's
@@ -67,16 +67,27 @@ struct Series {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 51;
-  kw::VisitWorld world(std::vector<kw::PlayerSpec>{{"Gareth", "Gareth Lund", {}}});
+  // A player with a horse and 32,000 children meets nothing on the way out,
+  // so the walk is the same whatever the draws.
+  kw::VisitWorld world(std::vector<kw::PlayerSpec>{
+      {"Gareth", "Gareth Lund", [](kw::HostPlayerRecord& p) {
+         p.Horse = 1;
+         p.Kids = 32000;
+       }}});
   world.WriteConfig(5);
   world.WriteHandOff(1, 0);
   // Version screen MORE; G, the door's MORE; in the foyer the coat rack
   // (left); the living room: a cushion and its MORE, the wall (left), the
-  // kitchen with each of its dishes looked at and left, back out; G out of
-  // the foyer; then H, Y, stats MORE, Y, MORE between the reports, goodbye
+  // kitchen with each of its dishes looked at and left, back out; the hall:
+  // the attic (run, its MORE); Kelwick's room: the bed, a book, the closet
+  // (trash and its MORE, or the fairies, the wish for big time help and its
+  // MORE; the key left over is one the room ignores) and the stats screen,
+  // each with its MORE; back to the hall, the living room and the foyer, and
+  // G out of it; then H, Y, stats MORE, Y, MORE between the reports, goodbye
   // MORE. Every key leads the same way whatever the draws.
   kw::VisitOptions options;
-  options.keys = std::string("\rG\r") + "LL" + "E" + "MO\r" + "LQ" + "W" + "CLELLLG" + "G" + "G" +
+  options.keys = std::string("\rG\r") + "LL" + "E" + "MO\r" + "LQ" + "W" + "CLELLLG" + "E" +
+                 "WR\r" + "E" + "L\r" + "R\r" + "O3\r" + "V\r" + "G" + "G" + "G" + "G" +
                  "HY\rY\r\r";
   options.keep_pictures = std::getenv("VISIT_DUMP") != nullptr;  // VISIT_DUMP=1 shows the visit
   const int key_waits = static_cast<int>(options.keys.size());
