@@ -66,10 +66,7 @@ void SexChange(VisitContext& visit) {
   Console& console = visit.console;
   HostPlayerRecord& player = visit.host.record;
   const std::string frame = HouseFrame(2);
-  console.ClearScreen();
-  console.BlankLines(2);
-  console.WriteColorLine(frame);
-  console.BlankLines(1);
+  OpenFrame(console, frame);
   player.Sex = player.Sex == kFemale ? 0 : kFemale;
   console.WriteColorLine("   `0Your wish was granted.  Your `%Gender `0has been changed. ");
   console.BlankLines(1);

@@ -13,56 +13,60 @@ namespace {
 constexpr int kFightsForABonus = 3;
 // Adoptions in a day after which the porch is passed by.
 constexpr int kAdoptionsADay = 100;
-// One below the children's cap: a second orphan would pass it.
-constexpr int16_t kRoomForOneKid = 31999;
 
-// The porch's words for a boy (ChildGender 1) and a girl (2).
+// The porch's words for a boy (ChildGender 1) and a girl (2), for one orphan
+// and for two.
 struct Orphans {
-  const char* one;
-  const char* two;
-  const char* child;
-  const char* two_new;
-  const char* news_one;
-  const char* news_two;
+  const char* adopted[2];  // "a child.  It's a boy", "two boys"
+  const char* child[2];    // "son", "two new sons"
+  const char* news[2];     // the news entry's children
 };
-constexpr Orphans kBoys{"a boy", "two boys", "son", "two new sons", "`$son", "`$sons"};
-constexpr Orphans kGirls{"a girl", "two girls", "daughter", "two new daughters", "`$daughter",
-                         "`$daughters"};
+constexpr Orphans kBoys{{"a child.  `!It's a boy`%!`0\" ", "two boys`#!"},
+                        {"your new `%son", "your `%two new sons"},
+                        {"`$son", "`$sons"}};
+constexpr Orphans kGirls{{"a child.  `!It's a girl`%!`0\" ", "two girls`#!"},
+                         {"your new `%daughter", "your `%two new daughters"},
+                         {"`$daughter", "`$daughters"}};
 
-void OneOrphan(VisitContext& visit, const Orphans& words) {
-  Console& console = visit.console;
-  const HostPlayerRecord& player = visit.host.record;
-  WriteLines(console,
-             {"    `!An amazing event occurs as you leave the house and sit down ",
-              "    `!for a few minutes of rest on its porch.  A young `%orphan ",
-              "    `%child `!crawls out of some bushes, and then toddles over to you."});
-  console.BlankLines(1);
-  console.WriteColorLine("     `0You quickly take the little `!child `0into your arms.");
-  console.BlankLines(1);
-  console.WriteColorLine(std::string("   `$\"Congratulations.  `0You just adopted `%") + "a child." +
-                         "  `!It's " + words.one + "`%!`0\" ");
-  console.BlankLines(1);
-  console.WriteColorLine(std::string("   `!\"Take good care of your new `%") + words.child +
-                         " `!now, `$" + player.Name + "`%.\" ");
-  NewsChildren(DeskOf(visit), words.news_one, "Porch", 1);
-}
+// How one orphan and two come out of the bushes, and the lines around the
+// words above.
+struct Arrival {
+  const char* lines[3];
+  const char* taken;
+  const char* adopted;  // before the adopted words
+  const char* take_care;
+  const char* take_care_end;
+};
+constexpr Arrival kArrivals[2] = {
+    {{"    `!An amazing event occurs as you leave the house and sit down ",
+      "    `!for a few minutes of rest on its porch.  A young `%orphan ",
+      "    `%child `!crawls out of some bushes, and then toddles over to you."},
+     "     `0You quickly take the little `!child `0into your arms.",
+     "   `$\"Congratulations.  `0You just adopted `%",
+     "   `!\"Take good care of ",
+     "`%.\" "},
+    {{"    `!An amazing event occurs as you leave the house and sit down ",
+      "    `!for a few minutes of rest on its porch.  `0Two `!young `%orphan ",
+      "    `%kids `!crawl out of some bushes, and they toddle over to you."},
+     "     `0You quickly take the little `%children `0into your arms.",
+     "     `$\"Congratulations.  `0You just adopted `%",
+     "   `!Take good care of ",
+     "`%.`0\" "},
+};
 
-void TwoOrphans(VisitContext& visit, const Orphans& words) {
+void Adopted(VisitContext& visit, const Orphans& words, int count) {
   Console& console = visit.console;
-  const HostPlayerRecord& player = visit.host.record;
-  WriteLines(console,
-             {"    `!An amazing event occurs as you leave the house and sit down ",
-              "    `!for a few minutes of rest on its porch.  `0Two `!young `%orphan ",
-              "    `%kids `!crawl out of some bushes, and they toddle over to you."});
+  const size_t one_or_two = static_cast<size_t>(count - 1);
+  const Arrival& arrival = kArrivals[one_or_two];
+  WriteLines(console, {arrival.lines[0], arrival.lines[1], arrival.lines[2]});
   console.BlankLines(1);
-  console.WriteColorLine("     `0You quickly take the little `%children `0into your arms.");
+  console.WriteColorLine(arrival.taken);
   console.BlankLines(1);
-  console.WriteColorLine(std::string("     `$\"Congratulations.  `0You just adopted `%") +
-                         words.two + "`#!");
+  console.WriteColorLine(std::string(arrival.adopted) + words.adopted[one_or_two]);
   console.BlankLines(1);
-  console.WriteColorLine(std::string("   `!Take good care of your `%") + words.two_new +
-                         " `!now, `$" + player.Name + "`%.`0\" ");
-  NewsChildren(DeskOf(visit), words.news_two, "Porch", 2);
+  console.WriteColorLine(std::string(arrival.take_care) + words.child[one_or_two] + " `!now, `$" +
+                         visit.host.record.Name + arrival.take_care_end);
+  NewsChildren(DeskOf(visit), words.news[one_or_two], "Porch", count);
 }
 
 }  // namespace
@@ -129,10 +133,7 @@ void PorchOrphanEvent(VisitContext& visit) {
     return;
   }
   const int count = roll == 2 ? 1 : 2;
-  if (count == 1)
-    OneOrphan(visit, words);
-  else
-    TwoOrphans(visit, words);
+  Adopted(visit, words, count);
   ChangeStat(player.Kids, count);
   ChangeStat(visitor.KidsAdopted, count);
   console.BlankLines(1);

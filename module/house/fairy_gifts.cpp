@@ -16,8 +16,6 @@ constexpr int64_t kMostTakenForGreed = 500000000;
 constexpr int64_t kMostGiven = 250000000;
 // A wish for children with this many or more is greed: a tenth are taken.
 constexpr int16_t kTooManyKids = 32000;
-// One below the cap: twins would pass it.
-constexpr int16_t kRoomForOneKid = 31999;
 
 void CloseTheFrame(Console& console, const std::string& frame, int blank_lines) {
   console.BlankLines(1);
@@ -31,10 +29,7 @@ void CloseTheFrame(Console& console, const std::string& frame, int blank_lines) 
 void FairyWisdomWish(VisitContext& visit) {
   Console& console = visit.console;
   const std::string frame = HouseFrame(8);
-  console.ClearScreen();
-  console.BlankLines(2);
-  console.WriteColorLine(frame);
-  console.BlankLines(1);
+  OpenFrame(console, frame);
   const int32_t experience = visit.host.record.Experience;
   if (experience > kGreedyAbove) {
     WriteLines(console,
@@ -100,10 +95,7 @@ void FairyHorse(VisitContext& visit) {
   Console& console = visit.console;
   HostPlayerRecord& player = visit.host.record;
   const std::string frame = HouseFrame(5);
-  console.ClearScreen();
-  console.BlankLines(2);
-  console.WriteColorLine(frame);
-  console.BlankLines(1);
+  OpenFrame(console, frame);
   visit.state.FairyHorseGranted = false;
   if (player.Horse == 1) {
     console.WriteColorLine(

@@ -16,12 +16,16 @@ std::string HouseFrameOfTwelve(int indent) {
   return frame;
 }
 
-void FramedDescription(Console& console, std::string_view frame,
-                       std::initializer_list<std::string_view> lines) {
+void OpenFrame(Console& console, std::string_view frame) {
   console.ClearScreen();
   console.BlankLines(2);
   console.WriteColorLine(frame);
   console.BlankLines(1);
+}
+
+void FramedDescription(Console& console, std::string_view frame,
+                       std::initializer_list<std::string_view> lines) {
+  OpenFrame(console, frame);
   WriteLines(console, lines);
   console.BlankLines(1);
   console.WriteColorLine(frame);

@@ -19,6 +19,10 @@ std::string HouseFrame(int indent);
 // "-=\xF0=-", with no closing code.
 std::string HouseFrameOfTwelve(int indent);
 
+// The top of a framed screen: a clear screen, two blank lines, the frame and
+// a blank line.
+void OpenFrame(Console& console, std::string_view frame);
+
 // A place's framed description on a clear screen: two blank lines, the
 // frame, a blank line, the lines, a blank line, the frame and a blank line.
 void FramedDescription(Console& console, std::string_view frame,
@@ -42,6 +46,9 @@ inline constexpr std::string_view kTwoBlanksBeforePrompt[] = {"", ""};
 // The step after every choice of a place that saves the visitor record each
 // time.
 Outcome SaveAfterTheChoice(VisitContext& visit, Outcome outcome);
+
+// One below the children's cap: twins would pass it.
+inline constexpr int16_t kRoomForOneKid = 31999;
 
 // Random(n) + 1: a number from 1 to n.
 inline int Roll(VisitContext& visit, int n) { return visit.random.Random(n) + 1; }

@@ -13,14 +13,6 @@
 namespace kw {
 namespace {
 
-std::unique_ptr<VisitWorld> OnePlayer(PlayerChange change = {}) {
-  auto world = std::make_unique<VisitWorld>(
-      std::vector<PlayerSpec>{{"Gareth", "Gareth Lund", std::move(change)}});
-  world->WriteConfig(5);
-  world->WriteHandOff(1, 0);
-  return world;
-}
-
 // Version MORE, G, the door's MORE; `inside` from the foyer back to the
 // foyer; then out: G, H, nothing on the way out, no stats, no reports, the
 // goodbye MORE.
@@ -44,7 +36,7 @@ struct Visited {
 };
 
 Visited Visit(PlayerChange change, const VisitOptions& options) {
-  auto world = OnePlayer(std::move(change));
+  auto world = OnePlayerWorld(std::move(change));
   Visited visited{RunVisit(*world, options), {}, {}};
   visited.player = world->PlayerOnDisk(0);
   visited.visitor = world->VisitorsOnDisk().at(0);
@@ -304,7 +296,7 @@ TEST(WallVisit, DeclinedTradeChangesNothing) {
 TEST(HouseVisit, HangingUpInsideKeepsEveryChangeMadeSoFar) {
   {
     SCOPED_TRACE("at the MORE after a dropped weapon");
-    auto world = OnePlayer([](HostPlayerRecord& p) {
+    auto world = OnePlayerWorld([](HostPlayerRecord& p) {
       p.WeaponNumber = 12;
       p.WeaponName = "Crystal Shard";
       p.Strength = 600;
@@ -328,7 +320,7 @@ TEST(HouseVisit, HangingUpInsideKeepsEveryChangeMadeSoFar) {
   }
   {
     SCOPED_TRACE("at the living room's prompt after a search");
-    auto world = OnePlayer([](HostPlayerRecord& p) { p.ArmourNumber = 0; });
+    auto world = OnePlayerWorld([](HostPlayerRecord& p) { p.ArmourNumber = 0; });
     VisitOptions options;
     options.keys = "\rG\rLTY\rEMO\r";
     options.random = {0, 40};

@@ -13,14 +13,6 @@
 namespace kw {
 namespace {
 
-std::unique_ptr<VisitWorld> OnePlayer(PlayerChange change = {}) {
-  auto world = std::make_unique<VisitWorld>(
-      std::vector<PlayerSpec>{{"Gareth", "Gareth Lund", std::move(change)}});
-  world->WriteConfig(5);
-  world->WriteHandOff(1, 0);
-  return world;
-}
-
 // Version MORE, G, the door's MORE, the living room and the hall.
 constexpr const char* kToTheHall = "\rG\rEE";
 
@@ -32,7 +24,7 @@ VisitOptions Keys(std::string keys, std::vector<int32_t> draws = {}) {
 }
 
 TEST(UpperFloorVisit, XFromTheAtticEndsTheVisitWithTheAtticLeftOpen) {
-  auto world = OnePlayer();
+  auto world = OnePlayerWorld();
   VisitResult result = RunVisit(*world, Keys(std::string(kToTheHall) + "WX\r"));
   EXPECT_EQ(result.exit_code, 0);
   const std::string& seen = result.transcript;
@@ -50,7 +42,7 @@ TEST(UpperFloorVisit, XFromTheAtticEndsTheVisitWithTheAtticLeftOpen) {
 }
 
 TEST(UpperFloorVisit, XFromKelwicksRoomAtZeroHitPointsStoresTheDeadState) {
-  auto world = OnePlayer([](HostPlayerRecord& p) { p.HitPoints = 0; });
+  auto world = OnePlayerWorld([](HostPlayerRecord& p) { p.HitPoints = 0; });
   VisitResult result = RunVisit(*world, Keys(std::string(kToTheHall) + "EX\r"));
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_TRUE(Contains(result.transcript, "  catching you in his home made you wet yourself <G>. Goodbye. "));
@@ -60,7 +52,7 @@ TEST(UpperFloorVisit, XFromKelwicksRoomAtZeroHitPointsStoresTheDeadState) {
 }
 
 TEST(UpperFloorVisit, TheAtticTheFairiesHorseAndTheWayOut) {
-  auto world = OnePlayer();
+  auto world = OnePlayerWorld();
   // Attic: a rude remark, hit for 10, 5 charm lost. The closet: the fairies,
   // the horse wish granted. Back out through every place; the porch finds
   // nobody; the stats screen, no reports.
@@ -95,7 +87,7 @@ TEST(UpperFloorVisit, TheAtticTheFairiesHorseAndTheWayOut) {
 }
 
 TEST(UpperFloorVisit, AHorseFromTheMeadowIsShownAsNewOnTheWayOut) {
-  auto world = OnePlayer([](HostPlayerRecord& p) { p.ForestFights = 14; });
+  auto world = OnePlayerWorld([](HostPlayerRecord& p) { p.ForestFights = 14; });
   // Head back at once: the meadow's horse (its MORE), nobody on the porch
   // (its MORE), the stats screen (its MORE), no reports.
   VisitResult result = RunVisit(*world, Keys("\rH\r\rY\rN\r", {1, 0, 0}));

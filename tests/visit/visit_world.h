@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,6 +108,16 @@ class VisitWorld {
   TemporaryDirectory module_;
   std::string player_file_;
 };
+
+// The usual one-player world: Gareth, five visits a day, his hand-off file
+// for node 1.
+inline std::unique_ptr<VisitWorld> OnePlayerWorld(PlayerChange change = {}) {
+  auto world = std::make_unique<VisitWorld>(
+      std::vector<PlayerSpec>{{"Gareth", "Gareth Lund", std::move(change)}});
+  world->WriteConfig(5);
+  world->WriteHandOff(1, 0);
+  return world;
+}
 
 // The visible text of bytes sent to the caller: escape sequences removed.
 inline std::string VisibleText(const std::string& bytes) {
