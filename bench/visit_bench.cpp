@@ -81,13 +81,12 @@ int main(int argc, char** argv) {
   // kitchen with each of its dishes looked at and left, back out; the hall:
   // the attic (run, its MORE); Kelwick's room: the bed, a book, the closet
   // (trash and its MORE, or the fairies, the wish for big time help and its
-  // MORE; the key left over is one the room ignores) and the stats screen,
-  // each with its MORE; back to the hall, the living room and the foyer, and
-  // G out of it; then H, Y, stats MORE, Y, MORE between the reports, goodbye
+  // MORE; the key left over is one the room ignores), each with its MORE;
+  // back to the hall, the living room and the foyer, and G out of it; then H, Y, stats MORE, Y, MORE between the reports, goodbye
   // MORE. Every key leads the same way whatever the draws.
   kw::VisitOptions options;
   options.keys = std::string("\rG\r") + "LL" + "E" + "MO\r" + "LQ" + "W" + "CLELLLG" + "E" +
-                 "WR\r" + "E" + "L\r" + "R\r" + "O3\r" + "V\r" + "G" + "G" + "G" + "G" +
+                 "WR\r" + "E" + "L\r" + "R\r" + "O3\r" + "G" + "G" + "G" + "G" +
                  "HY\rY\r\r";
   options.keep_pictures = std::getenv("VISIT_DUMP") != nullptr;  // VISIT_DUMP=1 shows the visit
   const int key_waits = static_cast<int>(options.keys.size());
