@@ -136,6 +136,26 @@ TEST(PorchOrphans, TwoOrphansPast99AdoptionsThenTheBypass) {
                    "  `!Bypassing Random Adoptions Event.", "", "<more>"}));
 }
 
+TEST(PorchOrphans, TheWordsForABoyAndForTwoGirls) {
+  struct Case {
+    int32_t roll, gender;
+    Lines seen;
+  };
+  const Case cases[] = {
+      {1, 0, {"   `$\"Congratulations.  `0You just adopted `%a child.  `!It's a boy`%!`0\" ", "",
+              "   `!\"Take good care of your new `%son `!now, `$Gareth`%.\" "}},
+      {3, 1, {"     `$\"Congratulations.  `0You just adopted `%two girls`#!", "",
+              "   `!Take good care of your `%two new daughters `!now, `$Gareth`%.`0\" "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.roll);
+    HouseRig rig;
+    rig.Script("\r\r", {c.roll, c.gender});
+    PorchOrphanEvent(rig.visit);
+    EXPECT_TRUE(HasBlock(rig.Transcript(), c.seen)) << Dump(rig.Transcript());
+  }
+}
+
 TEST(PorchOrphans, At31999ChildrenTwoOrphansAreOneAndOtherRollsAreNone) {
   struct Case {
     int kids;
