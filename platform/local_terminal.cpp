@@ -113,7 +113,7 @@ class SystemTerminal final : public LocalTerminal {
     if (!attached_ || restored_) return;
     // Plain colours for the shell; the picture and the cursor stay where
     // the program left them.
-    if (!stalled_) WriteAll(kOutput, "\x1b[0m");
+    if (!stalled_) WriteAll(kOutput, std::string("\x1b[0m") + (view_.CursorHidden() ? kShowCursor : ""));
     RestoreTerminalMode(kInput, saved_mode_);
     restored_ = true;
   }

@@ -52,6 +52,10 @@ class LocalScreen {
   // Absolute screen row of the cursor.
   int CursorScreenRow() const { return row_; }
   void GotoXY(int column, int row);  // window-relative; clamped to the window
+  // The PC's cursor shape: shown (the start) or hidden (a full-screen tool
+  // that has no place for it).
+  void SetCursorVisible(bool visible) { cursor_visible_ = visible; }
+  bool CursorVisible() const { return cursor_visible_; }
 
   // --- Plain screen operations (no ANSI interpretation) ---
   void ClearWindow();  // with the current attribute; cursor to the window's top left
@@ -98,6 +102,7 @@ class LocalScreen {
   int window_bottom_ = kRows;
   int column_ = 1;
   int row_ = 1;  // absolute screen row
+  bool cursor_visible_ = true;
   ParserState state_ = ParserState::kIdle;
   std::string parameters_;
   int saved_column_ = 1;

@@ -6,8 +6,10 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/signals.h"
+#include "platform/terminal_view.h"
 
 namespace kw {
 
@@ -18,6 +20,17 @@ namespace {
 // because atexit and signal handlers take no context.
 termios startup_mode;
 bool startup_mode_saved = false;
+// Standard output was a terminal at start, so a full-screen tool may have
+// hidden its cursor.
+bool output_on_terminal = false;
+
+// Shows the cursor again after a crash (a no-op on a terminal that never hid
+// it); the normal ways out show it when they restore the terminal. Only
+// write(), so it is safe in a signal handler.
+void ShowCursor() {
+  if (!output_on_terminal) return;
+  [[maybe_unused]] ssize_t ignored = ::write(1, kShowCursor, std::strlen(kShowCursor));
+}
 
 void RestoreStartupMode() {
   if (startup_mode_saved) RestoreTerminalMode(0, startup_mode);
@@ -30,6 +43,7 @@ void RestoreStartupMode() {
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void RestoreModeAndDie(int signal_number) {
+  ShowCursor();
   if (startup_mode_saved) ::tcsetattr(0, TCSANOW, &startup_mode);
   ::raise(signal_number);
 }
@@ -37,6 +51,7 @@ void RestoreModeAndDie(int signal_number) {
 void SaveStartupMode() {
   if (startup_mode_saved || !::isatty(0) || ::tcgetattr(0, &startup_mode) != 0) return;
   startup_mode_saved = true;
+  output_on_terminal = ::isatty(1) != 0;
   std::atexit(RestoreStartupMode);
   struct sigaction crash{};
   crash.sa_handler = RestoreModeAndDie;

@@ -91,6 +91,10 @@ std::string TerminalView::Frame(const LocalScreen& screen) {
   cursor_column_ = screen.CursorColumn();
   if (at_column != cursor_column_ || at_row != cursor_row_)
     AppendCursorMove(cursor_column_, cursor_row_, out);
+  if (screen.CursorVisible() != cursor_visible_) {
+    out += screen.CursorVisible() ? kShowCursor : kHideCursor;
+    cursor_visible_ = screen.CursorVisible();
+  }
   return out;
 }
 

@@ -17,6 +17,10 @@ enum class TerminalEncoding { kUtf8, kCp437 };
 // UTF-8 when LC_ALL, else LC_CTYPE, else LANG names a UTF-8 locale.
 TerminalEncoding EncodingFromLocale();
 
+// DECTCEM: the terminal's cursor shown or hidden.
+inline constexpr const char* kShowCursor = "\x1b[?25h";
+inline constexpr const char* kHideCursor = "\x1b[?25l";
+
 // The SGR sequence that selects a PC attribute on an ANSI terminal.
 std::string SgrForAttribute(uint8_t attribute);
 
@@ -31,6 +35,8 @@ class TerminalView {
 
   // Forgets what the terminal shows, so the next frame draws every cell.
   void Invalidate() { drawn_ = false; }
+  // True when the last frame left the terminal's cursor hidden.
+  bool CursorHidden() const { return !cursor_visible_; }
 
  private:
   void AppendCell(const Cell& cell, std::string& out) const;
@@ -41,6 +47,7 @@ class TerminalView {
   uint64_t bells_rung_ = 0;
   int cursor_column_ = 1;
   int cursor_row_ = 1;
+  bool cursor_visible_ = true;  // a terminal starts with its cursor shown
 };
 
 }  // namespace kw

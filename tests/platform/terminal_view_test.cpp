@@ -76,6 +76,21 @@ TEST(TerminalView, RingsTheBellOncePerBell) {
   EXPECT_EQ(view.Frame(screen), "");
 }
 
+TEST(TerminalView, HidesAndShowsTheCursorWhenTheScreenAsks) {
+  LocalScreen picture = SamplePicture();
+  TerminalView view(TerminalEncoding::kCp437);
+  LocalScreen replay;
+  replay.Render(view.Frame(picture));
+  EXPECT_FALSE(view.CursorHidden());
+  picture.SetCursorVisible(false);
+  EXPECT_EQ(view.Frame(picture), kHideCursor);
+  EXPECT_TRUE(view.CursorHidden());
+  EXPECT_EQ(view.Frame(picture), "");  // said once
+  picture.SetCursorVisible(true);
+  EXPECT_EQ(view.Frame(picture), kShowCursor);
+  EXPECT_FALSE(view.CursorHidden());
+}
+
 TEST(TerminalView, SgrForAttribute) {
   EXPECT_EQ(SgrForAttribute(0x07), "\x1b[0;37;40m");
   EXPECT_EQ(SgrForAttribute(0x1E), "\x1b[0;1;33;44m");
