@@ -24,6 +24,9 @@ int Dialogs::Show(DialogBox& box, const std::function<bool(int button)>& accept)
   const LocalScreen::Grid beneath = screen.Cells();
   const int column = screen.CursorColumn();
   const int row = screen.CursorRow();
+  // A field shows where typing goes, also over a screen that hides the cursor.
+  const bool cursor_was_visible = screen.CursorVisible();
+  if (box.field()) screen.SetCursorVisible(true);
   int pressed = 0;
   for (;;) {
     screen.SetCells(beneath);
@@ -36,6 +39,7 @@ int Dialogs::Show(DialogBox& box, const std::function<bool(int button)>& accept)
   }
   screen.SetCells(beneath);
   screen.GotoXY(column, row);
+  screen.SetCursorVisible(cursor_was_visible);
   return pressed;
 }
 

@@ -334,6 +334,17 @@ TEST_F(DialogsOnScreen, TextPromptReturnsThePresetWhenCancelled) {
   EXPECT_EQ(dialogs.TextPrompt("Name:", "", "", 31, PromptCase::kCapitals), "joe");
 }
 
+TEST_F(DialogsOnScreen, APromptShowsTheCursorOverAScreenThatHidesIt) {
+  screen.SetCursorVisible(false);
+  terminal.AddKey('\r');
+  dialogs.MessageBox("", "Done.");
+  EXPECT_FALSE(terminal.presented().CursorVisible());  // no field: nothing to show
+  terminal.AddKeys("x\r");
+  dialogs.TextPrompt("Name:", "", "", 20, PromptCase::kAsTyped);
+  EXPECT_TRUE(terminal.presented().CursorVisible());
+  EXPECT_FALSE(screen.CursorVisible());  // hidden again once the prompt is gone
+}
+
 TEST_F(DialogsOnScreen, NumberPromptTakesOnlyAValueWithinItsBounds) {
   const struct {
     const char* name;
