@@ -1,11 +1,109 @@
 #include "editor/editor.h"
 
-namespace kw {
+#include <string>
 
-// The editor's screens come later; for now it starts and ends cleanly.
-int RunEditor(Services& services) {
-  if (services.terminal) services.terminal->Restore();
+#include "console/text.h"
+#include "editor/edit_loop.h"
+#include "editor/editor_config.h"
+#include "editor/editor_run.h"
+#include "editor/record_access.h"
+#include "platform/end_steps.h"
+#include "platform/files.h"
+#include "visitors/data_files.h"
+
+namespace kw {
+namespace {
+
+using editor::EditorRun;
+
+void WriteLines(Console& console, std::initializer_list<std::string> lines) {
+  for (const std::string& line : lines) console.WriteColorLine(line);
+}
+
+void DatabaseMissing(EditorRun& run) {
+  WriteLines(run.console,
+             {" ", "  `@ERROR:  `0KELWEDIT `!could not locate `@Kelwick's House's `!KELWPLAY.DAT ",
+              "  `!file, which is `%REQUIRED `!for you to edit database records.", " ",
+              "  `0KELWEDIT `!looked for this file, which was not found: ",
+              "    `$" + run.database_name, " ", "  `!Terminating `0KELWEDIT `!immediately.  "});
+}
+
+void DatabaseEmpty(EditorRun& run) {
+  WriteLines(run.console,
+             {" ", "  `@ERROR:  `0KELWEDIT `!found `@Kelwick's House's `!KELWPLAY.DAT, but it holds",
+              "  `!no whole player record, so there is nothing to edit.", " ",
+              "  `0KELWEDIT `!looked in this file: ", "    `$" + run.database_name, " ",
+              "  `!A record appears with the first visit of the day.", " ",
+              "  `!Terminating `0KELWEDIT `!immediately.  "});
+}
+
+void CreditsBox(EditorRun& run) {
+  run.dialogs.MessageBox(
+      " Kelwick's House Player Database Editor Credits: ",
+      std::string("KELWEDIT.EXE ") + editor::kEditorVersion +
+          ", the sysop's own window into the players' day at Kelwick's House.||"
+          "For every sysop who keeps a board running for its players.|"
+          "Officially released on:  August 30th, 2007. ||Utility Path: " +
+          run.database_name);
+}
+
+int Edit(EditorRun& run, const Services& services) {
+  run.screen().SetCursorVisible(false);
+  run.console.SetBacktickCodesOn(true);
+  run.console.ClearScreen();
+  run.DebugMode = !services.args.empty() && UpText(services.args.front()) == "/DEBUG";
+  run.CurrentIndex = 0;
+
+  run.database_name = editor::ReadEditorConfig(run, services.current_dir) + kVisitorDatabaseName;
+  run.database = run.database_name.front() == '/' ? run.database_name
+                                                   : services.current_dir + run.database_name;
+  if (!FileThere(run.database)) {
+    DatabaseMissing(run);
+    return 0;
+  }
+  try {
+    editor::LoadCurrent(run);
+    editor::EditLoop(run);
+  } catch (const editor::DatabaseHoldsNoRecord&) {
+    run.console.ClearScreen();
+    DatabaseEmpty(run);
+    return 0;
+  }
+  CreditsBox(run);
   return 0;
+}
+
+}  // namespace
+
+int RunEditor(Services& services) {
+  LocalTerminal* terminal = services.terminal;
+  if (!terminal || !terminal->Attached()) {
+    if (terminal)
+      terminal->ReportToSysop(
+          "kelwedit: needs a terminal to show its screen on, and standard input or output is "
+          "not one; nothing was changed.");
+    return 2;
+  }
+  LocalScreen screen;
+  EditorRun run(screen, terminal, *services.clock);
+  int exit_code = 0;
+  try {
+    exit_code = Edit(run, services);
+  } catch (const ProgramEnd& end) {
+    exit_code = end.exit_code;
+  } catch (const FatalIoError& error) {
+    // Written plainly: a path may hold backticks or tildes.
+    LocalWriter& out = run.device.writer();
+    out.NewLine();
+    out.Line(error.what());
+    terminal->ReportToSysop(error.what());
+    exit_code = 2;
+  }
+  // The screen stays as it is; only the cursor comes back.
+  screen.SetCursorVisible(true);
+  run.device.Present();
+  terminal->Restore();
+  return exit_code;
 }
 
 }  // namespace kw

@@ -1,10 +1,25 @@
-// The visitor database editor.
+// KELWEDIT, the sysop's full-screen editor of the visitor database
+// KELWPLAY.DAT, run beside the module on the same files. One concern a file:
+//
+//   editor.h/.cpp         the program: start, database check, credits, end
+//   editor_run.h          what one run works on
+//   editor_config.*       KELWEDIT.CFG, asked for when missing
+//   record_access.*       LoadCurrent, LoadForSearch, SaveCurrent, CountRecords
+//   fields.*              the field table and FieldText
+//   record_screen.*       DrawRecordScreen and the in-place value update
+//   edit_loop.*           the record loop and paging
+//   field_prompts.*       EditField and the player number key
+//   search.*              SearchPlayer
+//   new_day.*             NewDayForPlayer
 #pragma once
 
 #include "platform/services.h"
 
 namespace kw {
 
+// Runs the editor on the services; returns the exit code: 0 at its own
+// ends, 1 when stopped by SIGTERM or SIGHUP, 2 without a terminal or after
+// a failed file operation.
 int RunEditor(Services& services);
 
 }  // namespace kw

@@ -1,0 +1,21 @@
+// KELWEDIT.CFG: one line in the sysop's current directory naming the module
+// directory where KELWPLAY.DAT lies. Asked for and written when missing.
+#pragma once
+
+#include <string>
+
+#include "editor/editor_run.h"
+
+namespace kw::editor {
+
+inline constexpr const char* kEditorConfigName = "KELWEDIT.CFG";
+// The directory line is read up to this length.
+inline constexpr size_t kLongestDatabaseDir = 80;
+inline constexpr size_t kLongestTypedDir = 60;
+
+// The module directory from the file's first line (empty: the current
+// directory), in its own case. When the file is missing, the sysop is asked
+// for the directory, which is written as the file's only line and read back.
+std::string ReadEditorConfig(EditorRun& run, const std::string& current_dir);
+
+}  // namespace kw::editor

@@ -1,0 +1,85 @@
+#include "editor/record_access.h"
+
+#include <cerrno>
+
+#include "console/text.h"
+#include "editor/record_screen.h"
+#include "platform/files.h"
+#include "platform/lock.h"
+
+namespace kw::editor {
+namespace {
+
+// Whole records in the database; the caller holds its lock.
+int64_t RecordsHeld(const std::string& database) {
+  const std::optional<int64_t> size = FileSize(database);
+  if (!size) ThrowIoError("open", ResolveDosName(database), ENOENT);
+  return *size / static_cast<int64_t>(kVisitorRecordSize);
+}
+
+// The record at `index`, or nothing when the database holds fewer.
+std::optional<VisitorRecord> ReadAt(EditorRun& run, int64_t index) {
+  HeldLock lock = LockFile(run.database, run.clock);
+  std::optional<VisitorRecord> record;
+  if (index < RecordsHeld(run.database))
+    record = DecodeVisitorRecord(ReadRecord(run.database, index, kVisitorRecordSize));
+  UnlockFile(lock);
+  return record;
+}
+
+}  // namespace
+
+int64_t CountRecords(EditorRun& run) {
+  if (!FileThere(run.database)) return 1;
+  HeldLock lock = LockFile(run.database, run.clock);
+  const int64_t count = RecordsHeld(run.database);
+  UnlockFile(lock);
+  return count;
+}
+
+void LoadCurrent(EditorRun& run) {
+  std::optional<VisitorRecord> record = ReadAt(run, run.CurrentIndex);
+  if (!record && run.CurrentIndex != 0) {
+    run.CurrentIndex = 0;
+    record = ReadAt(run, 0);
+  }
+  if (!record) throw DatabaseHoldsNoRecord{};
+  run.record = std::move(*record);
+  run.loaded_as = run.record.RealName;
+}
+
+bool LoadForSearch(EditorRun& run, int64_t index) {
+  std::optional<VisitorRecord> record = ReadAt(run, index);
+  if (!record) return false;
+  run.search_record = std::move(*record);
+  return true;
+}
+
+SaveResult WriteCurrent(EditorRun& run) {
+  HeldLock lock = LockFile(run.database, run.clock);
+  if (!FileThere(run.database) || run.CurrentIndex >= RecordsHeld(run.database) ||
+      DecodeVisitorRecord(ReadRecord(run.database, run.CurrentIndex, kVisitorRecordSize))
+              .RealName != run.loaded_as) {
+    UnlockFile(lock);
+    return SaveResult::kRecordChanged;
+  }
+  WriteRecord(run.database, run.CurrentIndex, EncodeVisitorRecord(run.record));
+  UnlockFile(lock);
+  run.loaded_as = run.record.RealName;
+  return SaveResult::kWritten;
+}
+
+bool SaveCurrent(EditorRun& run) {
+  if (WriteCurrent(run) == SaveResult::kWritten) return true;
+  run.dialogs.MessageBox(
+      " Record Changed! ",
+      "Record " + NumText(static_cast<int32_t>(run.CurrentIndex + 1)) + " no longer holds " +
+          StripTilde(run.loaded_as, /*backtick_codes=*/true) +
+          ": another node has started a new day or rebuilt the database meanwhile.||"
+          "Nothing was written. The record is shown as the file holds it now.");
+  LoadCurrent(run);
+  DrawRecordScreen(run);
+  return false;
+}
+
+}  // namespace kw::editor

@@ -1,0 +1,114 @@
+// The editor's start and end: KELWEDIT.CFG asked for and written, /DEBUG in
+// any case, the messages for a missing or empty database, the credits, the
+// cursor hidden while it runs, and no terminal at all.
+#include <gtest/gtest.h>
+
+#include "editor/editor.h"
+#include "tests/editor/editor_fixture.h"
+
+namespace kw::editor {
+namespace {
+
+class EditorProgram : public ::testing::Test {
+ protected:
+  int Start(std::vector<std::string> args = {}) {
+    Services services;
+    services.clock = &clock;
+    services.terminal = &keyboard;
+    services.current_dir = directory.path();
+    services.program_path = directory.path() + "kelwedit";
+    services.args = std::move(args);
+    return RunEditor(services);
+  }
+  bool ShownAtAKey(std::string_view text) const {
+    for (const LocalScreen& screen : keyboard.at_keys)
+      if (Shows(screen, text)) return true;
+    return false;
+  }
+
+  VirtualClock clock;
+  ScriptedTerminal terminal{clock, TerminalMode::kAttached};
+  KeyScreensTerminal keyboard{terminal};
+  TemporaryDirectory directory;
+};
+
+TEST_F(EditorProgram, WithoutATerminalEndsAtOnceWithExitCodeTwo) {
+  ScriptedTerminal detached(clock, TerminalMode::kDetached);
+  Services services;
+  services.clock = &clock;
+  services.terminal = &detached;
+  services.current_dir = directory.path();
+  EXPECT_EQ(RunEditor(services), 2);
+  ASSERT_EQ(detached.sysop_reports().size(), 1u);
+  EXPECT_NE(detached.sysop_reports()[0].find("kelwedit: needs a terminal"), std::string::npos);
+  EXPECT_FALSE(FileThere(directory.path() + "KELWEDIT.CFG"));
+}
+
+TEST_F(EditorProgram, AsksForTheDirectoryWritesItAndSaysWhenTheDatabaseIsMissing) {
+  terminal.AddKeys("Module\r");
+  EXPECT_EQ(Start(), 0);
+  EXPECT_TRUE(ShownAtAKey(" Installation "));
+  EXPECT_TRUE(ShownAtAKey("Enter directory path to Kelwick's House IGM"));
+  // The directory keeps its case; the separator is added.
+  EXPECT_EQ(ReadBytes(directory.path() + "KELWEDIT.CFG"), "Module/\r\n");
+  const LocalScreen& shown = terminal.presented();
+  EXPECT_EQ(Row(shown, 2), "  ERROR:  KELWEDIT could not locate Kelwick's House's KELWPLAY.DAT");
+  EXPECT_EQ(Row(shown, 3), "  file, which is REQUIRED for you to edit database records.");
+  EXPECT_EQ(Row(shown, 5), "  KELWEDIT looked for this file, which was not found:");
+  EXPECT_EQ(Row(shown, 6), "    Module/KELWPLAY.DAT");
+  EXPECT_EQ(Row(shown, 8), "  Terminating KELWEDIT immediately.");
+  EXPECT_TRUE(shown.CursorVisible());
+}
+
+TEST_F(EditorProgram, AnEmptyLineMeansTheCurrentDirectory) {
+  directory.Write("kelwedit.cfg", "\r\n");
+  directory.Write("KELWPLAY.DAT", DatabaseBytes({Player("Jane", "Lady")}));
+  terminal.AddKeys("q\r");
+  EXPECT_EQ(Start(), 0);
+  ASSERT_EQ(keyboard.at_keys.size(), 2u);
+  EXPECT_EQ(Row(keyboard.at_keys[0], 4), "  (1) Real Name       : Jane");
+  EXPECT_FALSE(keyboard.at_keys[0].CursorVisible());
+  // Q ends the loop; the credits box follows, then the cursor comes back.
+  EXPECT_TRUE(Shows(keyboard.at_keys[1], " Kelwick's House Player Database Editor Credits: "));
+  EXPECT_TRUE(Shows(keyboard.at_keys[1], "KELWEDIT.EXE v1.10"));
+  EXPECT_TRUE(Shows(keyboard.at_keys[1], "Officially released on:  August 30th, 2007."));
+  EXPECT_TRUE(Shows(keyboard.at_keys[1], "Utility Path: KELWPLAY.DAT"));
+  EXPECT_TRUE(terminal.presented().CursorVisible());
+  EXPECT_EQ(terminal.restore_calls(), 1);
+}
+
+TEST_F(EditorProgram, ADatabaseWithoutAWholeRecordEndsWithItsMessage) {
+  directory.Write("KELWEDIT.CFG", directory.path() + "\r\n");
+  for (const std::string& bytes : {std::string(), std::string(50, 'x')}) {
+    SCOPED_TRACE(bytes.size());
+    directory.Write("KELWPLAY.DAT", bytes);
+    EXPECT_EQ(Start(), 0);
+    EXPECT_TRUE(Shows(terminal.presented(), "holds"));
+    EXPECT_TRUE(Shows(terminal.presented(), "no whole player record"));
+    EXPECT_EQ(ReadBytes(directory.path() + "KELWPLAY.DAT"), bytes);
+  }
+}
+
+TEST_F(EditorProgram, DebugInAnyCaseOpensThePlayerNumber) {
+  directory.Write("KELWEDIT.CFG", "\r\n");
+  directory.Write("KELWPLAY.DAT", DatabaseBytes({Player("Jane", "Lady", 9)}));
+  for (const char* word : {"/debug", "/Debug", "/DEBUG"}) {
+    SCOPED_TRACE(word);
+    keyboard.at_keys.clear();
+    terminal.AddKeys("37\rq\r");
+    EXPECT_EQ(Start({word}), 0);
+    EXPECT_TRUE(ShownAtAKey(" LORD Player Number Change "));
+    EXPECT_EQ(DecodeVisitorRecords(ReadBytes(directory.path() + "KELWPLAY.DAT"))[0].PlayerNumber,
+              7);
+    directory.Write("KELWPLAY.DAT", DatabaseBytes({Player("Jane", "Lady", 9)}));
+  }
+  // Any other word leaves the field display-only.
+  keyboard.at_keys.clear();
+  terminal.AddKeys("3q\r");
+  EXPECT_EQ(Start({"/DEBUGX"}), 0);
+  EXPECT_FALSE(ShownAtAKey(" LORD Player Number Change "));
+  EXPECT_EQ(DecodeVisitorRecords(ReadBytes(directory.path() + "KELWPLAY.DAT"))[0].PlayerNumber, 9);
+}
+
+}  // namespace
+}  // namespace kw::editor
