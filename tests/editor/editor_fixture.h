@@ -75,6 +75,7 @@ class EditorTest : public ::testing::Test {
   EditorTest() {
     run.database_name = directory.path() + kVisitorDatabaseName;
     run.database = run.database_name;
+    run.console.SetBacktickCodesOn(true);  // as the program starts
   }
 
   void WriteDatabase(const std::vector<VisitorRecord>& records) {

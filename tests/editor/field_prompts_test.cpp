@@ -13,7 +13,6 @@ namespace {
 class FieldPrompts : public EditorTest {
  protected:
   void SetUp() override {
-    run.console.SetBacktickCodesOn(true);
     VisitorRecord jane = Player("Jane", "Lady Jane", 7);
     jane.HitPointsGained = -1234;
     jane.GoldCoins = 500;

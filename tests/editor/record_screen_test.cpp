@@ -30,7 +30,6 @@ VisitorRecord EveryKindOfValue() {
 
 TEST_F(EditorTest, RecordScreenPicture) {
   WriteDatabase({Player("First", "One"), EveryKindOfValue(), Player("Third", "Three")});
-  run.console.SetBacktickCodesOn(true);
   run.CurrentIndex = 1;
   LoadCurrent(run);
   DrawRecordScreen(run);
@@ -120,7 +119,6 @@ TEST_F(EditorTest, PagingReachesTheLastOfThreeHundredAndWraps) {
   std::vector<VisitorRecord> records;
   for (int i = 0; i < 300; ++i) records.push_back(Player("Player " + std::to_string(i + 1), "P"));
   WriteDatabase(records);
-  run.console.SetBacktickCodesOn(true);
   LoadCurrent(run);
   for (int i = 0; i < 299; ++i) NextRecord(run);
   EXPECT_EQ(run.CurrentIndex, 299);
