@@ -3,6 +3,10 @@
 // cursor hidden while it runs, and no terminal at all.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+
 #include "editor/editor.h"
 #include "tests/editor/editor_fixture.h"
 
@@ -41,6 +45,19 @@ TEST_F(EditorProgram, WithoutATerminalEndsAtOnceWithExitCodeTwo) {
   EXPECT_EQ(RunEditor(services), 2);
   ASSERT_EQ(detached.sysop_reports().size(), 1u);
   EXPECT_NE(detached.sysop_reports()[0].find("kelwedit: needs a terminal"), std::string::npos);
+  EXPECT_FALSE(FileThere(directory.path() + "KELWEDIT.CFG"));
+}
+
+TEST_F(EditorProgram, TheRealProgramWithoutATerminalSaysSoOnStandardError) {
+  const std::string errors = directory.path() + "errors";
+  const std::string command = "cd '" + directory.path() + "' && '" KELWEDIT_BINARY
+                              "' </dev/null >/dev/null 2>'" + errors + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(ReadBytes(errors),
+            "kelwedit: needs a terminal to show its screen on, and standard input or output is "
+            "not one; nothing was changed.\n");
   EXPECT_FALSE(FileThere(directory.path() + "KELWEDIT.CFG"));
 }
 

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace kw {
 
 namespace {
@@ -60,9 +62,37 @@ bool PtyProgram::ReadUntil(Done done, std::chrono::milliseconds limit) {
     if (::poll(&wait, 1, static_cast<int>(left.count())) <= 0) continue;
     const ssize_t got = ::read(controller_, buffer, sizeof buffer);
     if (got <= 0) return done();  // EIO: the program closed its side
-    screen_.Render(std::string_view(buffer, static_cast<size_t>(got)));
+    Feed(std::string_view(buffer, static_cast<size_t>(got)));
   }
   return true;
+}
+
+void PtyProgram::Feed(std::string_view bytes) {
+  // The screen's interpreter knows no private modes; the cursor's shape
+  // (DECTCEM, "ESC [ ? 25 h" or "l") is taken out here, also when a read
+  // splits it.
+  static constexpr std::string_view kCursorMode = "\x1b[?25";
+  std::string data = held_ + std::string(bytes);
+  held_.clear();
+  size_t from = 0;
+  for (size_t at = data.find(kCursorMode); at != std::string::npos;
+       at = data.find(kCursorMode, from)) {
+    if (at + kCursorMode.size() >= data.size()) break;
+    screen_.Render(std::string_view(data).substr(from, at - from));
+    const char final_byte = data[at + kCursorMode.size()];
+    if (final_byte == 'h' || final_byte == 'l') screen_.SetCursorVisible(final_byte == 'h');
+    from = at + kCursorMode.size() + 1;
+  }
+  std::string_view rest = std::string_view(data).substr(from);
+  // A start of the sequence at the very end waits for the next read.
+  for (size_t keep = std::min(rest.size(), kCursorMode.size()); keep > 0; --keep) {
+    if (kCursorMode.substr(0, keep) == rest.substr(rest.size() - keep)) {
+      held_ = std::string(rest.substr(rest.size() - keep));
+      rest.remove_suffix(keep);
+      break;
+    }
+  }
+  screen_.Render(rest);
 }
 
 bool PtyProgram::WaitFor(std::string_view text, std::chrono::milliseconds limit) {

@@ -58,11 +58,15 @@ class PtyProgram {
   // Feeds output for at most `limit`; false when the program closed its side.
   template <typename Done>
   bool ReadUntil(Done done, std::chrono::milliseconds limit);
+  // Renders the program's output; the cursor's shape goes to the screen's
+  // cursor flag.
+  void Feed(std::string_view bytes);
 
   int controller_ = -1;
   pid_t child_ = -1;
   bool reaped_ = false;
   LocalScreen screen_;
+  std::string held_;  // a cursor sequence cut off by the end of a read
 };
 
 }  // namespace kw

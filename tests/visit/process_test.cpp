@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/pty_program.h"
 #include "tests/visit/visit_world.h"
 
 namespace kw {
@@ -332,6 +333,71 @@ TEST(KelwickProcess, EightNodesEnteringAtOnceEachGetTheirOwnRecord) {
   EXPECT_EQ(database.compare(0, backup.size(), backup), 0);
   EXPECT_TRUE(LockFilesIn(world.module_dir()).empty());
   EXPECT_TRUE(LockFilesIn(world.host_dir()).empty());
+}
+
+// The sysop edits one player's record in kelwedit on a terminal while another
+// player's visit on its own node saves that player's record into the same
+// file: each record ends as its last writer left it, and no lock is left.
+TEST(KelwickProcess, TheEditorBesideAVisit) {
+  auto owner = WorldWithPlayers(2);
+  VisitWorld& world = *owner;
+  VisitorRecord friend_of_sysop;
+  friend_of_sysop.RealName = "Sysop's Friend";
+  friend_of_sysop.LordName = "Pal";
+  friend_of_sysop.VisitsToday = 1;
+  VisitorRecord caller;
+  caller.RealName = "Caller Number 2";
+  caller.LordName = "Node2";
+  caller.PlayerNumber = 1;
+  caller.VisitsToday = 1;
+  const std::string database =
+      EncodeVisitorRecord(friend_of_sysop) + EncodeVisitorRecord(caller);
+  TemporaryDirectory sysop_home;
+  sysop_home.Write("KELWPLAY.DAT", "");  // not the one the configuration names
+  sysop_home.Write("KELWEDIT.CFG", world.module_dir() + "\r\n");
+  std::ofstream(world.module_dir() + "KELWPLAY.DAT", std::ios::binary) << database;
+  world.WriteHandOff(1, 1, 45);
+
+  PtyProgram editor({KELWEDIT_BINARY, {}, sysop_home.path()});
+  ASSERT_TRUE(editor.WaitFor("Record Number:  1 of 2")) << editor.screen().Picture();
+  Node node(world, 1);
+  ASSERT_TRUE(node.WaitFor("MORE")) << VisibleText(node.seen());  // the visit is counted
+
+  // The sysop changes the friend's record while the caller is in the house.
+  editor.Type("g");
+  ASSERT_TRUE(editor.WaitFor("(G) Had Drink Yet?  : Yes!")) << editor.screen().Picture();
+  EXPECT_FALSE(editor.screen().CursorVisible());  // hidden since the first picture
+  editor.Type("4");
+  ASSERT_TRUE(editor.WaitFor("Enter Visits Today (0-5)?")) << editor.screen().Picture();
+  editor.Type("3\r");
+  ASSERT_TRUE(editor.WaitFor("(4) Visits Today    : 3")) << editor.screen().Picture();
+
+  // The caller hangs up at the version screen (the shortest visit that waits
+  // for real); the visit saves its record on the way out.
+  node.HangUp();
+  EXPECT_EQ(node.Finish(), 1) << VisibleText(node.seen());
+
+  // Paging shows the caller's record as the visit left it.
+  editor.Type("]");
+  ASSERT_TRUE(editor.WaitFor("Record Number:  2 of 2")) << editor.screen().Picture();
+  EXPECT_TRUE(editor.ScreenHolds("(4) Visits Today    : 2")) << editor.screen().Picture();
+  editor.Type("q");
+  ASSERT_TRUE(editor.WaitFor("Credits:")) << editor.screen().Picture();
+  editor.Type("\r");
+  EXPECT_EQ(editor.ExitCode(), 0);
+  EXPECT_TRUE(editor.screen().CursorVisible());
+
+  const std::vector<VisitorRecord> visitors = world.VisitorsOnDisk();
+  ASSERT_EQ(visitors.size(), 2u);
+  VisitorRecord edited = DecodeVisitorRecord(database.substr(0, kVisitorRecordSize));
+  edited.HadDrink = 1;
+  edited.VisitsToday = 3;
+  EXPECT_EQ(EncodeVisitorRecord(visitors[0]), EncodeVisitorRecord(edited));
+  EXPECT_EQ(visitors[1].RealName, "Caller Number 2");
+  EXPECT_EQ(visitors[1].VisitsToday, 2);
+  EXPECT_EQ(ReadBytes(sysop_home.path() + "KELWPLAY.DAT"), "");
+  EXPECT_TRUE(LockFilesIn(world.module_dir()).empty());
+  EXPECT_TRUE(LockFilesIn(sysop_home.path()).empty());
 }
 
 }  // namespace
