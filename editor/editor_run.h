@@ -16,6 +16,8 @@
 namespace kw::editor {
 
 inline constexpr const char* kEditorVersion = "v1.10";
+// The notices written under the record screen stay this long.
+inline constexpr int kNoticeDelayMs = 3000;
 
 struct EditorRun {
   EditorRun(LocalScreen& screen, LocalTerminal* terminal, Clock& clock)

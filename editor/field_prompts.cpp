@@ -9,8 +9,6 @@
 namespace kw::editor {
 namespace {
 
-constexpr int kNoticeMs = 3000;
-
 // A flag turns over between 0 and 1; any other byte stays as it is.
 int32_t TurnedOver(int32_t flag) {
   if (flag == 0) return 1;
@@ -57,13 +55,13 @@ void PlayerNumberKey(EditorRun& run) {
   console.GotoColRow(1, 25);
   console.WriteColorLine("  `0The `$LORD Player Number `0field is display-only.  I don't see ");
   console.WriteColorLine("  `0a valid reason to allow it to be edited.  3-second delay. ");
-  console.Pause(kNoticeMs);
+  console.Pause(kNoticeDelayMs);
   if (run.DebugMode) {
     console.BlankLines(1);
     console.WriteColorLine("  `0Usage of `!/DEBUG `0parameter was detected, so user is ");
     console.WriteColorLine("  `0allowed to modify the Player Number field.  Do so with ");
     console.WriteColorLine("  `@CAUTION `0because it is a `@VERY `0important database field.");
-    console.Pause(kNoticeMs);
+    console.Pause(kNoticeDelayMs);
     const EditorField& field = *FieldOfKey('3');
     field.number.set(run.record, AskNumber(run, field));
     SaveCurrent(run);

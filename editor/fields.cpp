@@ -9,20 +9,20 @@ namespace kw::editor {
 namespace {
 
 using R = VisitorRecord;
-constexpr LabelEnd kText = LabelEnd::kText;
-constexpr LabelEnd kLine = LabelEnd::kLine;
+constexpr TextEnd kText = TextEnd::kText;
+constexpr TextEnd kLine = TextEnd::kLine;
 
-EditorField Total(char key, const char* label, int column, int row, LabelEnd end, int blank,
+EditorField Total(char key, const char* label, int column, int row, TextEnd end, int blank,
                   NumberMember member, const char* prompt, const char* title, int32_t highest) {
   return {key, label, column, row, end, blank, FieldKind::kTotal, nullptr, member, "`$",
           prompt, title, 0, highest};
 }
-EditorField Count(char key, const char* label, int column, int row, LabelEnd end,
+EditorField Count(char key, const char* label, int column, int row, TextEnd end,
                   NumberMember member, const char* prompt, const char* title, int32_t highest) {
   return {key, label, column, row, end, 5, FieldKind::kCount, nullptr, member, "`$",
           prompt, title, 0, highest};
 }
-EditorField Flag(char key, const char* label, int column, int row, LabelEnd end,
+EditorField Flag(char key, const char* label, int column, int row, TextEnd end,
                  NumberMember member) {
   return {key, label, column, row, end, 5, FieldKind::kFlag, nullptr, member};
 }
@@ -31,8 +31,6 @@ constexpr int32_t kMostPoints = 8000;
 constexpr int32_t kMostCoins = 1000000000;
 constexpr int32_t kMostKids = 10;
 constexpr int32_t kMostVisits = 5;
-// Host player numbers the game has room for.
-constexpr int32_t kMostPlayerNumber = 160;
 
 const std::array<EditorField, 26> kFields{{
     {'1', "`#(`%1`#) `0Real Name       `%: ", 3, 4, kLine, 50, FieldKind::kText, &R::RealName, {},

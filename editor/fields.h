@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 
+#include "ui/placed_text.h"
 #include "visitors/visitor_record.h"
 
 namespace kw::editor {
@@ -22,9 +23,8 @@ enum class FieldKind {
   kFlag,          // once-a-day flag: "Yes!" for any byte but 0
 };
 
-// How the label ends: a left column field as text, a right one (or a field
-// alone on its row) with a line end.
-enum class LabelEnd { kText, kLine };
+// Host player numbers the game has room for.
+inline constexpr int32_t kMostPlayerNumber = 160;
 
 // A number member of VisitorRecord, read and written as int32_t.
 struct NumberMember {
@@ -42,7 +42,7 @@ struct EditorField {
   char key;
   const char* label;  // colour-coded
   int column, row;    // where the label starts; the value follows it
-  LabelEnd end;
+  TextEnd end;  // a left column label as text, a right one with a line end
   int blank_width;    // 0: no in-place update (the screen is redrawn)
   FieldKind kind;
   std::string VisitorRecord::*text = nullptr;  // kText

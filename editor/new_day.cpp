@@ -7,8 +7,6 @@ namespace {
 
 using R = VisitorRecord;
 
-constexpr int kNoticeMs = 3000;
-constexpr int32_t kMostPlayerNumber = 160;
 
 // A field put back to 0, and what the sysop is told when it was below or
 // above 0 (the 8-bit fields are never below).
@@ -47,7 +45,7 @@ void NewDayForPlayer(EditorRun& run) {
   run.console.GotoColRow(5, 24);
   run.console.WriteColorLine(
       "  `0Running `%\"Do New Day for Player\" `0process. 3-second delay.");
-  run.console.Pause(kNoticeMs);
+  run.console.Pause(kNoticeDelayMs);
 
   VisitorRecord& record = run.record;
   auto advise = [&run](const char* text) { run.dialogs.MessageBox("Advisory:", text); };

@@ -1,9 +1,8 @@
 #include "editor/record_screen.h"
 
-#include <algorithm>
-
 #include "console/text.h"
 #include "editor/record_access.h"
+#include "ui/placed_text.h"
 
 namespace kw::editor {
 namespace {
@@ -13,27 +12,19 @@ namespace {
 struct FixedText {
   int column, row;
   const char* text;
-  LabelEnd end;
+  TextEnd end;
 };
 constexpr FixedText kAfterFields[] = {
-    {35, 17, "`#(`%R`#) `0Was Killed Today?`%: `6N/A yet", LabelEnd::kLine},
-    {3, 18, "`#(`%S`#) `0Used Fairy Rescue`%: `6N/A yet", LabelEnd::kLine},
-    {0, 0, " ", LabelEnd::kLine},  // 0: where the cursor stands
-    {3, 20, "`#(`0X`#) `$Search By Player's Name", LabelEnd::kText},
-    {35, 20, "`#(`0]`#) `$Advance One Record", LabelEnd::kLine},
-    {3, 21, "`#(`0[`#) `$Back Up One Record", LabelEnd::kText},
-    {35, 21, "`#(`0*`#) `$New Day For Player", LabelEnd::kLine},
-    {0, 0, " ", LabelEnd::kLine},
-    {3, 23, "  `$    Input key to change, or `%Q `$to quit and save.", LabelEnd::kText},
+    {35, 17, "`#(`%R`#) `0Was Killed Today?`%: `6N/A yet", TextEnd::kLine},
+    {3, 18, "`#(`%S`#) `0Used Fairy Rescue`%: `6N/A yet", TextEnd::kLine},
+    {0, 0, " ", TextEnd::kLine},  // 0: where the cursor stands
+    {3, 20, "`#(`0X`#) `$Search By Player's Name", TextEnd::kText},
+    {35, 20, "`#(`0]`#) `$Advance One Record", TextEnd::kLine},
+    {3, 21, "`#(`0[`#) `$Back Up One Record", TextEnd::kText},
+    {35, 21, "`#(`0*`#) `$New Day For Player", TextEnd::kLine},
+    {0, 0, " ", TextEnd::kLine},
+    {3, 23, "  `$    Input key to change, or `%Q `$to quit and save.", TextEnd::kText},
 };
-
-void WriteAt(Console& console, int column, int row, const std::string& text, LabelEnd end) {
-  if (column > 0) console.GotoColRow(column, row);
-  if (end == LabelEnd::kLine)
-    console.WriteColorLine(text);
-  else
-    console.WriteColor(text);
-}
 
 }  // namespace
 
@@ -55,14 +46,9 @@ void DrawRecordScreen(EditorRun& run) {
 }
 
 void ShowFieldValue(EditorRun& run, const EditorField& field, const std::string& old_text) {
-  // A value the module stored outside the prompts' bounds (a negative
-  // total) can be wider than the field's blank; all of it goes.
-  const int shown = static_cast<int>(run.console.StripTilde(old_text).size());
-  const int width = std::max(field.blank_width, shown);
-  run.console.GotoColRow(ValueColumn(field), field.row);
-  run.console.WriteColor(RepeatChar(' ', width));
-  run.console.GotoColRow(ValueColumn(field), field.row);
-  run.console.WriteColor(FieldText(run.record, field));
+  // A total the module stored below 0 can be wider than the field's blank.
+  RewriteAt(run.console, ValueColumn(field), field.row, field.blank_width, old_text,
+            FieldText(run.record, field));
 }
 
 }  // namespace kw::editor

@@ -1,5 +1,5 @@
-// The local-screen toolkit's pieces: the framed box, the line editor and the
-// pager.
+// The local-screen toolkit's pieces: the framed box, the line editor, the
+// pager and placed text.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -8,7 +8,10 @@
 
 #include "ui/framed_box.h"
 #include "ui/line_editor.h"
+#include "ui/local_device.h"
 #include "ui/pager.h"
+#include "ui/placed_text.h"
+#include "tests/harness/harness.h"
 
 namespace kw {
 namespace {
@@ -44,6 +47,24 @@ TEST(FramedBox, ABoxPastTheScreenEdgeIsCut) {
   DrawFramedBox(screen, BoxArea{76, 24, 8, 4}, 0x1F);
   EXPECT_EQ(Rows(screen, 24, 25, 75, 6), " \xDA\xC4\xC4\xC4\xC4\n \xB3    \n");
   EXPECT_EQ(screen.CursorRow(), 1);  // row 25's last cell did not scroll anything
+}
+
+TEST(PlacedText, WritesAtItsPlaceAndRewritesAValueWhole) {
+  LocalScreen screen;
+  VirtualClock clock;
+  LocalDevice device(screen, nullptr, clock);
+  Console console(device);
+  console.SetBacktickCodesOn(true);
+  WriteAt(console, 5, 2, "`!Gold: `$-2,000,000", TextEnd::kText);
+  WriteAt(console, 0, 0, " `%left", TextEnd::kLine);
+  EXPECT_EQ(screen.RowText(2).substr(0, 30), "    Gold: -2,000,000 left     ");
+  EXPECT_EQ(screen.CursorRow(), 3);
+  EXPECT_EQ(screen.At(11, 2).attribute, 0x0E);
+  // The old value is wider than the blank: all of it goes.
+  RewriteAt(console, 11, 2, 5, "`$-2,000,000", "`$7");
+  EXPECT_EQ(screen.RowText(2).substr(0, 30), "    Gold: 7          left     ");
+  RewriteAt(console, 11, 2, 5, "`$7", "`#None");
+  EXPECT_EQ(screen.RowText(2).substr(0, 30), "    Gold: None       left     ");
 }
 
 TEST(LineEditor, Keys) {
