@@ -18,6 +18,10 @@
 
 namespace kw::editor {
 
+inline bool Shows(const LocalScreen& screen, std::string_view text) {
+  return screen.Picture().find(text) != std::string::npos;
+}
+
 // The scripted terminal, keeping the screen last shown when each key is taken.
 class KeyScreensTerminal final : public LocalTerminal {
  public:
@@ -36,12 +40,21 @@ class KeyScreensTerminal final : public LocalTerminal {
   void ReportToSysop(std::string_view line) override { inner_.ReportToSysop(line); }
   void Restore() override { inner_.Restore(); }
 
+  // Whether a screen showing `text` was waited on (a dialog the sysop answered).
+  bool ShownAtAKey(std::string_view text) const;
+
   std::vector<LocalScreen> at_keys;
 
  private:
   ScriptedTerminal& inner_;
   LocalScreen shown_;
 };
+
+inline bool KeyScreensTerminal::ShownAtAKey(std::string_view text) const {
+  for (const LocalScreen& screen : at_keys)
+    if (Shows(screen, text)) return true;
+  return false;
+}
 
 inline VisitorRecord Player(const std::string& real_name, const std::string& lord_name,
                             uint8_t player_number = 1) {
@@ -66,10 +79,6 @@ inline std::string Row(const LocalScreen& screen, int row) {
   return text;
 }
 
-inline bool Shows(const LocalScreen& screen, std::string_view text) {
-  return screen.Picture().find(text) != std::string::npos;
-}
-
 class EditorTest : public ::testing::Test {
  protected:
   EditorTest() {
@@ -84,12 +93,7 @@ class EditorTest : public ::testing::Test {
   std::vector<VisitorRecord> Database() const {
     return DecodeVisitorRecords(ReadBytes(run.database));
   }
-  // Whether a dialog showing `text` was waited on.
-  bool DialogShown(std::string_view text) const {
-    for (const LocalScreen& screen : keyboard.at_keys)
-      if (Shows(screen, text)) return true;
-    return false;
-  }
+  bool DialogShown(std::string_view text) const { return keyboard.ShownAtAKey(text); }
 
   VirtualClock clock;
   ScriptedTerminal terminal{clock, TerminalMode::kAttached};

@@ -24,11 +24,7 @@ class EditorProgram : public ::testing::Test {
     services.args = std::move(args);
     return RunEditor(services);
   }
-  bool ShownAtAKey(std::string_view text) const {
-    for (const LocalScreen& screen : keyboard.at_keys)
-      if (Shows(screen, text)) return true;
-    return false;
-  }
+  bool ShownAtAKey(std::string_view text) const { return keyboard.ShownAtAKey(text); }
 
   VirtualClock clock;
   ScriptedTerminal terminal{clock, TerminalMode::kAttached};
