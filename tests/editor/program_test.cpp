@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "editor/editor.h"
 #include "tests/editor/editor_fixture.h"
@@ -100,6 +101,16 @@ TEST_F(EditorProgram, ADatabaseWithoutAWholeRecordEndsWithItsMessage) {
     EXPECT_TRUE(Shows(terminal.presented(), "no whole player record"));
     EXPECT_EQ(ReadBytes(directory.path() + "KELWPLAY.DAT"), bytes);
   }
+}
+
+TEST_F(EditorProgram, AFailedReadEndsTheRunWithItsReport) {
+  directory.Write("KELWEDIT.CFG", "\r\n");
+  std::filesystem::create_directory(directory.path() + "KELWPLAY.DAT");
+  EXPECT_EQ(Start(), 2);
+  EXPECT_TRUE(Shows(terminal.presented(), "I/O error: cannot read record 0 of"));
+  EXPECT_TRUE(terminal.presented().CursorVisible());
+  EXPECT_EQ(terminal.restore_calls(), 1);
+  EXPECT_FALSE(FileThere(directory.path() + "KELWPLAY.DAX"));
 }
 
 TEST_F(EditorProgram, DebugInAnyCaseOpensThePlayerNumber) {

@@ -53,6 +53,7 @@ class PtyProgram {
   // A row without its trailing blanks.
   std::string Row(int row) const;
   int controller() const { return controller_; }
+  pid_t pid() const { return child_; }
 
  private:
   // Feeds output for at most `limit`; false when the program closed its side.
