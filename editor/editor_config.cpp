@@ -15,7 +15,7 @@ std::string ReadEditorConfig(EditorRun& run, const std::string& current_dir) {
     const std::string typed =
         run.dialogs.TextPrompt("Enter directory path to Kelwick's House IGM", " Installation ", "",
                                kLongestTypedDir, PromptCase::kAsTyped);
-    WriteFileAtomic(ResolveDosName(name), WithBackslash(typed) + "\r\n");
+    WriteFileAtomic(name, WithBackslash(typed) + "\r\n");
   }
   const std::optional<std::vector<std::string>> lines = ReadLeadingLines(name, 1);
   if (!lines || lines->empty()) return "";

@@ -74,6 +74,13 @@ TEST_F(EditorProgram, AsksForTheDirectoryWritesItAndSaysWhenTheDatabaseIsMissing
   EXPECT_TRUE(shown.CursorVisible());
 }
 
+TEST_F(EditorProgram, CancelledInstallationWritesAnEmptyLine) {
+  terminal.AddKey('\x1b');
+  EXPECT_EQ(Start(), 0);
+  EXPECT_EQ(ReadBytes(directory.path() + "KELWEDIT.CFG"), "\r\n");
+  EXPECT_TRUE(Shows(terminal.presented(), "    KELWPLAY.DAT"));
+}
+
 TEST_F(EditorProgram, AnEmptyLineMeansTheCurrentDirectory) {
   directory.Write("kelwedit.cfg", "\r\n");
   directory.Write("KELWPLAY.DAT", DatabaseBytes({Player("Jane", "Lady")}));
