@@ -147,6 +147,18 @@ TEST_F(EditorTest, OneRecordStaysInPlaceAndIsReadAgain) {
   EXPECT_EQ(run.CurrentIndex, 0);
 }
 
+TEST_F(EditorTest, ADatabaseThatShrankShowsItsFirstRecord) {
+  WriteDatabase({Player("A", "a"), Player("B", "b"), Player("C", "c")});
+  run.CurrentIndex = 2;
+  LoadCurrent(run);
+  WriteDatabase({Player("New", "n")});  // a new day on another node
+  LoadCurrent(run);
+  EXPECT_EQ(run.CurrentIndex, 0);
+  EXPECT_EQ(run.record.RealName, "New");
+  WriteDatabase({});
+  EXPECT_THROW(LoadCurrent(run), DatabaseHoldsNoRecord);
+}
+
 TEST_F(EditorTest, RecordAccessLeavesNoLockBehind) {
   WriteDatabase({Player("A", "a"), Player("B", "b")});
   LoadCurrent(run);
