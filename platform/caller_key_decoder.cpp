@@ -17,15 +17,6 @@ bool IsSequenceFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 // ESC Fp, Fe and Fs: two-byte sequences such as ESC 7 or Alt+letter's ESC x.
 bool IsEscapeFinal(uint8_t byte) { return byte >= 0x30 && byte <= 0x7E; }
 
-uint8_t CursorScanCode(uint8_t final_byte) {
-  switch (final_byte) {
-    case 'A': return scan::kUp;
-    case 'B': return scan::kDown;
-    case 'C': return scan::kRight;
-    default: return scan::kLeft;
-  }
-}
-
 }  // namespace
 
 void CallerKeyDecoder::Begin(State state) {
@@ -105,8 +96,8 @@ std::optional<CallerInput> CallerKeyDecoder::Take(uint8_t byte) {
 std::optional<CallerInput> CallerKeyDecoder::Finish(uint8_t final_byte) {
   state_ = State::kGround;
   const bool plain = !private_marker_ && !intermediates_ && !malformed_;
-  if (final_byte >= 'A' && final_byte <= 'D' && plain)
-    return CallerInput{CallerInput::Kind::kCursorKey, 0, CursorScanCode(final_byte), 0, 0};
+  const std::optional<uint8_t> cursor = scan::CursorKeyOf(static_cast<char>(final_byte));
+  if (cursor && plain) return CallerInput{CallerInput::Kind::kCursorKey, 0, *cursor, 0, 0};
   if (control_sequence_introducer_ && final_byte == 'R') {
     CallerInput report{CallerInput::Kind::kPositionReport, 0, 0, 0, 0};
     if (plain && parameter_count_ == 2) {

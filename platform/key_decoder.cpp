@@ -12,8 +12,7 @@ constexpr uint8_t kEscape = 27;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kDelete = 0x7F;
 
-using scan::kDown, scan::kEnd, scan::kF1, scan::kHome, scan::kInsert, scan::kLeft,
-    scan::kPageDown, scan::kPageUp, scan::kRight, scan::kUp;
+using scan::kEnd, scan::kF1, scan::kHome, scan::kInsert, scan::kPageDown, scan::kPageUp;
 
 // Sequences longer than this are not keys; the bytes are dropped.
 constexpr size_t kMaxSequenceLength = 16;
@@ -22,11 +21,8 @@ LocalKey Extended(uint8_t scan) { return LocalKey{0, scan}; }
 
 // Final letter of "ESC [ A" and "ESC O A" (modifiers such as "1;5" ignored).
 std::optional<uint8_t> ScanForLetter(char letter) {
+  if (std::optional<uint8_t> cursor = scan::CursorKeyOf(letter)) return cursor;
   switch (letter) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
     case 'H': return kHome;
     case 'F': return kEnd;
     case 'Z': return scan::kShiftTab;  // back tab (CBT)

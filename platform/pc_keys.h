@@ -20,6 +20,18 @@ constexpr uint8_t kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 
 
 constexpr uint8_t Function(int number) { return static_cast<uint8_t>(kF1 + number - 1); }
 
+// The cursor key that a terminal's "ESC [ A".."ESC [ D" (or "ESC O A".."D")
+// stands for, by its final letter; nullopt for any other letter.
+constexpr std::optional<uint8_t> CursorKeyOf(char final_letter) {
+  switch (final_letter) {
+    case 'A': return kUp;
+    case 'B': return kDown;
+    case 'C': return kRight;
+    case 'D': return kLeft;
+    default: return std::nullopt;
+  }
+}
+
 // The Alt scan code of a letter (either case); 0, no key, for anything else.
 constexpr uint8_t AltOf(char letter) {
   if (letter >= 'a' && letter <= 'z') return kAltLetter[letter - 'a'];
