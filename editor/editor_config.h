@@ -5,10 +5,10 @@
 #include <string>
 
 #include "editor/editor_run.h"
+#include "visitors/data_files.h"
 
 namespace kw::editor {
 
-inline constexpr const char* kEditorConfigName = "KELWEDIT.CFG";
 // The directory line is read up to this length.
 inline constexpr size_t kLongestDatabaseDir = 80;
 inline constexpr size_t kLongestTypedDir = 60;

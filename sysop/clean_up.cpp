@@ -8,9 +8,6 @@ namespace kw {
 
 namespace {
 
-// The editor keeps its one setting in the directory it runs in.
-constexpr const char* kEditorConfigName = "KELWEDIT.CFG";
-
 enum class Where { kModuleDirectory, kEditorDirectory };
 
 struct CleanUpQuestion {

@@ -1,5 +1,6 @@
-// The names of the module's own data files, all in the module's directory,
-// for every program and command that opens them.
+// The names of the module's own data files, for every program and command
+// that opens them: all in the module's directory but the editor's setting,
+// which lies in the directory the editor runs in.
 #pragma once
 
 namespace kw {
@@ -10,5 +11,6 @@ inline constexpr const char* kBackupName = "KELWBACK.DAT";
 inline constexpr const char* kConfigFileName = "KELWICK4.DAT";
 inline constexpr const char* kUsageReportName = "KELW-USE.TXT";
 inline constexpr const char* kHistoryNotesName = "KELWHIST.TXT";
+inline constexpr const char* kEditorConfigName = "KELWEDIT.CFG";
 
 }  // namespace kw
