@@ -20,11 +20,8 @@ int64_t RecordsHeld(const std::string& database) {
 // The record at `index`, or nothing when the database holds fewer.
 std::optional<VisitorRecord> ReadAt(EditorRun& run, int64_t index) {
   HeldLock lock = LockFile(run.database, run.clock);
-  std::optional<VisitorRecord> record;
-  if (index < RecordsHeld(run.database))
-    record = DecodeVisitorRecord(ReadRecord(run.database, index, kVisitorRecordSize));
-  UnlockFile(lock);
-  return record;
+  if (index >= RecordsHeld(run.database)) return std::nullopt;
+  return DecodeVisitorRecord(ReadRecord(run.database, index, kVisitorRecordSize));
 }
 
 }  // namespace
@@ -32,9 +29,7 @@ std::optional<VisitorRecord> ReadAt(EditorRun& run, int64_t index) {
 int64_t CountRecords(EditorRun& run) {
   if (!FileThere(run.database)) return 1;
   HeldLock lock = LockFile(run.database, run.clock);
-  const int64_t count = RecordsHeld(run.database);
-  UnlockFile(lock);
-  return count;
+  return RecordsHeld(run.database);
 }
 
 void LoadCurrent(EditorRun& run) {
@@ -56,15 +51,14 @@ bool LoadForSearch(EditorRun& run, int64_t index) {
 }
 
 SaveResult WriteCurrent(EditorRun& run) {
-  HeldLock lock = LockFile(run.database, run.clock);
-  if (!FileThere(run.database) || run.CurrentIndex >= RecordsHeld(run.database) ||
-      DecodeVisitorRecord(ReadRecord(run.database, run.CurrentIndex, kVisitorRecordSize))
-              .RealName != run.loaded_as) {
-    UnlockFile(lock);
-    return SaveResult::kRecordChanged;
+  {
+    HeldLock lock = LockFile(run.database, run.clock);
+    if (!FileThere(run.database) || run.CurrentIndex >= RecordsHeld(run.database) ||
+        DecodeVisitorRecord(ReadRecord(run.database, run.CurrentIndex, kVisitorRecordSize))
+                .RealName != run.loaded_as)
+      return SaveResult::kRecordChanged;
+    WriteRecord(run.database, run.CurrentIndex, EncodeVisitorRecord(run.record));
   }
-  WriteRecord(run.database, run.CurrentIndex, EncodeVisitorRecord(run.record));
-  UnlockFile(lock);
   run.loaded_as = run.record.RealName;
   return SaveResult::kWritten;
 }
