@@ -58,8 +58,7 @@ std::string Cut(std::string_view text, size_t capacity) {
 
 // Relative names from files and switches resolve against the run's directory.
 std::string InDirectory(const std::string& directory, const std::string& name) {
-  if (!name.empty() && name.front() == '/') return ResolveDosName(name);
-  return ResolveDosName(JoinPath(directory, name));
+  return ResolveDosName(PathIn(directory, name));
 }
 
 // The contents, or nullopt when the file cannot be opened; a read failing

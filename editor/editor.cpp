@@ -55,8 +55,7 @@ int Edit(EditorRun& run, const Services& services) {
   run.CurrentIndex = 0;
 
   run.database_name = editor::ReadEditorConfig(run, services.current_dir) + kVisitorDatabaseName;
-  run.database = run.database_name.front() == '/' ? run.database_name
-                                                   : services.current_dir + run.database_name;
+  run.database = PathIn(services.current_dir, run.database_name);
   if (!FileThere(run.database)) {
     DatabaseMissing(run);
     return 0;

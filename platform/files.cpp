@@ -63,6 +63,11 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
+std::string PathIn(const std::string& directory, const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  return JoinPath(directory, path);
+}
+
 std::string ResolveDosName(const std::string& path) {
   std::string directory = DirectoryOf(path);
   std::string name = FileNameOf(path);

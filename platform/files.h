@@ -38,6 +38,9 @@ std::string FileNameOf(const std::string& path);
 // Joins a directory and a name; adds a '/' unless the directory is empty or
 // already ends in '/' or '\'.
 std::string JoinPath(const std::string& directory, const std::string& name);
+// A path named in a file or typed: as given when absolute, otherwise taken
+// in `directory`.
+std::string PathIn(const std::string& directory, const std::string& path);
 
 // The path of an existing entry in the directory whose name matches the last
 // component of `path` ignoring case (the exact spelling wins when several

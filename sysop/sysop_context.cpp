@@ -1,12 +1,12 @@
 #include "sysop/sysop_context.h"
 
 #include "platform/end_steps.h"
+#include "platform/files.h"
 
 namespace kw {
 
 std::string SysopSession::OnDisk(const std::string& path) const {
-  if (!path.empty() && path.front() == '/') return path;
-  return context.current_dir + path;
+  return PathIn(context.current_dir, path);
 }
 
 void RequireTerminal(const SysopContext& context, const std::string& word) {
