@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +37,7 @@
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "platform/system.h"
+#include "tests/harness/process_times.h"
 
 namespace kw {
 namespace {
@@ -116,23 +116,6 @@ void RoundTrip() {
 }
 
 // --- 2. Idle cost ---------------------------------------------------------
-
-// User plus system time of a process in clock ticks, from /proc/<pid>/stat.
-long CpuTicks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  // Fields after the name start at 3 (state); utime is 14, stime 15.
-  for (int number = 3; number <= 15 && fields >> field; ++number) {
-    if (number == 14) utime = std::stol(field);
-    if (number == 15) stime = std::stol(field);
-  }
-  return utime + stime;
-}
 
 // Time spent on a processor in nanoseconds, from /proc/<pid>/schedstat
 // (finer than the clock ticks of stat); -1 when the kernel does not keep it.

@@ -19,12 +19,10 @@
 #include <chrono>
 #include <functional>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "tests/harness/process_times.h"
 #include "tests/visit/visit_world.h"
 
 namespace kw {
@@ -119,18 +117,7 @@ class Child {
   }
 
   // Processor time used so far, in clock ticks (user and system).
-  long CpuTicks() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long user = 0, system = 0;
-    for (int number = 3; fields >> field; ++number) {
-      if (number == 14) user = std::stol(field);
-      if (number == 15) system = std::stol(field);
-    }
-    return user + system;
-  }
+  long CpuTicks() const { return kw::CpuTicks(pid_); }
 
   // The local screen on a pseudo-terminal whose slave side we keep open, so
   // its mode can be read after the program is gone.
