@@ -101,10 +101,7 @@ class Child {
   void StartOnFullSocket(const ProcessWorld& w, int& caller_end) {
     int ends[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-    const int smallest = 1;
-    ASSERT_EQ(setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest), 0);
-    while (send(ends[0], "fill", 4, MSG_DONTWAIT) > 0) {
-    }
+    ASSERT_TRUE(FillSocket(ends[0]));
     pid_ = fork();
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {

@@ -256,4 +256,13 @@ int GoneProcessId() {
   return child;
 }
 
+bool FillSocket(int fd) {
+  const int smallest = 1;
+  if (::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest) != 0) return false;
+  const std::string block(512, 'f');
+  while (::send(fd, block.data(), block.size(), MSG_DONTWAIT) > 0) {
+  }
+  return true;
+}
+
 }  // namespace kw

@@ -252,4 +252,10 @@ bool MakeUnopenableEntry(const std::string& path);
 // longer exists.
 int GoneProcessId();
 
+// Fills the send buffer of socket `fd` (made as small as the system allows)
+// until it takes no more, without touching the descriptor's flags: the far
+// end stands for a caller who stopped reading. False when the buffer could
+// not be made small.
+bool FillSocket(int fd);
+
 }  // namespace kw

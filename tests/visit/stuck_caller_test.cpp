@@ -16,16 +16,6 @@
 namespace kw {
 namespace {
 
-// Fills the buffer of `fd` (made as small as the system allows) until it
-// takes no more, without touching the descriptor's flags.
-void FillSocket(int fd) {
-  const int smallest = 1;
-  ASSERT_EQ(setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest), 0);
-  const std::string block(512, 'f');
-  while (send(fd, block.data(), block.size(), MSG_DONTWAIT) > 0) {
-  }
-}
-
 // Should a write block for real, the caller starts reading after a few
 // seconds, so the test fails instead of hanging.
 class Watchdog {
@@ -60,7 +50,7 @@ TEST(StuckCaller, NeverReadingEndsAtTheTimeLimitWithTheRecordsSaved) {
   world.WriteHandOff(1, 0, 1);  // one minute left
   int ends[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-  FillSocket(ends[0]);
+  ASSERT_TRUE(FillSocket(ends[0]));
 
   VisitOptions options;
   options.keys = "\rHNN\r";
