@@ -12,20 +12,10 @@
 #include <vector>
 
 #include "tests/house/house_rig.h"
+#include "tests/house/upper_floor_rig.h"
 
 namespace kw {
 namespace {
-
-using Lines = std::vector<std::string>;
-
-#define KW_FRAME_PATTERN                                                                       \
-  "`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-" \
-  "`%-=\xF0=-`%-=\xF0=-"
-const std::string kFrame4 = "    " KW_FRAME_PATTERN "`%";
-const std::string kFrame5 = "     " KW_FRAME_PATTERN "`%";
-const std::string kFrame6 = "      " KW_FRAME_PATTERN "`%";
-const std::string kWallFrame = "      " KW_FRAME_PATTERN "`%-=\xF0=-";
-#undef KW_FRAME_PATTERN
 
 // Lines of `all` from the first that equals `first`, `count` of them.
 Lines From(const Lines& all, const std::string& first, size_t count) {

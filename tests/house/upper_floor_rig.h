@@ -1,6 +1,6 @@
 // (Header only: the test programs glob only their *_test.cpp files.)
 //
-// What the upper floor's tests share: the frames of its screens and a check
+// What the house's screen tests share: the frames of its screens and a check
 // that a run of lines stands in a transcript.
 #pragma once
 
@@ -18,8 +18,10 @@ using Lines = std::vector<std::string>;
 inline const std::string kFrame2 = "  " KW_FRAME_PATTERN "`%";
 inline const std::string kFrame4 = "    " KW_FRAME_PATTERN "`%";
 inline const std::string kFrame5 = "     " KW_FRAME_PATTERN "`%";
+inline const std::string kFrame6 = "      " KW_FRAME_PATTERN "`%";
 inline const std::string kFrame8 = "        " KW_FRAME_PATTERN "`%";
 inline const std::string kLongFrame = "    " KW_FRAME_PATTERN "`%-=\xF0=-";
+inline const std::string kWallFrame = "      " KW_FRAME_PATTERN "`%-=\xF0=-";
 #undef KW_FRAME_PATTERN
 
 // True when `block` stands in `all` as consecutive lines.
