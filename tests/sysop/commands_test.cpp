@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,22 +15,10 @@
 #include "sysop/commands.h"
 #include "sysop/news_file.h"
 #include "tests/harness/run_in_process.h"
+#include "tests/visit/visit_world.h"
 
 namespace kw {
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
@@ -64,8 +50,8 @@ class SysopCommand : public ::testing::Test {
 
 TEST_F(SysopCommand, InstallAsksAgainUntilEachDirectoryHoldsItsProgram) {
   auto program = Program("install");
-  host.Write("3RDPARTY.DAT", CrLf({"; mine", "/other/door /N*", "`2Other"}));
-  host.Write("LOGNOW.TXT", CrLf({"news"}));
+  host.Write("3RDPARTY.DAT", CrLfLines({"; mine", "/other/door /N*", "`2Other"}));
+  host.Write("LOGNOW.TXT", CrLfLines({"news"}));
   TemporaryDirectory empty;  // holds neither program, only directories of their names
   std::filesystem::create_directory(empty.path() + "lord");
   std::filesystem::create_directory(empty.path() + "kelwick");
@@ -82,14 +68,17 @@ TEST_F(SysopCommand, InstallAsksAgainUntilEachDirectoryHoldsItsProgram) {
   EXPECT_EQ(program->clock.slept_ms(), 2000);
 
   const std::string entry = program_path + " /N* /G" + DropBackslash(host.path());
-  EXPECT_EQ(ReadText(host.path() + "3RDPARTY.DAT"),
-            CrLf({"; mine", "/other/door /N*", "`2Other", entry, "`!Kelwick's House`0 v4.30"}));
-  EXPECT_EQ(ReadText(host.path() + "3RDPARTY.CWI"), CrLf({"; mine", "/other/door /N*", "`2Other"}));
+  EXPECT_EQ(
+      ReadBytes(host.path() + "3RDPARTY.DAT"),
+      CrLfLines({"; mine", "/other/door /N*", "`2Other", entry, "`!Kelwick's House`0 v4.30"}));
+  EXPECT_EQ(ReadBytes(host.path() + "3RDPARTY.CWI"),
+            CrLfLines({"; mine", "/other/door /N*", "`2Other"}));
   // Cancelled names are empty; a cancelled visit limit is 5.
-  EXPECT_EQ(ReadText(module_dir + "KELWICK4.DAT"), CrLf({host.path(), module_dir, "", "", "", "5"}));
+  EXPECT_EQ(ReadBytes(module_dir + "KELWICK4.DAT"),
+            CrLfLines({host.path(), module_dir, "", "", "", "5"}));
   std::vector<std::string> news = {"news"};
   news.insert(news.end(), InstallNotice().begin(), InstallNotice().end());
-  EXPECT_EQ(ReadText(host.path() + "LOGNOW.TXT"), CrLf(news));
+  EXPECT_EQ(ReadBytes(host.path() + "LOGNOW.TXT"), CrLfLines(news));
 
   // The error boxes were shown with their texts.
   bool saw_error_1 = false, saw_error_3 = false;
@@ -112,21 +101,24 @@ TEST_F(SysopCommand, InstallFindsTheHostGameByItsLinuxNameAndTakesAPathWithoutSe
   EXPECT_EQ(program->terminal.keys_left(), 0u);
   // The files as the host spells them; the names upper-cased, the game name
   // in capitals as typed.
-  EXPECT_EQ(ReadText(host.path() + "3rdparty.dat"),
-            CrLf({program_path + " /N* /G" + DropBackslash(host.path()), "`!Kelwick's House"}));
+  EXPECT_EQ(
+      ReadBytes(host.path() + "3rdparty.dat"),
+      CrLfLines({program_path + " /N* /G" + DropBackslash(host.path()), "`!Kelwick's House"}));
   EXPECT_FALSE(Exists(host.path() + "3RDPARTY.DAT"));
-  EXPECT_EQ(ReadText(module_dir + "KELWICK4.DAT"),
-            CrLf({host.path(), module_dir, "JANE SYSOP", "JANE", "MY BOARD", "3"}));
+  EXPECT_EQ(ReadBytes(module_dir + "KELWICK4.DAT"),
+            CrLfLines({host.path(), module_dir, "JANE SYSOP", "JANE", "MY BOARD", "3"}));
 }
 
 TEST_F(SysopCommand, DeclinedConfirmationsChangeNothing) {
   for (const char* word : {"INSTALL", "CONFIG"}) {
     SCOPED_TRACE(word);
     auto program = Program(word);
-    program->directory.Write("KELWICK4.DAT", CrLf({host.path(), module_dir, "A", "B", "C", "2"}));
+    program->directory.Write("KELWICK4.DAT",
+                             CrLfLines({host.path(), module_dir, "A", "B", "C", "2"}));
     program->terminal.AddKeys("c");
     EXPECT_EQ(program->Start(), 0);
-    EXPECT_EQ(ReadText(module_dir + "KELWICK4.DAT"), CrLf({host.path(), module_dir, "A", "B", "C", "2"}));
+    EXPECT_EQ(ReadBytes(module_dir + "KELWICK4.DAT"),
+              CrLfLines({host.path(), module_dir, "A", "B", "C", "2"}));
     EXPECT_FALSE(Exists(host.path() + "3RDPARTY.DAT"));
     EXPECT_EQ(program->clock.slept_ms(), 2000);
   }
@@ -136,12 +128,14 @@ TEST_F(SysopCommand, WithoutATerminalNothingIsAskedAndNothingChanges) {
   for (const char* word : {"INSTALL", "config", "Remove"}) {
     SCOPED_TRACE(word);
     ProgramUnderTest program({word}, TerminalMode::kDetached);
-    program.directory.Write("KELWICK4.DAT", CrLf({host.path(), program.directory.path(), "", "", "", "2"}));
-    host.Write("3RDPARTY.DAT", CrLf({program.directory.path() + "kelwick /N* /G", "x"}));
+    program.directory.Write("KELWICK4.DAT",
+                            CrLfLines({host.path(), program.directory.path(), "", "", "", "2"}));
+    host.Write("3RDPARTY.DAT", CrLfLines({program.directory.path() + "kelwick /N* /G", "x"}));
     EXPECT_EQ(program.Start(), 2);
     ASSERT_EQ(program.terminal.sysop_reports().size(), 1u);
     EXPECT_NE(program.terminal.sysop_reports()[0].find("needs a terminal"), std::string::npos);
-    EXPECT_EQ(ReadText(host.path() + "3RDPARTY.DAT"), CrLf({program.directory.path() + "kelwick /N* /G", "x"}));
+    EXPECT_EQ(ReadBytes(host.path() + "3RDPARTY.DAT"),
+              CrLfLines({program.directory.path() + "kelwick /N* /G", "x"}));
     EXPECT_TRUE(Exists(program.directory.path() + "KELWICK4.DAT"));
     EXPECT_FALSE(Exists(host.path() + "LOGNOW.TXT"));
     EXPECT_EQ(program.clock.slept_ms(), 0);
@@ -150,30 +144,31 @@ TEST_F(SysopCommand, WithoutATerminalNothingIsAskedAndNothingChanges) {
 
 TEST_F(SysopCommand, ConfigCancelledPromptsKeepTheOldNamesInCapitalsAndStoreFive) {
   auto program = Program("CONFIG");
-  program->directory.Write("KELWICK4.DAT",
-                           CrLf({host.path(), module_dir, "Jane Sysop", "jane", "My Board", "2"}));
+  program->directory.Write(
+      "KELWICK4.DAT", CrLfLines({host.path(), module_dir, "Jane Sysop", "jane", "My Board", "2"}));
   program->terminal.AddKeys("\r\r");            // OK, the notice
   program->terminal.AddKeys("\x1b\x1b\x1b");    // both names and the limit cancelled
   program->terminal.AddKeys("y\r");             // save, success
   EXPECT_EQ(program->Start(), 0);
   EXPECT_EQ(program->terminal.keys_left(), 0u);
-  EXPECT_EQ(ReadText(module_dir + "KELWICK4.DAT"),
-            CrLf({host.path(), module_dir, "JANE SYSOP", "JANE", "MY BOARD", "5"}));
+  EXPECT_EQ(ReadBytes(module_dir + "KELWICK4.DAT"),
+            CrLfLines({host.path(), module_dir, "JANE SYSOP", "JANE", "MY BOARD", "5"}));
 }
 
 TEST_F(SysopCommand, ConfigAnsweredNoWritesNothing) {
   auto program = Program("CONFIG");
-  const std::string before = CrLf({host.path(), module_dir, "Jane", "jane", "Board", "2"});
+  const std::string before = CrLfLines({host.path(), module_dir, "Jane", "jane", "Board", "2"});
   program->directory.Write("KELWICK4.DAT", before);
   program->terminal.AddKeys("\r\r" "\b\b\b\bbob\r" "\r" "\r" "n\r");
   EXPECT_EQ(program->Start(), 0);
   EXPECT_EQ(program->terminal.keys_left(), 0u);
-  EXPECT_EQ(ReadText(module_dir + "KELWICK4.DAT"), before);
+  EXPECT_EQ(ReadBytes(module_dir + "KELWICK4.DAT"), before);
 }
 
 TEST_F(SysopCommand, ConfigWithTheModuleDirectoryGoneEndsAfterItsErrorBox) {
   auto program = Program("CONFIG");
-  program->directory.Write("KELWICK4.DAT", CrLf({host.path(), "/no/such/dir/", "A", "B", "C", "2"}));
+  program->directory.Write("KELWICK4.DAT",
+                           CrLfLines({host.path(), "/no/such/dir/", "A", "B", "C", "2"}));
   program->terminal.AddKeys("\r\r");  // OK, the error box
   EXPECT_EQ(program->Start(), 0);
   EXPECT_EQ(program->clock.slept_ms(), 3000);  // its own 3 seconds, not the 2 after a command
@@ -194,19 +189,19 @@ TEST_F(SysopCommand, RemoveWithoutConfigurationEndsBeforeTheCleanUp) {
 
 TEST_F(SysopCommand, RemoveOnAHostWithoutAListCreatesItWithItsCommentsAndKeepsThem) {
   auto program = Program("REMOVE");
-  program->directory.Write("KELWICK4.DAT", CrLf({host.path(), module_dir, "", "", "", "2"}));
+  program->directory.Write("KELWICK4.DAT", CrLfLines({host.path(), module_dir, "", "", "", "2"}));
   // OK, error #2, the notice, the news error and its notice, two success
   // boxes, then skip the clean-up and its advisory.
   program->terminal.AddKeys("\r" "\r\r" "\r\r" "\r\r" "y\r");
   EXPECT_EQ(program->Start(), 0);
   EXPECT_EQ(program->terminal.keys_left(), 0u);
   std::vector<std::string> comments(std::begin(kModuleListComments), std::end(kModuleListComments));
-  EXPECT_EQ(ReadText(host.path() + "3RDPARTY.DAT"), CrLf(comments));
-  EXPECT_EQ(ReadText(host.path() + "3RDPARTY.CWR"), CrLf(comments));
-  EXPECT_EQ(ReadText(host.path() + "3RDPARTY.BAK"), CrLf(comments));
+  EXPECT_EQ(ReadBytes(host.path() + "3RDPARTY.DAT"), CrLfLines(comments));
+  EXPECT_EQ(ReadBytes(host.path() + "3RDPARTY.CWR"), CrLfLines(comments));
+  EXPECT_EQ(ReadBytes(host.path() + "3RDPARTY.BAK"), CrLfLines(comments));
   std::vector<std::string> news{kNewsHeader[0], kNewsHeader[1]};
   news.insert(news.end(), RemoveNotice().begin(), RemoveNotice().end());
-  EXPECT_EQ(ReadText(host.path() + "LOGNOW.TXT"), CrLf(news));
+  EXPECT_EQ(ReadBytes(host.path() + "LOGNOW.TXT"), CrLfLines(news));
   EXPECT_EQ(program->clock.slept_ms(), 3000 + 2000);
   EXPECT_TRUE(Exists(module_dir + "KELWICK4.DAT"));
 }
@@ -214,10 +209,10 @@ TEST_F(SysopCommand, RemoveOnAHostWithoutAListCreatesItWithItsCommentsAndKeepsTh
 TEST_F(SysopCommand, DeclinedRemoveStillFindsTheFilesToCleanUp) {
   auto program = Program("REMOVE");
   TemporaryDirectory igm;  // the module's files where KELWICK4.DAT says
-  program->directory.Write("KELWICK4.DAT", CrLf({host.path(), igm.path(), "", "", "", "2"}));
+  program->directory.Write("KELWICK4.DAT", CrLfLines({host.path(), igm.path(), "", "", "", "2"}));
   igm.Write("KELWPLAY.DAT", "x");
   igm.Write("KELWHIST.TXT", "x");
-  host.Write("3RDPARTY.DAT", CrLf({program_path + " /N* /G/x", "name"}));
+  host.Write("3RDPARTY.DAT", CrLfLines({program_path + " /N* /G/x", "name"}));
   // Cancel; start the deletion; Yes to the database, No to the rest but the
   // history notes.
   program->terminal.AddKeys("c" "n\r" "y\r" "n\r" "n\r" "n\r" "n\r" "n\r" "y\r");
@@ -225,7 +220,8 @@ TEST_F(SysopCommand, DeclinedRemoveStillFindsTheFilesToCleanUp) {
   EXPECT_EQ(program->terminal.keys_left(), 0u);
   EXPECT_FALSE(Exists(igm.path() + "KELWPLAY.DAT"));
   EXPECT_FALSE(Exists(igm.path() + "KELWHIST.TXT"));
-  EXPECT_EQ(ReadText(host.path() + "3RDPARTY.DAT"), CrLf({program_path + " /N* /G/x", "name"}));
+  EXPECT_EQ(ReadBytes(host.path() + "3RDPARTY.DAT"),
+            CrLfLines({program_path + " /N* /G/x", "name"}));
 }
 
 TEST(RemoveHostEntry, TakesOutEveryEntryOfThisProgramAndKeepsTheRestInOrder) {
@@ -249,12 +245,12 @@ TEST(RemoveHostEntry, TakesOutEveryEntryOfThisProgramAndKeepsTheRestInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TemporaryDirectory host;
-    std::string text = CrLf(c.lines);
+    std::string text = CrLfLines(c.lines);
     host.Write("3RDPARTY.DAT", text.substr(0, text.size() - 2));
     host.Write("3RDPARTY.xyz", "leftover");
     VirtualClock clock;
     RemoveHostEntry(host.path() + "3RDPARTY.DAT", host.path() + "3RDPARTY.xyz", me, clock);
-    EXPECT_EQ(ReadText(host.path() + "3RDPARTY.DAT"), CrLf(c.kept));
+    EXPECT_EQ(ReadBytes(host.path() + "3RDPARTY.DAT"), CrLfLines(c.kept));
     EXPECT_FALSE(Exists(host.path() + "3RDPARTY.xyz"));
     EXPECT_FALSE(Exists(host.path() + "3RDPARTY.DAX"));
   }
@@ -267,7 +263,7 @@ TEST(RemoveHostEntry, TakesOutEveryEntryOfThisProgramAndKeepsTheRestInOrder) {
 TEST(RemoveHostEntry, LosesNoLineAnotherProcessAppendsMeanwhile) {
   TemporaryDirectory host;
   const std::string me = "/bbs/kelwick/kelwick";
-  const std::string list = host.Write("3RDPARTY.DAT", CrLf({me + " /N* /G/bbs", "name"}));
+  const std::string list = host.Write("3RDPARTY.DAT", CrLfLines({me + " /N* /G/bbs", "name"}));
   const std::string news = host.Write("LOGNOW.TXT", "");
   constexpr int kLines = 100;
   const pid_t child = ::fork();
@@ -295,14 +291,14 @@ TEST(RemoveHostEntry, LosesNoLineAnotherProcessAppendsMeanwhile) {
   EXPECT_GT(rounds, 10);
   for (const std::string* file : {&list, &news}) {
     SCOPED_TRACE(*file);
-    const std::vector<std::string> lines = SplitLines(ReadText(*file));
+    const std::vector<std::string> lines = SplitLines(ReadBytes(*file));
     int next = 0;
     for (const std::string& line : lines)
       if (line.rfind("line ", 0) == 0 && line == "line " + std::to_string(next)) ++next;
     EXPECT_EQ(next, kLines);
   }
   // The notices stayed whole: each of its lines as often as the first.
-  const std::string text = ReadText(news);
+  const std::string text = ReadBytes(news);
   size_t count = 0;
   for (size_t at = text.find(RemoveNotice()[1]); at != std::string::npos; at = text.find(RemoveNotice()[1], at + 1))
     ++count;
