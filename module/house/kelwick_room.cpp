@@ -135,7 +135,7 @@ Outcome ReadABook(VisitContext& visit) {
 }
 
 // A second look the same day: three times in ten the stench costs hit
-// points, down to 1, scaled by the level. Saves by itself.
+// points, down to 1, scaled by the level.
 Outcome OpenTheClosetAgain(VisitContext& visit) {
   Console& console = visit.console;
   HostPlayerRecord& player = visit.host.record;
@@ -159,8 +159,7 @@ Outcome OpenTheClosetAgain(VisitContext& visit) {
   }
   console.BlankLines(1);
   console.MorePrompt();
-  SaveVisitor(visit);
-  return Outcome::Untouched();
+  return Outcome::Stay();
 }
 
 // The first look of the day. On the home board a closet of trash stays open
@@ -213,7 +212,8 @@ constexpr Room kKelwickRoom{
     .prompt = "   `#Kelwick's Room:  `$What is your choice? `![`#",
     .prompt_keys = kKelwickRoomKeys,
     .prompt_end = "]  ",
-    .after_each = &SaveAfterTheChoice,  // all but the already-used texts and the closet
+    // All but the already-used texts, a closet of trash and a fairy that flew off.
+    .after_each = &SaveAfterTheChoice,
 };
 
 }  // namespace
