@@ -90,9 +90,7 @@ void CapHostStats(HostPlayerRecord& record) {
 }
 
 void DescribeFrontYard(Console& console) {
-  const char* frame =
-      "     `%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-="
-      "\xF0=-`%-=\xF0=-`%-=\xF0=-`%";
+  const std::string frame = HouseFrame(5);
   console.BlankLines(2);
   console.WriteColorLine(frame);
   console.BlankLines(1);

@@ -15,8 +15,8 @@ namespace kw {
 // The frame line above and below a place's description: `indent` blanks,
 // eleven white "-=\xF0=-" and a closing white code.
 std::string HouseFrame(int indent);
-// The upper floor's longer frame: `indent` blanks and twelve white
-// "-=\xF0=-", with no closing code.
+// The longer frame of the upper floor and the living room's wall: `indent`
+// blanks and twelve white "-=\xF0=-", with no closing code.
 std::string HouseFrameOfTwelve(int indent);
 
 // The top of a framed screen: a clear screen, two blank lines, the frame and

@@ -8,13 +8,6 @@
 namespace kw {
 namespace {
 
-// The wall's frame is one pattern longer than the other places' and has no
-// closing code.
-constexpr const char* kWallFrame =
-    "      "
-    "`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-"
-    "`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-";
-
 // 1 to one more than the player's weapon, but never the house's own sword.
 int OfferedWeapon(VisitContext& visit) {
   return std::min(Roll(visit, visit.host.record.WeaponNumber + 1), kHighestHostItem);
@@ -56,8 +49,9 @@ Outcome WallWeapons(VisitContext& visit) {
   }
   const int offered_number = OfferedWeapon(visit);
   const std::string offered = WeaponDisplayName(offered_number);
+  // The wall's frame is one pattern longer than the other ground-floor places'.
   FramedDescription(
-      console, kWallFrame,
+      console, HouseFrameOfTwelve(6),
       {"      `0It appears as if `@Kelwick `0used to be some kind of `%... `0Interior",
        "      `0Decorator`%.  `0Because these walls sure look `%... `0well`%, `0um `%...",
        "      `0uh`% ... `0NICE`%, `0yeah`%!  `0That`%'`0s it`%!  `0Never mind`%, `0forget all the",

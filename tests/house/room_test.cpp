@@ -34,6 +34,24 @@ TEST(FrontYardRoom, DrawsItsMenuAndPromptFromTheTableItReads) {
   EXPECT_TRUE(KeysAgree(room.choices, room.prompt_keys));
 }
 
+TEST(FrontYardRoom, DescribesTheYardBetweenTwoFrames) {
+  RecordingConsole screen;
+  FrontYardRoom().describe(screen.console);
+  const std::string frame =
+      "     `%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-"
+      "`%-=\xF0=-`%-=\xF0=-`%-=\xF0=-`%";
+  EXPECT_EQ(screen.device.Transcript(),
+            (Lines{"", "", frame, "",
+                   "     `0You follow the path to `@Kelwick's House `0for what seems to ",
+                   "     `0be a long time, and right as you are about to give up `6...  ",
+                   "     `0you finally see it in a forest meadow`%!", "",
+                   "     `0You are now standing in the `%front yard.  `0There is a `%sign `0in",
+                   "     `0the yard, but you can't read the writing from where you ",
+                   "     `0are standing.  You begin to wonder if the house is for sale`%?", "",
+                   "     `@Notice:  `!\"Only `%ONE `!exploration of the house is allowed ",
+                   "     `!during a visit, as of `%04/06/2007.\" ", "", frame, ""}));
+}
+
 TEST(KeysAgree, EveryPromptKeyBelongsToExactlyOneChoice) {
   const MenuChoice choices[] = {{"A", "x", nullptr}, {"BC", "y", nullptr}, {"Q", "", nullptr}};
   EXPECT_TRUE(KeysAgree(choices, "ABCQ"));
