@@ -5,6 +5,7 @@
 //   BoundedGain / BoundedLoss   the amounts the rule allows
 //   Rounded / Truncated         a stat scaled by a fraction
 //   GainStat / LoseStat         the rule applied to a field of any width
+//   GainCounted                 GainStat, and what it gave added to a total
 //   CapStat                     a value above its cap brought down to it
 //   Saturated<Int>              a wide value clamped into a narrower field
 #pragma once
@@ -57,6 +58,16 @@ int64_t ChangeStat(Int& stat, int64_t change) {
 template <typename Int>
 int64_t GainStat(Int& stat, int64_t amount, int64_t cap) {
   return ChangeStat(stat, BoundedGain(stat, amount, cap));
+}
+
+// GainStat applied to `stat`, and the amount it added (negative when the
+// stat stood above the cap) added to the running `total` that remembers the
+// house's gifts; returns that amount.
+template <typename Int, typename Total>
+int64_t GainCounted(Int& stat, Total& total, int64_t amount, int64_t cap) {
+  const int64_t given = GainStat(stat, amount, cap);
+  ChangeStat(total, given);
+  return given;
 }
 
 // BoundedLoss applied to `stat`; returns the amount taken off.

@@ -128,8 +128,8 @@ void MothersGift(VisitContext& visit) {
   HostPlayerRecord& player = visit.host.record;
   if (Roll(visit, 4) != 3 || player.Level < 3) return;
   const int64_t gift = std::min<int64_t>(Rounded(player.MaxHitPoints, 5, 100), 100);
-  const int64_t given = GainStat(player.MaxHitPoints, gift, kStatCap);
-  ChangeStat(visit.visitor.record.MaxHitPointsGained, given);
+  const int64_t given =
+      GainCounted(player.MaxHitPoints, visit.visitor.record.MaxHitPointsGained, gift, kStatCap);
   console.WriteColorLine("    `0She is happy that someone has visited her in the attic.");
   console.BlankLines(1);
   WriteLines(console,
@@ -145,9 +145,7 @@ void MothersGift(VisitContext& visit) {
 
 // Charm from the mother, counted in the visitor record.
 int64_t CharmFromHer(VisitContext& visit, int64_t charm) {
-  const int64_t given = GainStat(visit.host.record.Charm, charm, kStatCap);
-  ChangeStat(visit.visitor.record.CharmGained, given);
-  return given;
+  return GainCounted(visit.host.record.Charm, visit.visitor.record.CharmGained, charm, kStatCap);
 }
 
 Outcome Compliment(VisitContext& visit) {

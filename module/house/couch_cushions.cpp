@@ -70,8 +70,8 @@ void CouchCushions(VisitContext& visit, Cushion cushion) {
       visit.state.CushionSecondChance = true;
       break;
     case Cushion::kOld: {
-      const int64_t given = GainStat(player.Gems, Truncated(level, 42, 10), kStatCap);
-      ChangeStat(visitor.GemsFound, given);
+      const int64_t given =
+          GainCounted(player.Gems, visitor.GemsFound, Truncated(level, 42, 10), kStatCap);
       console.WriteColorLine("        `0You found `@" + CommaText(static_cast<int32_t>(given)) +
                              " `!Gems `0in the couch`%!");
       console.BlankLines(1);
@@ -81,8 +81,7 @@ void CouchCushions(VisitContext& visit, Cushion cushion) {
     }
     case Cushion::kStained: {
       const int64_t gold = (200 * level + visit.random.Random(750)) * (level * level);
-      const int64_t given = GainStat(player.Gold, gold, kTwoBillion);
-      ChangeStat(visitor.GoldCoins, given);
+      const int64_t given = GainCounted(player.Gold, visitor.GoldCoins, gold, kTwoBillion);
       console.WriteColorLine("        `0You found `@" + CommaText(static_cast<int32_t>(given)) +
                              " `!Gold Coins `0in the couch`%!");
       console.BlankLines(1);
@@ -94,8 +93,8 @@ void CouchCushions(VisitContext& visit, Cushion cushion) {
     case Cushion::kLumpy: {
       console.WriteColorLine("        `0You did not find anything, and get enraged`%!");
       console.BlankLines(1);
-      const int64_t given = GainStat(player.ForestFights, 4 * level, kStatCap);
-      ChangeStat(visitor.ForestFightsGained, given);
+      const int64_t given =
+          GainCounted(player.ForestFights, visitor.ForestFightsGained, 4 * level, kStatCap);
       console.WriteColorLine("        `0You `$GAIN `!" + NumText(static_cast<int32_t>(given)) +
                              " `0Forest Fights!");
       console.BlankLines(1);

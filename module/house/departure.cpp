@@ -105,8 +105,8 @@ void HorseForestFights(VisitContext& visit) {
   if (player.ForestFights <= kFightsForABonus) return;
   const int64_t bonus = Rounded(player.ForestFights, 1, 4);
   if (bonus <= 0) return;
-  const int64_t given = GainStat(player.ForestFights, bonus, kStatCap);
-  ChangeStat(visit.visitor.record.ForestFightsGained, given);
+  const int64_t given =
+      GainCounted(player.ForestFights, visit.visitor.record.ForestFightsGained, bonus, kStatCap);
   if (given <= 0) return;
   visit.console.BlankLines(1);
   visit.console.WriteColorLine("        `!You `$GAIN `@" + CommaText(static_cast<int32_t>(given)) +

@@ -62,8 +62,7 @@ Outcome LookUnderTheMattress(VisitContext& visit) {
     console.BlankLines(1);
     const int64_t level = player.Level;
     const int64_t gold = (visit.random.Random(1000) + 1000) * level * level;
-    const int64_t given = GainStat(player.Gold, gold, kTwoBillion);
-    ChangeStat(visitor.GoldCoins, given);
+    const int64_t given = GainCounted(player.Gold, visitor.GoldCoins, gold, kTwoBillion);
     console.WriteColorLine("    `0You found `$" + CommaText(static_cast<int32_t>(given)) +
                            " `!Gold Coins`%! `$-- `0stashed under the mattress.");
     HealingElixir(visit);

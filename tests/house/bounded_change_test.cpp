@@ -109,6 +109,29 @@ TEST(GainStat, AppliesTheRuleAndReturnsWhatTheFieldTook) {
   EXPECT_EQ(hit_points, 2);
 }
 
+TEST(GainCounted, AddsWhatTheStatTookToTheTotal) {
+  int16_t gems = 31990;
+  int16_t gems_found = 5;
+  EXPECT_EQ(GainCounted(gems, gems_found, 50, kStatCap), 10);
+  EXPECT_EQ(gems, 32000);
+  EXPECT_EQ(gems_found, 15);
+  EXPECT_EQ(GainCounted(gems, gems_found, 50, kStatCap), 0);
+  EXPECT_EQ(gems_found, 15);
+
+  // A stat above its cap comes down, and the total with it.
+  int16_t charm = 32005;
+  int16_t charm_gained = 20;
+  EXPECT_EQ(GainCounted(charm, charm_gained, 3, kStatCap), -5);
+  EXPECT_EQ(charm, 32000);
+  EXPECT_EQ(charm_gained, 15);
+
+  // A 32-bit stat counted in a 32-bit total.
+  int32_t gold = kTwoBillion - 1;
+  int32_t gold_coins = 0;
+  EXPECT_EQ(GainCounted(gold, gold_coins, 1000, kTwoBillion), 1);
+  EXPECT_EQ(gold_coins, 1);
+}
+
 // The field's own range bounds every change, whatever the amount.
 TEST(ChangeStat, SaturatesAtTheLimitsOfEachWidth) {
   int16_t small = std::numeric_limits<int16_t>::max() - 1;
