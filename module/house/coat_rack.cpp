@@ -37,12 +37,12 @@ void Trade(VisitContext& visit, int offered_number, const std::string& offered) 
 
 }  // namespace
 
-void CoatRack(VisitContext& visit) {
+Outcome CoatRack(VisitContext& visit) {
   Console& console = visit.console;
   if (visit.visitor.record.VisitedCoatRack) {
     AlreadyUsed(console, "      `0You already know what`%'`0s hanging on the coat rack`%,",
                 "      `0so you decide not to waste your time on it`%.`0");
-    return;
+    return Outcome::Untouched();
   }
   const int offered_number = OfferedArmour(visit);
   const std::string offered = ArmourDisplayName(offered_number);
@@ -61,6 +61,7 @@ void CoatRack(VisitContext& visit) {
   visit.visitor.record.VisitedCoatRack = 1;
   const char key = Ask(console, "     `0Coat Rack:  `$What is your choice? `![`#T,L]  ", "TL");
   if (key == 'T') Trade(visit, offered_number, offered);
+  return Outcome::Stay();
 }
 
 }  // namespace kw

@@ -11,11 +11,6 @@ void DescribeFoyer(Console& console) {
                      "      `0the `!Living Room`%.  `0You notice a `%coat rack `0to your left`%."});
 }
 
-Outcome LookAtTheCoatRack(VisitContext& visit) {
-  CoatRack(visit);
-  return Outcome::Stay();
-}
-
 Outcome EnterTheLivingRoom(VisitContext&) { return Outcome::Enter(Place::kLivingRoom); }
 
 // Leaving the foyer ends the one exploration of this visit.
@@ -25,7 +20,7 @@ Outcome GetOut(VisitContext& visit) {
 }
 
 constexpr MenuChoice kFoyerChoices[] = {
-    {"L", "`!ook at the coat rack", &LookAtTheCoatRack},
+    {"L", "`!ook at the coat rack", &CoatRack},
     {"E", "`!nter the `0Living Room", &EnterTheLivingRoom},
     {"V", "`!iew your `0Stats", &ViewStats},
     {"GQ", " `%- `!Get out of here", &GetOut},

@@ -20,7 +20,8 @@ struct VisitorRecord;
 
 // Returns to the front yard; leaving sets BeenInside.
 Outcome FoyerMenu(VisitContext& visit);
-void CoatRack(VisitContext& visit);
+// Untouched when the coat rack was looked at today.
+Outcome CoatRack(VisitContext& visit);
 
 // Returns to the foyer.
 Outcome LivingRoomMenu(VisitContext& visit);
