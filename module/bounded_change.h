@@ -20,6 +20,8 @@ namespace kw {
 inline constexpr int32_t kTwoBillion = 2000000000;
 // Cap of every 16-bit stat.
 inline constexpr int16_t kStatCap = 32000;
+// Cap of the three skills (signed bytes).
+inline constexpr int8_t kSkillCap = 100;
 
 // The amount that may be added to `value` on the way to `cap`: `amount`, or
 // 0 at the cap, or what brings the value to the cap when it stands above it

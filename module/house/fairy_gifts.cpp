@@ -14,8 +14,8 @@ namespace {
 constexpr int32_t kGreedyAbove = 1750000000;
 constexpr int64_t kMostTakenForGreed = 500000000;
 constexpr int64_t kMostGiven = 250000000;
-// A wish for children with this many or more is greed: a tenth are taken.
-constexpr int16_t kTooManyKids = 32000;
+// A wish for children at their cap or above it is greed: a tenth are taken.
+constexpr int16_t kTooManyKids = kStatCap;
 
 void CloseTheFrame(Console& console, const std::string& frame, int blank_lines) {
   console.BlankLines(1);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "module/bounded_change.h"
 #include "module/news.h"
 #include "module/house/room.h"
 #include "module/visit.h"
@@ -48,7 +49,7 @@ inline constexpr std::string_view kTwoBlanksBeforePrompt[] = {"", ""};
 Outcome SaveAfterTheChoice(VisitContext& visit, Outcome outcome);
 
 // One below the children's cap: twins would pass it.
-inline constexpr int16_t kRoomForOneKid = 31999;
+inline constexpr int16_t kRoomForOneKid = kStatCap - 1;
 
 // Random(n) + 1: a number from 1 to n.
 inline int Roll(VisitContext& visit, int n) { return visit.random.Random(n) + 1; }

@@ -12,7 +12,6 @@ constexpr int kGoldUpTo = 59;
 constexpr int kFairiesUpTo = 40;
 // A skill standing at one of these marks only ever gets the useless tale.
 constexpr int kSkillMarks[] = {40, 100};
-constexpr int kSkillCap = 100;
 constexpr int kFairyTaleBook = 12;
 
 void DescribeKelwicksRoom(Console& console) {
