@@ -7,6 +7,7 @@
 #include "module/config.h"
 #include "module/house/departure.h"
 #include "module/house/front_yard.h"
+#include "module/house/house_texts.h"
 #include "module/host_record.h"
 #include "module/stat_repair.h"
 #include "module/stats_screen.h"
@@ -59,9 +60,8 @@ void RefusedEntry(VisitContext& visit) {
 void OfferStats(VisitContext& visit) {
   Console& console = visit.console;
   console.BlankLines(1);
-  console.WriteColor("   `0Do you wish to see your `@LORD Stats`%?:  `$Choices: `![`#Y,N`!]  ");
-  const char key = console.GetKeyFrom("YN");
-  console.EchoChoice(key);
+  const char key =
+      Ask(console, "   `0Do you wish to see your `@LORD Stats`%?:  `$Choices: `![`#Y,N`!]  ", "YN");
   console.BlankLines(1);
   if (key == 'Y') {
     console.WriteColorLine("     `%Displaying your `!LORD Stats `%screen in `$3 `%seconds.");
@@ -76,9 +76,8 @@ void OfferStats(VisitContext& visit) {
 void OfferUsageReports(VisitContext& visit) {
   Console& console = visit.console;
   console.BlankLines(1);
-  console.WriteColor("   `0Do you wish to see the `!Usage Reports`%?:  `$Choices: `![`#Y,N`!]  ");
-  const char key = console.GetKeyFrom("YN");
-  console.EchoChoice(key);
+  const char key = Ask(
+      console, "   `0Do you wish to see the `!Usage Reports`%?:  `$Choices: `![`#Y,N`!]  ", "YN");
   console.BlankLines(1);
   if (key == 'Y') {
     console.Pause(1500);
