@@ -30,6 +30,7 @@
 
 #include "console/console.h"
 #include "door/door.h"
+#include "figure.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/local_terminal.h"
@@ -113,6 +114,10 @@ void RoundTrip() {
   };
   std::printf("key to echo, %zu keys: median %.1f us, 90%% %.1f us, 99%% %.1f us, max %.1f us\n",
               samples.size(), at(0.5), at(0.9), at(0.99), samples.back());
+  PrintFigure("key.echo_median_us", at(0.5), 1, "us");
+  PrintFigure("key.echo_p90_us", at(0.9), 1, "us");
+  PrintFigure("key.echo_p99_us", at(0.99), 1, "us");
+  PrintFigure("key.echo_max_us", samples.back(), 1, "us");
 }
 
 // --- 2. Idle cost ---------------------------------------------------------
@@ -201,6 +206,11 @@ void IdleCost(const std::string& kelwick, const std::string& demo_world) {
   std::printf("  on-processor time from schedstat: kelwick %.3f ms (%.4f%%), sleep %.3f ms (%.4f%%)\n",
               visit_ns / 1e6, 100.0 * visit_ns / 1e9 / wall, sleep_ns / 1e6,
               100.0 * sleep_ns / 1e9 / wall);
+  // A visit that ended, or a kernel without schedstat, gives no idle figure.
+  if (visit_alive && CpuNanoseconds(visit) >= 0) {
+    PrintFigure("key.idle_cpu_percent", 100.0 * visit_ns / 1e9 / wall, 4, "%");
+    PrintFigure("key.idle_updates", redraws, 0, "updates");
+  }
   kill(visit, SIGTERM);
   kill(sleeper, SIGTERM);
   waitpid(visit, nullptr, 0);

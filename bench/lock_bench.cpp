@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "figure.h"
 #include "module/host_record.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -141,6 +142,10 @@ double PrintFloor(const std::string& dir, const std::string& player_file,
               create_delete, flock_round, read);
   const double best = (flock_round + read) / (create_delete + read);
   std::printf("  best ratio for any lock-file protocol here: %.2f\n", best);
+  kw::PrintFigure("lock.create_delete_us", create_delete, 1, "us");
+  kw::PrintFigure("lock.flock_round_us", flock_round, 1, "us");
+  kw::PrintFigure("lock.record_read_us", read, 1, "us");
+  kw::PrintFigure("lock.floor_ratio", best, 2, "ratio");
   return best;
 }
 
@@ -170,6 +175,10 @@ int main() {
   std::printf("  median %.1f us   p90 %.1f   p99 %.1f   max %.1f\n", median, at(0.9), at(0.99),
               micros.back());
 
+  kw::PrintFigure("lock.uncontended_median_us", median, 1, "us");
+  kw::PrintFigure("lock.uncontended_p99_us", at(0.99), 1, "us");
+  kw::PrintFigure("lock.uncontended_max_us", micros.back(), 1, "us");
+
   const double best = PrintFloor(dir, player_file, flock_file);
 
   // One process alone first: the cost of a round without any contention.
@@ -182,6 +191,13 @@ int main() {
               alone.lock_files / alone.flocks);
   std::printf("  %d processes contending    %10.0f %10.0f   %.2f\n", kProcesses,
               contended.lock_files, contended.flocks, ratio);
+
+  kw::PrintFigure("lock.alone_rounds_per_s", alone.lock_files, 0, "rounds/s");
+  kw::PrintFigure("lock.alone_ratio", alone.lock_files / alone.flocks, 2, "ratio");
+  kw::PrintFigure("lock.contended_rounds_per_s", contended.lock_files, 0, "rounds/s");
+  kw::PrintFigure("lock.contended_flock_rounds_per_s", contended.flocks, 0, "rounds/s");
+  kw::PrintFigure("lock.contended_ratio", ratio, 2, "ratio");
+  kw::PrintFigure("lock.contended_of_floor", ratio / best, 2, "ratio");
 
   bool median_ok = median < 100.0;
   std::printf("median %.1f us (limit 100): %s\n", median, median_ok ? "ok" : "TOO SLOW");

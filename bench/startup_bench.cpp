@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "figure.h"
 #include "platform/screen.h"
 
 namespace {
@@ -142,5 +143,10 @@ int main(int argc, char** argv) {
               latency_ok ? "ok" : "TOO SLOW");
   std::printf("kelwick peak RSS %ld kB (limit %ld kB): %s\n", kelwick.peak_rss_kb, kMemoryLimitKb,
               memory_ok ? "ok" : "TOO BIG");
+  kw::PrintFigure("startup.baseline_median_ms", Percentile(baseline.latencies, 0.5), 3, "ms");
+  kw::PrintFigure("startup.kelwick_median_ms", Percentile(kelwick.latencies, 0.5), 3, "ms");
+  kw::PrintFigure("startup.gap_median_ms", gap, 3, "ms");
+  kw::PrintFigure("startup.baseline_peak_rss_kb", static_cast<double>(baseline.peak_rss_kb), 0, "kB");
+  kw::PrintFigure("startup.peak_rss_kb", static_cast<double>(kelwick.peak_rss_kb), 0, "kB");
   return latency_ok && memory_ok ? 0 : 1;
 }

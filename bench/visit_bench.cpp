@@ -162,5 +162,30 @@ int main(int argc, char** argv) {
               probe_ok ? "ok" : "TOO SLOW");
   std::printf("UTF-8 conversion of the visit's output %.4f ms, %.2f%% of the visit's CPU (limit 5%%): %s\n",
               per_visit_ms, conversion, conversion_ok ? "ok" : "TOO SLOW");
+
+  // The same figures for bench/run; the probe's cost is the larger of its two runs'.
+  auto figure = [](const char* key, double value, int decimals, const char* unit) {
+    std::printf("FIGURE\t%s\t%.*f\t%s\n", key, decimals, value, unit);
+  };
+  figure("visit.cpu_median_ms", median, 3, "ms");
+  figure("visit.cpu_p90_ms", cpu_ms[cpu_ms.size() * 9 / 10], 3, "ms");
+  figure("visit.probe_cp437_cpu_median_ms", probed.Median(), 3, "ms");
+  figure("visit.probe_utf8_cpu_median_ms", utf8.Median(), 3, "ms");
+  figure("visit.bytes", static_cast<double>(last.sent_bytes), 0, "bytes");
+  figure("visit.writes", static_cast<double>(last.writes), 0, "writes");
+  figure("visit.key_waits", key_waits, 0, "waits");
+  figure("visit.pauses", last.pauses, 0, "pauses");
+  figure("visit.writes_per_wait", static_cast<double>(last.writes) / (key_waits + last.pauses), 2,
+         "writes");
+  figure("visit.probe_extra_writes",
+         static_cast<double>(std::max(probed.last.writes, utf8.last.writes)) -
+             static_cast<double>(plain.last.writes),
+         0, "writes");
+  figure("visit.probe_extra_virtual_ms",
+         static_cast<double>(std::max(probed.last.virtual_ms, utf8.last.virtual_ms) -
+                             plain.last.virtual_ms),
+         0, "ms");
+  figure("visit.conversion_ms", per_visit_ms, 4, "ms");
+  figure("visit.conversion_percent", conversion, 2, "%");
   return cpu_ok && writes_ok && probe_ok && conversion_ok ? 0 : 1;
 }
