@@ -57,7 +57,7 @@ SaveResult WriteCurrent(EditorRun& run) {
         DecodeVisitorRecord(ReadRecord(run.database, run.CurrentIndex, kVisitorRecordSize))
                 .RealName != run.loaded_as)
       return SaveResult::kRecordChanged;
-    WriteRecord(run.database, run.CurrentIndex, EncodeVisitorRecord(run.record));
+    WriteRecord(lock, run.database, run.CurrentIndex, EncodeVisitorRecord(run.record));
   }
   run.loaded_as = run.record.RealName;
   return SaveResult::kWritten;

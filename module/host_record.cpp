@@ -294,7 +294,7 @@ void SaveHostRecord(HostState& host, Clock& clock) {
     std::string what = "write record " + std::to_string(host.PlayerRecordNumber) + " of";
     if (!size) throw FatalIoError(what, host.PlayerFile, "the file has gone");
     if (*size < end) throw FatalIoError(what, host.PlayerFile, "the file no longer holds it");
-    WriteRecord(host.PlayerFile, host.PlayerRecordNumber,
+    WriteRecord(lock, host.PlayerFile, host.PlayerRecordNumber,
                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
   host.record.raw = bytes;

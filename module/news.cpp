@@ -18,7 +18,7 @@ void AppendEntry(const NewsDesk& desk, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   HeldLock lock = LockFile(name, desk.clock);
-  AppendToFile(name, text);
+  AppendToFile(lock, name, text);
 }
 
 }  // namespace

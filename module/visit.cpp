@@ -30,7 +30,7 @@ void Repairs(VisitContext& visit) {
 }
 
 void LeftoverLocks(VisitContext& visit, int blank_lines_after) {
-  const int deleted = RemoveLeftoverLocks(visit.program_dir);
+  const int deleted = RemoveLeftoverLocks(visit.program_dir, visit.clock.lock_trace());
   if (deleted == 0) return;
   visit.console.WriteColorLine("  `0Deleted `$" + NumText(deleted) +
                                " `%temporary IGM data files. `%3 seconds delay. ");

@@ -10,6 +10,8 @@
 
 namespace kw {
 
+class LockTrace;
+
 struct CalendarTime {
   int year = 1980;
   int month = 1;  // 1..12
@@ -47,6 +49,14 @@ class Clock {
   // will report). Virtual clocks advance to the moment the scripted receiver
   // has room again, or as WaitForInput does.
   virtual bool WaitForRoom(int fd, std::span<const int> wake_fds, int64_t timeout_ms) = 0;
+
+  // Where the lock layer, which waits on this clock, records its events;
+  // null (no trace) unless the run asks for one.
+  LockTrace* lock_trace() const { return lock_trace_; }
+  void set_lock_trace(LockTrace* trace) { lock_trace_ = trace; }
+
+ private:
+  LockTrace* lock_trace_ = nullptr;
 };
 
 // The real clock: CLOCK_MONOTONIC, localtime, nanosleep and poll.

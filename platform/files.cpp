@@ -13,6 +13,7 @@
 
 #include "platform/ascii.h"
 #include "platform/descriptor.h"
+#include "platform/lock.h"
 #include "platform/temporary_files.h"
 
 namespace kw {
@@ -219,8 +220,17 @@ std::optional<std::vector<std::string>> ReadLeadingLines(const std::string& path
   return lines;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, WhenThere when_there) {
+namespace {
+
+// `lock`, when given, is checked just before the file is put in place and
+// records the new content in its trace.
+bool WriteThroughTemporary(const HeldLock* lock, const std::string& path, std::string_view bytes,
+                           WhenThere when_there) {
   std::string target = ResolveDosName(path);
+  auto replaced = [&] {
+    if (lock && lock->trace()) lock->trace()->Replace(target, bytes);
+    return true;
+  };
   mode_t mode = 0666;
   struct stat old{};
   bool had_old = ::stat(target.c_str(), &old) == 0;
@@ -241,35 +251,49 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, WhenThere 
     if (had_old && ::fchmod(file.get(), mode) != 0) ThrowIoError("set the mode of", target, errno);
     if (::fsync(file.get()) != 0) ThrowIoError("flush", target, errno);
     if (::close(file.release()) != 0) ThrowIoError("close", target, errno);
+    if (lock) lock->RequireStillOurs(target);
     if (when_there == WhenThere::kReplace) {
       if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowIoError("replace", target, errno);
-      return true;
+      return replaced();
     }
     // link puts the file in place only where no file of that name is, in one
     // step, so a file that appeared meanwhile is never replaced. On a file
     // system without hard links an existence check before the rename has to do.
     if (::link(temporary.c_str(), target.c_str()) == 0) {
       ::unlink(temporary.c_str());
-      return true;
+      return replaced();
     }
     if (errno == EEXIST || ::access(target.c_str(), F_OK) == 0) {
       ::unlink(temporary.c_str());
       return false;
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowIoError("create", target, errno);
-    return true;
+    return replaced();
   } catch (...) {
     ::unlink(temporary.c_str());
     throw;
   }
 }
 
-void AppendToFile(const std::string& path, std::string_view bytes) {
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, WhenThere when_there) {
+  return WriteThroughTemporary(nullptr, path, bytes, when_there);
+}
+
+bool WriteFileAtomic(const HeldLock& lock, const std::string& path, std::string_view bytes,
+                     WhenThere when_there) {
+  return WriteThroughTemporary(&lock, path, bytes, when_there);
+}
+
+void AppendToFile(const HeldLock& lock, const std::string& path, std::string_view bytes) {
   std::string target = ResolveDosName(path);
+  lock.RequireStillOurs(target);
   Descriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
   if (fd.get() < 0) ThrowIoError("open for appending", target, errno);
   WriteAll(fd.get(), bytes, "append to", target);
   if (::close(fd.release()) != 0) ThrowIoError("close", target, errno);
+  if (lock.trace()) lock.trace()->Append(target, bytes);
 }
 
 std::string ReadRecord(const std::string& path, int64_t record_number, size_t record_size) {
@@ -294,8 +318,10 @@ std::string ReadRecord(const std::string& path, int64_t record_number, size_t re
   return record;
 }
 
-void WriteRecord(const std::string& path, int64_t record_number, std::string_view bytes) {
+void WriteRecord(const HeldLock& lock, const std::string& path, int64_t record_number,
+                 std::string_view bytes) {
   std::string target = ResolveDosName(path);
+  lock.RequireStillOurs(target);
   Descriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
   if (fd.get() < 0) ThrowIoError("open", target, errno);
   size_t done = 0;
@@ -311,6 +337,7 @@ void WriteRecord(const std::string& path, int64_t record_number, std::string_vie
     done += static_cast<size_t>(n);
   }
   if (::close(fd.release()) != 0) ThrowIoError("close", target, errno);
+  if (lock.trace()) lock.trace()->Write(target, offset, bytes);
 }
 
 std::optional<int64_t> FileSize(const std::string& path) {

@@ -15,6 +15,8 @@
 
 namespace kw {
 
+class HeldLock;
+
 // Ends the run: "I/O error: cannot <operation> <path>: <reason>".
 class FatalIoError : public std::runtime_error {
  public:
@@ -106,8 +108,16 @@ enum class WhenThere { kReplace, kKeep };
 bool WriteFileAtomic(const std::string& path, std::string_view bytes,
                      WhenThere when_there = WhenThere::kReplace);
 
+// The writes to a file shared under its lock. Each checks, just before the
+// file changes, that `lock` is still ours; a lock taken over meanwhile ends
+// the run with FatalIoError naming the lock and leaves the file as it was.
+
+// WriteFileAtomic under the file's lock, checked just before the rename.
+bool WriteFileAtomic(const HeldLock& lock, const std::string& path, std::string_view bytes,
+                     WhenThere when_there = WhenThere::kReplace);
+
 // Appends bytes in one write (O_APPEND). Throws FatalIoError.
-void AppendToFile(const std::string& path, std::string_view bytes);
+void AppendToFile(const HeldLock& lock, const std::string& path, std::string_view bytes);
 
 // Throws FatalIoError ("open for writing") when the file is there but this
 // process may not write to it. A rewrite renames a new file over the old one,
@@ -120,8 +130,10 @@ void RequireWritable(const std::string& path);
 // unlock).
 // Reads one record; throws FatalIoError when the file is missing or shorter.
 std::string ReadRecord(const std::string& path, int64_t record_number, size_t record_size);
-// Writes one record in place (creating the file when missing).
-void WriteRecord(const std::string& path, int64_t record_number, std::string_view bytes);
+// Writes one record in place (creating the file when missing), under the
+// file's lock.
+void WriteRecord(const HeldLock& lock, const std::string& path, int64_t record_number,
+                 std::string_view bytes);
 // Size of the file in bytes; nullopt when it does not exist.
 std::optional<int64_t> FileSize(const std::string& path);
 

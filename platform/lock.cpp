@@ -118,6 +118,7 @@ HeldLock& HeldLock::operator=(HeldLock&& other) noexcept {
     inode_ = other.inode_;
     modified_ns_ = other.modified_ns_;
     held_ = other.held_;
+    trace_ = other.trace_;
     other.held_ = false;
   }
   return *this;
@@ -125,6 +126,42 @@ HeldLock& HeldLock::operator=(HeldLock&& other) noexcept {
 
 HeldLock::~HeldLock() {
   if (held_) UnlockFile(*this);
+}
+
+bool HeldLock::StillOurs() const {
+  struct stat info{};
+  return held_ && ::lstat(path_.c_str(), &info) == 0 &&
+         IdentityOf(info) == LockIdentity{device_, inode_, modified_ns_};
+}
+
+void HeldLock::RequireStillOurs(const std::string& data_file) const {
+  if (StillOurs()) return;
+  if (trace_) trace_->Lost(path_, data_file);
+  throw FatalIoError("keep the lock", path_, "taken over by another node");
+}
+
+// Through a descriptor, so what gets checked is what gets touched: a lock
+// taken over between the check and the change keeps its new holder's time
+// (the change lands on our old file, removed or moved aside). The time set is
+// later than the one there even on a coarse file-system clock, so the change
+// is always seen.
+void HeldLock::Renew() {
+  if (!held_) return;
+  int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info{};
+  if (::fstat(fd, &info) == 0 &&
+      IdentityOf(info) == LockIdentity{device_, inode_, modified_ns_}) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    int64_t now_ns = int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+    int64_t new_ns = std::max(now_ns, modified_ns_ + 1000);
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(new_ns / 1000000000), new_ns % 1000000000}};
+    if (::futimens(fd, times) == 0 && ::fstat(fd, &info) == 0)
+      modified_ns_ = IdentityOf(info).modified_ns;
+  }
+  ::close(fd);
 }
 
 // Makes the lock file with one exclusive creation. mknod of a regular file
@@ -176,8 +213,11 @@ class LockMaker {
   bool use_open_ = false;
 };
 
-HeldLock LockFile(const std::string& file_name, Clock& clock) {
+HeldLock LockFile(const std::string& file_name, Clock& clock,
+                  std::initializer_list<HeldLock*> keep_alive) {
   std::string lock_path = LockNameFor(file_name);
+  LockTrace* trace = clock.lock_trace();
+  int64_t renewed_at = keep_alive.size() != 0 ? clock.MonotonicMs() : 0;
   std::vector<std::string> other_spellings = OtherSpellings(lock_path);
   LockMaker maker(lock_path);
   std::optional<LockIdentity> waiting_on;
@@ -198,7 +238,11 @@ HeldLock LockFile(const std::string& file_name, Clock& clock) {
         // looks after this sees it; one that made its lock before we made
         // ours is found here and keeps it.
         present = FindOtherSpelling(other_spellings);
-        if (!present) return lock;
+        if (!present) {
+          lock.trace_ = trace;
+          if (trace) trace->Take(lock.path_);
+          return lock;
+        }
         UnlockFile(lock);
       } else {
         present = LockAt(lock_path);
@@ -211,9 +255,13 @@ HeldLock LockFile(const std::string& file_name, Clock& clock) {
       waiting_on = present->identity;
       waiting_since = clock.MonotonicMs();
     } else if (clock.MonotonicMs() - waiting_since >= kStaleLockMs) {
-      RemoveIfStillSame(present->path, *waiting_on);
+      if (RemoveIfStillSame(present->path, *waiting_on) && trace) trace->Takeover(present->path);
       waiting_on.reset();
       continue;  // try to create at once
+    }
+    if (keep_alive.size() != 0 && clock.MonotonicMs() - renewed_at >= kLockRenewalMs) {
+      for (HeldLock* held : keep_alive) held->Renew();
+      renewed_at = clock.MonotonicMs();
     }
     clock.SleepMs(1 + attempt % 2);
   }
@@ -229,19 +277,23 @@ bool UnlockFile(HeldLock& lock) {
   struct stat info{};
   bool ours = ::lstat(lock.path_.c_str(), &info) == 0 &&
               IdentityOf(info) == LockIdentity{lock.device_, lock.inode_, lock.modified_ns_};
-  return ours && ::unlink(lock.path_.c_str()) == 0;
+  if (!ours) return false;
+  if (lock.trace_) lock.trace_->Release(lock.path_);
+  return ::unlink(lock.path_.c_str()) == 0;
 }
 
-bool RemoveLockIfStale(const std::string& lock_path, int64_t now_realtime_ms) {
+bool RemoveLockIfStale(const std::string& lock_path, int64_t now_realtime_ms, LockTrace* trace) {
   std::optional<PresentLock> present = FindPresentLock(lock_path);
   if (!present) return false;
   int64_t modified_ms = present->identity.modified_ns / 1000000;
   if (now_realtime_ms - modified_ms < kStaleLockMs) return false;
-  return RemoveIfStillSame(present->path, present->identity);
+  if (!RemoveIfStillSame(present->path, present->identity)) return false;
+  if (trace) trace->Takeover(present->path);
+  return true;
 }
 
-bool RemoveLockIfStale(const std::string& lock_path) {
-  return RemoveLockIfStale(lock_path, RealtimeMs());
+bool RemoveLockIfStale(const std::string& lock_path, LockTrace* trace) {
+  return RemoveLockIfStale(lock_path, RealtimeMs(), trace);
 }
 
 }  // namespace kw

@@ -7,20 +7,34 @@
 // ticks (about 3.02 s on the monotonic clock) counts as stale and is taken
 // over, but only while it is still the very file seen at the start of the
 // wait, so a lock that changed hands meanwhile is never removed.
+//
+// A holder is never taken over while it lives: a node that waits for a
+// second lock renews the modification time of the locks it already holds
+// every half second, so those waiting on them see a changed lock and count
+// the stale limit again. A holder that was stopped for longer than the stale
+// limit may still have lost its lock; the writes made under a lock take the
+// HeldLock and check, just before they write, that the lock is still the
+// file this process made, so the new holder's data is never overwritten.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/lock_trace.h"
 
 namespace kw {
 
 // 55 BIOS ticks.
 inline constexpr int64_t kStaleLockTicks = 55;
 inline constexpr int64_t kStaleLockMs = MillisecondsFromTicks(kStaleLockTicks);
+// How often a waiting holder renews the locks it holds: well inside the stale
+// limit, so even a waiter that saw the lock just before a renewal sees it
+// change long before its count runs out.
+inline constexpr int64_t kLockRenewalMs = 500;
 
 // The lock's path for a data file: the data file's name resolved ignoring case,
 // with its last character replaced by 'X'.
@@ -43,21 +57,40 @@ class HeldLock {
 
   bool held() const { return held_; }
   const std::string& path() const { return path_; }
+  // Where the writes under this lock are recorded; null when not traced.
+  LockTrace* trace() const { return trace_; }
+
+  // True while the lock file is still the one this process made (one lstat).
+  bool StillOurs() const;
+  // Throws FatalIoError naming the lock when it is no longer ours, after
+  // recording that the write to `data_file` was refused.
+  void RequireStillOurs(const std::string& data_file) const;
+
+  // Gives the lock file a new modification time when it is still ours, so
+  // nodes waiting for it start their stale count again; a lock that is no
+  // longer ours is not touched.
+  void Renew();
 
  private:
   friend class LockMaker;
+  friend HeldLock LockFile(const std::string&, Clock&, std::initializer_list<HeldLock*>);
   friend bool UnlockFile(HeldLock& lock);
   std::string path_;
   dev_t device_ = 0;
   ino_t inode_ = 0;
   int64_t modified_ns_ = 0;
   bool held_ = false;
+  LockTrace* trace_ = nullptr;
 };
 
 // Waits until the file's lock is absent (taking over a stale one), then
-// creates it. Throws FatalIoError when the lock cannot be created for another
-// reason than its presence (no such directory, no permission).
-[[nodiscard]] HeldLock LockFile(const std::string& file_name, Clock& clock);
+// creates it. The locks in `keep_alive`, those the caller already holds, are
+// renewed while it waits. Throws FatalIoError when the lock cannot be created
+// for another reason than its presence (no such directory, no permission).
+// The clock's trace, when it has one, records the take, the take-overs and
+// everything done under the lock.
+[[nodiscard]] HeldLock LockFile(const std::string& file_name, Clock& clock,
+                                std::initializer_list<HeldLock*> keep_alive = {});
 
 // Deletes the lock when it is still the one this process created; a lock taken
 // over as stale meanwhile belongs to its new holder and stays. True when our
@@ -69,7 +102,8 @@ bool UnlockFile(HeldLock& lock);
 // stale limit, never a lock that another node holds right now. True when a
 // lock was deleted. `now_realtime_ms` is wall-clock milliseconds since the
 // epoch (file times are wall-clock times).
-bool RemoveLockIfStale(const std::string& lock_path, int64_t now_realtime_ms);
-bool RemoveLockIfStale(const std::string& lock_path);
+bool RemoveLockIfStale(const std::string& lock_path, int64_t now_realtime_ms,
+                       LockTrace* trace = nullptr);
+bool RemoveLockIfStale(const std::string& lock_path, LockTrace* trace = nullptr);
 
 }  // namespace kw

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/lock_trace.h"
 #include "platform/signals.h"
 #include "platform/terminal_view.h"
 
@@ -75,6 +76,9 @@ int RunSystemProgram(int argc, char** argv, const std::function<int(Services&)>&
   TerminationSignals signals;
   SaveStartupMode();
   SystemClock clock;
+  // A test setting: KELWICK_TRACE names the file the lock layer records to.
+  std::unique_ptr<LockTrace> lock_trace = LockTraceFromEnvironment();
+  clock.set_lock_trace(lock_trace.get());
   StandardRandom random;
   random.Seed(static_cast<uint64_t>(clock.MonotonicMs()) ^
               (static_cast<uint64_t>(::getpid()) << 32));

@@ -38,16 +38,16 @@ std::string DropBackslash(std::string_view path) {
 }
 
 void AppendLinesLocked(const std::vector<std::string>& lines, const std::string& file_name,
-                       Clock& clock) {
+                       Clock& clock, std::initializer_list<HeldLock*> keep_alive) {
   const std::string name = ResolveDosName(file_name);
   if (!FileThere(name)) {
-    HeldLock lock = LockFile(name, clock);
-    WriteFileAtomic(name, "", WhenThere::kKeep);
+    HeldLock lock = LockFile(name, clock, keep_alive);
+    WriteFileAtomic(lock, name, "", WhenThere::kKeep);
   }
   std::string text;
   for (const std::string& line : lines) (text += line) += kLineEnd;
-  HeldLock lock = LockFile(name, clock);
-  AppendToFile(name, text);
+  HeldLock lock = LockFile(name, clock, keep_alive);
+  AppendToFile(lock, name, text);
 }
 
 bool HostGameIn(const std::string& directory) {
@@ -72,7 +72,7 @@ void CreateThirdPartyList(Dialogs& dialogs, const std::string& shown_name,
     std::string text;
     for (const char* line : kModuleListComments) (text += line) += kLineEnd;
     // Another process may have made it while we waited for the lock.
-    WriteFileAtomic(file_name, text, WhenThere::kKeep);
+    WriteFileAtomic(lock, file_name, text, WhenThere::kKeep);
   }
   dialogs.MessageBox(" KELWICK Notice:",
                      "A new 3RDPARTY.DAT file has been created, using |this file:  " + shown_name);

@@ -3,11 +3,13 @@
 // file with its notice, the module list's entry lines, and the news notices.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/lock.h"
 #include "ui/dialogs.h"
 
 namespace kw {
@@ -26,9 +28,10 @@ std::string DropBackslash(std::string_view path);
 
 // Appends the lines, each ended by CR LF, to the file in one write under its
 // lock (so another process's line never lands inside them); a missing file is
-// first created empty, under the lock as well.
+// first created empty, under the lock as well. `keep_alive` are the locks
+// the caller holds meanwhile.
 void AppendLinesLocked(const std::vector<std::string>& lines, const std::string& file_name,
-                       Clock& clock);
+                       Clock& clock, std::initializer_list<HeldLock*> keep_alive = {});
 
 // The host game's program in a directory: a file LORD.EXE or the Linux
 // `lord`, in any case (a subdirectory "lord" is not the game).

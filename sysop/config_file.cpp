@@ -59,7 +59,7 @@ void WriteConfig(ModuleConfig& config, const std::string& igm_dir, Clock& clock)
   for (const TextSetting& setting : kTextSettings) text += config.*setting.member + "\r\n";
   text += NumText(config.MaxVisitsPerDay) + "\r\n";
   HeldLock lock = LockFile(name, clock);
-  WriteFileAtomic(name, text);
+  WriteFileAtomic(lock, name, text);
 }
 
 }  // namespace kw

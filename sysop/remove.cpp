@@ -48,8 +48,8 @@ void RemoveHostEntry(const std::string& list_name, const std::string& work_file,
       kept.push_back(lines[i]);
   }
   EraseIfThere(work_file);  // a leftover of a run that was stopped
-  AppendLinesLocked(kept, work_file, clock);
-  WriteFileAtomic(list_name, ReadWholeFile(ResolveDosName(work_file)).value_or(""));
+  AppendLinesLocked(kept, work_file, clock, {&lock});
+  WriteFileAtomic(lock, list_name, ReadWholeFile(ResolveDosName(work_file)).value_or(""));
   EraseIfThere(work_file);
 }
 

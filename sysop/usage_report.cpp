@@ -200,10 +200,10 @@ void WriteUsageReportFile(Console& console, Clock& clock, const std::string& pro
   const std::string database = JoinPath(program_dir, kVisitorDatabaseName);
   {
     HeldLock report_lock = LockFile(report, clock);
-    HeldLock database_lock = LockFile(database, clock);
+    HeldLock database_lock = LockFile(database, clock, {&report_lock});
     std::optional<std::string> bytes = ReadWholeFile(database);
     std::vector<VisitorRecord> records = bytes ? DecodeVisitorRecords(*bytes) : std::vector<VisitorRecord>{};
-    WriteFileAtomic(report, UsageReportText(records, clock.Now()));
+    WriteFileAtomic(report_lock, report, UsageReportText(records, clock.Now()));
     UnlockFile(database_lock);
     UnlockFile(report_lock);
   }
@@ -305,7 +305,7 @@ void ReportCommand(Console& console, Clock& clock, const std::string& program_di
   PlainLine(console, "     Finished writing the Kelwick's House's IGM Usage Reports.");
   file_viewer(report);
   PlainLine(console, "  Executing temporary IGM data files clean-up process. ");
-  int removed = RemoveLeftoverLocks(program_dir);
+  int removed = RemoveLeftoverLocks(program_dir, clock.lock_trace());
   if (removed > 0) {
     PlainLine(console, " ");
     PlainLine(console, "  Deleted " + NumText(removed) + " temporary IGM data files.  3 seconds delay. ");

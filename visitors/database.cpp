@@ -65,18 +65,20 @@ std::vector<VisitorNotice> CountVisit(const std::vector<VisitorRecord>& records,
   return notices;
 }
 
-void WriteDate(Clock& clock, const std::string& day_stamp, const DatabaseDate& date) {
-  HeldLock lock = LockFile(day_stamp, clock);
-  WriteFileAtomic(day_stamp, EncodeDatabaseDate(date));
+void WriteDate(Clock& clock, const std::string& day_stamp, const DatabaseDate& date,
+               HeldLock& database_lock) {
+  HeldLock lock = LockFile(day_stamp, clock, {&database_lock});
+  WriteFileAtomic(lock, day_stamp, EncodeDatabaseDate(date));
   UnlockFile(lock);
 }
 
 // Replaces the backup with `bytes`, the database as it is now. The rewrite
 // goes through a temporary file and rename, so there is never a moment without
 // a backup, nor a half-written one.
-void WriteBackup(Clock& clock, const std::string& backup, std::string_view bytes) {
-  HeldLock lock = LockFile(backup, clock);
-  WriteFileAtomic(backup, bytes);
+void WriteBackup(Clock& clock, const std::string& backup, std::string_view bytes,
+                 HeldLock& database_lock) {
+  HeldLock lock = LockFile(backup, clock, {&database_lock});
+  WriteFileAtomic(lock, backup, bytes);
   UnlockFile(lock);
 }
 
@@ -117,10 +119,10 @@ VisitorFiles VisitorFilesIn(const std::string& program_dir) {
           JoinPath(program_dir, kBackupName)};
 }
 
-int RemoveLeftoverLocks(const std::string& program_dir) {
+int RemoveLeftoverLocks(const std::string& program_dir, LockTrace* trace) {
   int count = 0;
   for (const char* name : kModuleLockNames)
-    if (RemoveLockIfStale(JoinPath(program_dir, name))) ++count;
+    if (RemoveLockIfStale(JoinPath(program_dir, name), trace)) ++count;
   return count;
 }
 
@@ -133,36 +135,39 @@ int RemoveLeftoverTemporaries(const std::string& directory) {
 
 DatabaseDate TodayOf(const CalendarTime& now) { return {now.year, now.month, now.day}; }
 
-void DayCheck(Clock& clock, const VisitorFiles& files, VisitorState& state) {
+void DayCheck(Clock& clock, const VisitorFiles& files, VisitorState& state,
+              HeldLock& database_lock) {
   DatabaseDate today = TodayOf(clock.Now());
   DatabaseDate stored = today;
   {
-    HeldLock lock = LockFile(files.day_stamp, clock);
+    HeldLock lock = LockFile(files.day_stamp, clock, {&database_lock});
     std::optional<std::string> bytes = ReadWholeFile(files.day_stamp);
     // A date file cut short holds no date: it is started again like a
     // missing one.
     if (bytes && bytes->size() >= kDatabaseDateSize)
       stored = DecodeDatabaseDate(*bytes);
     else
-      WriteFileAtomic(files.day_stamp, EncodeDatabaseDate(today));
+      WriteFileAtomic(lock, files.day_stamp, EncodeDatabaseDate(today));
     UnlockFile(lock);
   }
   state.database_date = stored;
   state.database_exists = FileThere(files.database);
   if (!state.database_exists) {
-    NewDay(clock, files, state);
+    NewDay(clock, files, state, database_lock);
     return;
   }
   // Compared as whole dates: a clock set back into yesterday never empties
   // today's database.
-  if (stored < today || !PlausibleDatabaseDate(stored, today)) NewDay(clock, files, state);
+  if (stored < today || !PlausibleDatabaseDate(stored, today))
+    NewDay(clock, files, state, database_lock);
 }
 
-void NewDay(Clock& clock, const VisitorFiles& files, VisitorState& state) {
+void NewDay(Clock& clock, const VisitorFiles& files, VisitorState& state,
+            HeldLock& database_lock) {
   state.database_date = TodayOf(clock.Now());
   // The entry that follows writes the day's first record into the empty file.
-  WriteFileAtomic(files.database, "");
-  WriteDate(clock, files.day_stamp, state.database_date);
+  WriteFileAtomic(database_lock, files.database, "");
+  WriteDate(clock, files.day_stamp, state.database_date, database_lock);
   state.database_exists = false;
 }
 
@@ -174,7 +179,7 @@ std::vector<VisitorNotice> EnterVisitor(Clock& clock, const VisitorFiles& files,
     // database's lock: two nodes entering at once never take the same record
     // number, and a new day never empties a record just appended.
     HeldLock lock = LockFile(files.database, clock);
-    DayCheck(clock, files, state);
+    DayCheck(clock, files, state, lock);
     std::string bytes;
     if (state.database_exists) {
       std::optional<std::string> content = ReadWholeFile(files.database);
@@ -184,13 +189,13 @@ std::vector<VisitorNotice> EnterVisitor(Clock& clock, const VisitorFiles& files,
     if (bytes.empty()) {
       state.record_number = 0;
       LayRecord(bytes, 0, state.record);
-      WriteFileAtomic(files.database, bytes);
+      WriteFileAtomic(lock, files.database, bytes);
     } else {
-      WriteRecord(files.database, state.record_number, EncodeVisitorRecord(state.record));
+      WriteRecord(lock, files.database, state.record_number, EncodeVisitorRecord(state.record));
       LayRecord(bytes, state.record_number, state.record);
     }
     state.database_exists = true;
-    WriteBackup(clock, files.backup, bytes);
+    WriteBackup(clock, files.backup, bytes, lock);
     UnlockFile(lock);
   }
   return notices;
@@ -204,7 +209,7 @@ std::vector<VisitorNotice> SaveVisitorRecord(Clock& clock, const VisitorFiles& f
       std::optional<std::string> content = ReadWholeFile(files.database);
       state.record_number =
           RecordNumberToSave(DecodeVisitorRecords(content ? *content : ""), state);
-      WriteRecord(files.database, state.record_number, EncodeVisitorRecord(state.record));
+      WriteRecord(lock, files.database, state.record_number, EncodeVisitorRecord(state.record));
       UnlockFile(lock);
       return {};
     }
@@ -218,11 +223,11 @@ std::vector<VisitorNotice> SaveVisitorRecord(Clock& clock, const VisitorFiles& f
 bool RestoreDatabase(Clock& clock, const VisitorFiles& files) {
   {
     HeldLock database_lock = LockFile(files.database, clock);
-    HeldLock backup_lock = LockFile(files.backup, clock);
+    HeldLock backup_lock = LockFile(files.backup, clock, {&database_lock});
     // Another node may have rebuilt it meanwhile; that one is not replaced.
     if (!FileThere(files.database)) {
       std::optional<std::string> backup = ReadWholeFile(files.backup);
-      if (backup) WriteFileAtomic(files.database, *backup);
+      if (backup) WriteFileAtomic(database_lock, files.database, *backup);
     }
     UnlockFile(backup_lock);
     UnlockFile(database_lock);
@@ -242,10 +247,10 @@ void CreateDatabase(Clock& clock, const VisitorFiles& files, const VisitorIdenti
   std::optional<std::string> content = ReadWholeFile(files.database);
   if (content && !content->empty()) {
     state.record_number = static_cast<int64_t>(content->size() / kVisitorRecordSize);
-    WriteRecord(files.database, state.record_number, EncodeVisitorRecord(state.record));
+    WriteRecord(lock, files.database, state.record_number, EncodeVisitorRecord(state.record));
   } else {
     state.record_number = 0;
-    WriteFileAtomic(files.database, EncodeVisitorRecord(state.record));
+    WriteFileAtomic(lock, files.database, EncodeVisitorRecord(state.record));
   }
   state.database_exists = true;
   UnlockFile(lock);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/lock.h"
 #include "visitors/visitor_record.h"
 
 namespace kw {
@@ -56,7 +57,7 @@ inline constexpr const char* kModuleLockNames[] = {
 // Deletes the module's lock files left behind by a stopped program: only those
 // older than the stale limit, never one that another node holds right now.
 // Returns how many it deleted.
-int RemoveLeftoverLocks(const std::string& program_dir);
+int RemoveLeftoverLocks(const std::string& program_dir, LockTrace* trace);
 
 // Deletes the temporary files that whole-file rewrites of a killed program
 // left in `directory`: those whose process has gone, or older than the stale
@@ -70,10 +71,12 @@ DatabaseDate TodayOf(const CalendarTime& now);
 // (or creates) KELWTIME.DAT and starts a new day when today is later than the
 // stored date (a clock set back by a day starts none), or when the stored date
 // is no calendar date or lies more than a day ahead.
-void DayCheck(Clock& clock, const VisitorFiles& files, VisitorState& state);
+void DayCheck(Clock& clock, const VisitorFiles& files, VisitorState& state,
+              HeldLock& database_lock);
 // Empties the database and stores today's date; call it holding the
 // database's lock.
-void NewDay(Clock& clock, const VisitorFiles& files, VisitorState& state);
+void NewDay(Clock& clock, const VisitorFiles& files, VisitorState& state,
+            HeldLock& database_lock);
 
 // What the database has to tell the player.
 enum class VisitorNoticeKind {

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "platform/lock.h"
 #include "tests/harness/harness.h"
 
 namespace kw {
@@ -175,7 +176,9 @@ TEST_F(FilesTest, ReadRecordOfAShortFileNamesRecordFileAndReason) {
               "I/O error: cannot read record 7 of " + dir_ + "PLAYER.DAT: end of file");
   }
   EXPECT_THROW(ReadRecord(dir_ + "MISSING.DAT", 0, 10), FatalIoError);
-  WriteRecord(dir_ + "PLAYER.DAT", 1, std::string(10, 'y'));
+  VirtualClock clock;
+  HeldLock lock = LockFile(dir_ + "PLAYER.DAT", clock);
+  WriteRecord(lock, dir_ + "PLAYER.DAT", 1, std::string(10, 'y'));
   EXPECT_EQ(ReadRecord(dir_ + "PLAYER.DAT", 1, 10), std::string(10, 'y'));
   EXPECT_EQ(FileSize(dir_ + "player.dat"), 20);
 }

@@ -273,7 +273,7 @@ TEST(RemoveHostEntry, LosesNoLineAnotherProcessAppendsMeanwhile) {
     for (int i = 0; i < kLines; ++i) {
       for (const std::string* file : {&list, &news}) {
         HeldLock lock = LockFile(*file, clock);
-        AppendToFile(*file, "line " + std::to_string(i) + "\r\n");
+        AppendToFile(lock, *file, "line " + std::to_string(i) + "\r\n");
       }
       ::usleep(200);
     }

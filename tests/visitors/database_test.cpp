@@ -369,12 +369,12 @@ TEST(RemoveLeftoverLocks, RemovesOnlyLocksOlderThanTheStaleLimit) {
   world.LeaveLock("kelw-use.txx", 60);  // other programs' spelling
   world.LeaveLock("KELWTIME.DAX", 0);   // held by another node right now
   world.LeaveLock("PLAYER.DAX", 60);    // not the module's
-  EXPECT_EQ(RemoveLeftoverLocks(dir), 2);
+  EXPECT_EQ(RemoveLeftoverLocks(dir, nullptr), 2);
   EXPECT_FALSE(FileThere(dir + "KELWPLAY.DAX"));
   EXPECT_FALSE(FileThere(dir + "KELW-USE.TXX"));
   EXPECT_TRUE(FileThere(dir + "KELWTIME.DAX"));
   EXPECT_TRUE(FileThere(dir + "PLAYER.DAX"));
-  EXPECT_EQ(RemoveLeftoverLocks(dir), 0);
+  EXPECT_EQ(RemoveLeftoverLocks(dir, nullptr), 0);
 }
 
 TEST(EnterVisitor, FindsLowerCaseFilesOfTheDatabase) {
