@@ -8,12 +8,19 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <filesystem>
 #include <functional>
+#include <set>
+#include <sstream>
 
 #include "platform/files.h"
+#include "platform/lock_trace.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/host_fixture.h"
+#include "tests/harness/shared_time.h"
 
 namespace kw {
 namespace {
@@ -28,6 +35,13 @@ void Touch(const std::string& path) {
   ASSERT_GE(fd, 0) << path;
   ::close(fd);
 }
+
+int64_t ModifiedNs(const std::string& path) {
+  struct stat info{};
+  if (::lstat(path.c_str(), &info) != 0) return 0;
+  return int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+}
+
 
 // Virtual time in which something else happens once, at a given moment (as
 // another node would act while we sleep).
@@ -128,20 +142,49 @@ TEST_F(LockTest, LockThatChangedHandsIsNotRemovedAsStale) {
   EXPECT_GE(clock.MonotonicMs(), 2000 + kStaleLockMs);  // the new lock got its full time
 }
 
-TEST_F(LockTest, ReleaseLeavesALockThatIsNoLongerOurs) {
+TEST_F(LockTest, ReleaseAndRenewalLeaveALockThatIsNoLongerOurs) {
   HeldLock held = LockFile(data(), clock);
-  // Taken over as stale while we were slow: the file now belongs to another
-  // (made seconds later; it may even have our inode number again).
-  ::unlink(lock().c_str());
-  Touch(lock());
-  timespec later[2];
-  ::clock_gettime(CLOCK_REALTIME, &later[0]);
-  later[0].tv_sec += 4;
-  later[1] = later[0];
-  ASSERT_EQ(::utimensat(AT_FDCWD, lock().c_str(), later, 0), 0);
+  PlaceForeignLock(lock());  // taken over as stale while we were slow
   ino_t theirs = InodeOf(lock());
+  int64_t their_time = ModifiedNs(lock());
+  held.Renew();
+  EXPECT_EQ(ModifiedNs(lock()), their_time);
   EXPECT_FALSE(UnlockFile(held));
   EXPECT_EQ(InodeOf(lock()), theirs);
+}
+
+// Node A holds the player file's lock and waits for the time file's, left by
+// a crashed node (and made anew two seconds in, so A waits past the stale
+// limit of the first). Node B waits for the player file's lock meanwhile.
+TEST_F(LockTest, AHolderWaitingForASecondLockIsNotTakenOverUntilItStops) {
+  const std::string time_file = files.Path("KELWTIME.DAT");
+  Touch(files.Path("KELWTIME.DAX"));
+  HeldLock a_first;
+  int64_t a_holds_both_at = -1, b_took_at = -1;
+  SharedTime::Run({
+      [&](Clock& a) {
+        a_first = LockFile(data(), a);
+        HeldLock second = LockFile(time_file, a, {&a_first});
+        a_holds_both_at = a.MonotonicMs();
+        // Then A stops for good, its first lock left in place.
+        second = HeldLock();
+      },
+      [&](Clock& b) {
+        b.SleepMs(10);
+        HeldLock taken = LockFile(data(), b);
+        b_took_at = b.MonotonicMs();
+      },
+      [&](Clock& crashed) {
+        crashed.SleepMs(2000);
+        PlaceForeignLock(files.Path("KELWTIME.DAX"));
+      },
+  });
+  EXPECT_GE(a_holds_both_at, 2000 + kStaleLockMs);
+  // B waited while A lived, then took the lock over a stale limit after A's
+  // last renewal.
+  EXPECT_GT(b_took_at, a_holds_both_at + kStaleLockMs - kLockRenewalMs);
+  EXPECT_LE(b_took_at, a_holds_both_at + kStaleLockMs + 5);
+  EXPECT_FALSE(a_first.StillOurs());
 }
 
 TEST_F(LockTest, CleanUpRemovesOnlyLocksOlderThanTheStaleLimit) {
@@ -155,6 +198,124 @@ TEST_F(LockTest, CleanUpRemovesOnlyLocksOlderThanTheStaleLimit) {
   EXPECT_TRUE(RemoveLockIfStale(files.Path("player.dax"), made_ms + kStaleLockMs + 1));
   EXPECT_FALSE(files.Exists("PLAYER.DAX"));
   EXPECT_FALSE(RemoveLockIfStale(lock(), made_ms + 100000));  // nothing there
+}
+
+// --- Writes under a lock ---
+
+std::set<std::string> FilesIn(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+struct GuardedWrite {
+  const char* name;
+  std::function<void(const HeldLock&, const std::string&)> write;
+};
+
+void PrintTo(const GuardedWrite& write, std::ostream* out) { *out << write.name; }
+
+class LockLostTest : public LockTest, public ::testing::WithParamInterface<GuardedWrite> {};
+
+TEST_P(LockLostTest, WriteIsRefusedNamingTheLockAndTheFileStaysAsItWas) {
+  files.WriteFile("PLAYER.DAT", "abcdef");
+  LockTrace trace(files.Path("trace.txt"));
+  clock.set_lock_trace(&trace);
+  HeldLock held = LockFile(data(), clock);
+  GetParam().write(held, data());  // while ours, the write goes through
+  const std::string before = files.ReadFile("PLAYER.DAT");
+  PlaceForeignLock(lock());
+  try {
+    GetParam().write(held, data());
+    FAIL() << "wrote under a lock taken over";
+  } catch (const FatalIoError& error) {
+    EXPECT_EQ(error.path(), lock());
+    EXPECT_EQ(std::string(error.what()),
+              "I/O error: cannot keep the lock " + lock() + ": taken over by another node");
+  }
+  EXPECT_EQ(files.ReadFile("PLAYER.DAT"), before);
+  std::string last_line;
+  for (std::string line : SplitLines(files.ReadFile("trace.txt"))) last_line = line;
+  EXPECT_NE(last_line.find(" lost " + lock() + " " + data()), std::string::npos) << last_line;
+  EXPECT_EQ(FilesIn(files.dir()),  // nothing half-written left behind
+            (std::set<std::string>{"PLAYER.DAT", "PLAYER.DAX", "trace.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, LockLostTest,
+    ::testing::Values(
+        GuardedWrite{"WriteAt", [](const HeldLock& held,
+                                   const std::string& file) { WriteRecord(held, file, 1, "xy"); }},
+        GuardedWrite{"Append", [](const HeldLock& held,
+                                  const std::string& file) { AppendToFile(held, file, "gh"); }},
+        GuardedWrite{"Replace", [](const HeldLock& held, const std::string& file) {
+                       WriteFileAtomic(held, file, "new");
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each line without its process id and time, which are checked on the way.
+std::vector<std::string> TraceEvents(const std::string& trace_file) {
+  std::vector<std::string> events;
+  int64_t last_ns = 0;
+  for (const std::string& line : SplitLines(ReadWholeFile(trace_file).value_or(""), 100000)) {
+    std::istringstream fields(line);
+    pid_t pid = 0;
+    int64_t ns = 0;
+    fields >> pid >> ns;
+    EXPECT_EQ(pid, ::getpid()) << line;
+    EXPECT_GE(ns, last_ns) << line;
+    last_ns = ns;
+    std::string rest;
+    std::getline(fields, rest);
+    events.push_back(rest.substr(1));
+  }
+  return events;
+}
+
+TEST_F(LockTest, TraceRecordsTheLockAndEveryWriteUnderIt) {
+  files.WriteFile("PLAYER.DAT", "");
+  LockTrace trace(files.Path("trace.txt"));
+  ASSERT_TRUE(trace.on());
+  clock.set_lock_trace(&trace);
+  Touch(lock());  // left by a crashed node
+  {
+    HeldLock held = LockFile(data(), clock);
+    WriteFileAtomic(held, data(), std::string("\x00\xff", 2));
+    WriteRecord(held, data(), 2, "AB");
+    AppendToFile(held, data(), "\r\n");
+    WriteFileAtomic(held, data(), "kept", WhenThere::kKeep);  // there already: no change
+  }
+  HeldLock unrecorded;  // a lock taken without the trace records nothing
+  clock.set_lock_trace(nullptr);
+  unrecorded = LockFile(data(), clock);
+  UnlockFile(unrecorded);
+  Touch(lock());
+  EXPECT_TRUE(RemoveLockIfStale(lock(), ModifiedNs(lock()) / 1000000 + kStaleLockMs, &trace));
+  EXPECT_EQ(TraceEvents(files.Path("trace.txt")),
+            (std::vector<std::string>{
+                "takeover " + lock(),
+                "take " + lock(),
+                "replace " + data() + " 00ff",
+                "write " + data() + " 4 4142",
+                "append " + data() + " 0d0a",
+                "release " + lock(),
+                "takeover " + lock(),
+            }));
+}
+
+TEST(LockTraceFromEnvironment, OpensTheNamedFileOnlyWhenAsked) {
+  HostFixture files;
+  const std::string file = files.Path("trace.txt");
+  ::unsetenv("KELWICK_TRACE");
+  EXPECT_EQ(LockTraceFromEnvironment(), nullptr);
+  ::setenv("KELWICK_TRACE", file.c_str(), 1);
+  std::unique_ptr<LockTrace> trace = LockTraceFromEnvironment();
+  ::unsetenv("KELWICK_TRACE");
+  ASSERT_NE(trace, nullptr);
+  trace->Append("/data/X.DAT", "");
+  const std::string line = files.ReadFile("trace.txt");
+  EXPECT_EQ(line.substr(line.find(" append ")), " append /data/X.DAT \n");
 }
 
 // --- Real processes ---

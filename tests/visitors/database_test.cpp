@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "tests/visitors/visitor_fixture.h"
 #include "platform/lock.h"
+#include "tests/harness/shared_time.h"
 
 namespace kw {
 namespace {
@@ -38,6 +39,32 @@ TEST(EnterVisitor, FirstVisitEverCreatesTheDateDatabaseAndBackup) {
   EXPECT_EQ(records[0].GoldCoins, 0);
   EXPECT_EQ(world.Bytes(world.files.backup), world.Bytes(world.files.database));
   EXPECT_EQ(world.device.pauses(), std::vector<int>{3000});
+  EXPECT_TRUE(NoLockLeft(world));
+}
+
+// Ann's node holds the database's lock while it waits out the date file's
+// lock of a crashed node (made anew two seconds in); Bob's node, waiting for
+// the database meanwhile, must not take it over from the living holder.
+TEST(EnterVisitor, HolderWaitingForTheDateFileKeepsTheDatabaseLock) {
+  VisitorWorld world;
+  const std::string date_lock = LockNameFor(world.files.day_stamp);
+  PlaceForeignLock(date_lock);
+  VisitorState ann, bob;
+  SharedTime::Run({
+      [&](Clock& clock) { (void)EnterVisitor(clock, world.files, kAnn, ann); },
+      [&](Clock& clock) {
+        clock.SleepMs(10);
+        (void)EnterVisitor(clock, world.files, kBob, bob);
+      },
+      [&](Clock& clock) {
+        clock.SleepMs(2000);
+        PlaceForeignLock(date_lock);
+      },
+  });
+  EXPECT_EQ(ann.record_number, 0);
+  EXPECT_EQ(bob.record_number, 1);
+  EXPECT_EQ(world.Records().size(), 2u);
+  EXPECT_EQ(world.Bytes(world.files.backup), world.Bytes(world.files.database));
   EXPECT_TRUE(NoLockLeft(world));
 }
 
