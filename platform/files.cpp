@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -149,15 +150,16 @@ bool ReadPieces(const std::string& path, size_t piece_size, Take take) {
   }
   struct stat info{};
   if (::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
-  std::vector<char> buffer(piece_size);
+  // Not zero-filled: the read overwrites what it returns.
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(piece_size);
   for (;;) {
-    ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+    ssize_t n = ::read(fd.get(), buffer.get(), piece_size);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EISDIR) return false;
       ThrowIoError("read", resolved, errno);
     }
-    if (n == 0 || !take(std::string_view(buffer.data(), static_cast<size_t>(n)))) return true;
+    if (n == 0 || !take(std::string_view(buffer.get(), static_cast<size_t>(n)))) return true;
   }
 }
 
