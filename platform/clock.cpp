@@ -30,10 +30,8 @@ int64_t SystemClock::MonotonicMs() {
 CalendarTime SystemClock::Now() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  time_t seconds = ts.tv_sec;
-  localtime_r(&seconds, &local);
-  return CalendarFromTm(local, static_cast<int>(ts.tv_nsec / 10000000));
+  return CalendarFromTm(calendar_.FieldsOf(ts.tv_sec, localtime_r),
+                        static_cast<int>(ts.tv_nsec / 10000000));
 }
 
 void SystemClock::SleepMs(int64_t ms) {

@@ -26,6 +26,28 @@ struct CalendarTime {
 // The calendar fields of a broken-down C time, with the hundredths given.
 CalendarTime CalendarFromTm(const tm& fields, int hundredths);
 
+// The broken-down time of the last second asked for, kept: a key wait asks
+// for the time several times in each second, and the conversion (time zone
+// rules and all) costs more than everything else the wait does.
+class CalendarCache {
+ public:
+  using Convert = tm* (*)(const time_t*, tm*);
+  const tm& FieldsOf(time_t second, Convert convert) {
+    if (!valid_ || second != second_) {
+      fields_ = tm{};
+      convert(&second, &fields_);
+      second_ = second;
+      valid_ = true;
+    }
+    return fields_;
+  }
+
+ private:
+  time_t second_ = 0;
+  tm fields_{};
+  bool valid_ = false;
+};
+
 // One BIOS tick is 1/18.2 s.
 constexpr int64_t TicksFromMilliseconds(int64_t ms) { return ms * 182 / 10000; }
 constexpr int64_t MillisecondsFromTicks(int64_t ticks) { return ticks * 10000 / 182; }
@@ -67,6 +89,9 @@ class SystemClock final : public Clock {
   void SleepMs(int64_t ms) override;
   void WaitForInput(std::span<const int> fds, int64_t timeout_ms) override;
   bool WaitForRoom(int fd, std::span<const int> wake_fds, int64_t timeout_ms) override;
+
+ private:
+  CalendarCache calendar_;
 };
 
 }  // namespace kw

@@ -44,9 +44,8 @@ void VirtualClock::SetCalendar(int year, int month, int day, int hour, int minut
 CalendarTime VirtualClock::Now() {
   int64_t moment_ms = calendar_origin_ms_ + now_ms_;
   time_t moment = static_cast<time_t>(moment_ms / 1000);
-  tm fields{};
-  gmtime_r(&moment, &fields);
-  return CalendarFromTm(fields, static_cast<int>(moment_ms % 1000 / 10));
+  return CalendarFromTm(calendar_.FieldsOf(moment, gmtime_r),
+                        static_cast<int>(moment_ms % 1000 / 10));
 }
 
 void VirtualClock::SleepMs(int64_t ms) {
