@@ -5,6 +5,7 @@
 
 #include "platform/ascii.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace kw {
@@ -188,8 +189,10 @@ std::string Console::RenderTilde(std::string_view text) {
   std::string_view rest = translated;
   while (!rest.empty()) {
     if (rest.front() != '~') {
-      device_->Write(rest.substr(0, 1));
-      rest.remove_prefix(1);
+      // The text up to the next command goes one character at a time.
+      const size_t run = std::min(rest.find('~'), rest.size());
+      device_->WriteEach(rest.substr(0, run));
+      rest.remove_prefix(run);
       continue;
     }
     size_t length = TildeCommandLength(rest);

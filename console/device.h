@@ -16,6 +16,11 @@ class ConsoleDevice {
   virtual void Write(std::string_view text) = 0;
   virtual void WriteLn(std::string_view text) = 0;
   virtual void WriteChar(char character) = 0;
+  // Writes the characters one after the other, each as a Write of it alone
+  // would; a device may take them in fewer steps to the same effect.
+  virtual void WriteEach(std::string_view characters) {
+    for (size_t i = 0; i < characters.size(); ++i) Write(characters.substr(i, 1));
+  }
   virtual void NewLine() = 0;
   virtual void GotoXY(int column, int row) = 0;
   virtual void ClearScreen() = 0;

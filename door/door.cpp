@@ -34,6 +34,18 @@ void Door::Send(std::string_view bytes) {
   if (!info_.LocalMode && connection_) SendToCaller(bytes);
 }
 
+void Door::WriteEach(std::string_view characters) {
+  // In runs that the caller's buffer takes without a write: the same bytes
+  // and the same writes as one Send per character, and the local screen at
+  // every write as it would be then.
+  while (!characters.empty()) {
+    size_t run = characters.size();
+    if (!info_.LocalMode && connection_) run = connection_->BytesThatFit(characters);
+    Send(characters.substr(0, run));
+    characters.remove_prefix(run);
+  }
+}
+
 void Door::FlushOutput() {
   if (services_.terminal) services_.terminal->Present(screen_);
   DeliverToCaller();

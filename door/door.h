@@ -93,6 +93,7 @@ class Door final : public ConsoleDevice {
   void Write(std::string_view text) override { DoorWrite(text); }
   void WriteLn(std::string_view text) override { DoorWriteLn(text); }
   void WriteChar(char character) override { DoorWriteChar(character); }
+  void WriteEach(std::string_view characters) override;
   void NewLine() override { DoorNewLine(); }
   void GotoXY(int column, int row) override { DoorGotoXY(column, row); }
   void ClearScreen() override { DoorClearScreen(); }

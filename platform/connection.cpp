@@ -64,6 +64,27 @@ void Connection::Send(std::string_view bytes) {
   output_.append(bytes);
 }
 
+size_t Connection::BytesThatFit(std::string_view bytes) const {
+  // An empty buffer takes less than a whole buffer's worth: Send offers that
+  // much in a write of its own.
+  const size_t room = output_.empty() ? kBufferSize - 1
+                                      : kBufferSize - std::min(output_.size(), kBufferSize);
+  size_t used = 0;
+  size_t count = 0;
+  for (char c : bytes) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    size_t length = 1;
+    if (character_set_ == CharacterSet::kUtf8 && byte >= 0x80)
+      length = kCp437ToUnicode[byte] < 0x800 ? 2 : 3;
+    else if (protocol_ == LineProtocol::kTelnet && byte == kIac)
+      length = 2;
+    used += length;
+    if (used > room) break;
+    ++count;
+  }
+  return std::max<size_t>(count, 1);
+}
+
 bool Connection::Flush() {
   if (!output_.empty()) output_.erase(0, Offer(output_));
   return output_.empty();

@@ -46,6 +46,11 @@ class Connection {
   // buffer would overflow, what it holds is offered to the transport; a
   // block larger than the buffer is offered in a write of its own.
   void Send(std::string_view bytes);
+  // How many of `bytes`, from the first, Send would add to the buffer as they
+  // come (converted for the character set and the line protocol), with no
+  // write first and none of their own: at least 1. A text sent in such runs
+  // goes out in the same writes as when sent one byte at a time.
+  size_t BytesThatFit(std::string_view bytes) const;
   // Offers what is buffered to the transport without waiting; true when
   // nothing is left (all taken, or dropped without carrier).
   bool Flush();
