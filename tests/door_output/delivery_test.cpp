@@ -40,6 +40,51 @@ std::optional<int> ExitAtKeyWait(Door& door) {
   }
 }
 
+// Characters written as a run go out in the writes that one Send per
+// character makes, whatever the buffer holds already, the character set and
+// the line protocol (the run is cut where the buffer fills), and the sysop
+// sees the same screens while the door waits for a slow caller.
+TEST(RunsOfCharacters, GoOutInTheWritesOfOneCharacterAtATime) {
+  std::string text;
+  for (int i = 0; i < 3 * static_cast<int>(Connection::kBufferSize); ++i)
+    text += static_cast<char>(i % 7 == 0 ? 0xB3 : i % 11 == 0 ? 0xFF : 'a' + i % 26);
+  struct Case {
+    CharacterSet set;
+    LineProtocol protocol;
+    size_t before;  // bytes buffered first
+    bool slow;
+  };
+  const Case cases[] = {
+      {CharacterSet::kCp437, LineProtocol::kRaw, 0, false},
+      {CharacterSet::kCp437, LineProtocol::kRaw, 4095, false},
+      {CharacterSet::kUtf8, LineProtocol::kRaw, 100, false},
+      {CharacterSet::kCp437, LineProtocol::kTelnet, 4094, false},
+      {CharacterSet::kUtf8, LineProtocol::kTelnet, 7, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "before " << c.before << (c.slow ? ", slow" : ""));
+    DoorFixture run, one_by_one;
+    for (DoorFixture* f : {&run, &one_by_one}) {
+      f->services.open_connection = [f, &c](int) {
+        auto connection = std::make_unique<ScriptedConnection>(f->clock, c.protocol);
+        if (c.slow) connection->SetLink(kLink, k2400Bps);
+        f->caller = connection.get();
+        return connection;
+      };
+      f->door->OpenConnection();
+      f->door->connection()->SetCharacterSet(c.set);
+      f->door->DoorWrite(std::string(c.before, 'x'));
+    }
+    run.door->WriteEach(text);
+    for (char character : text) one_by_one.door->Write(std::string_view(&character, 1));
+    EXPECT_EQ(run.caller->writes(), one_by_one.caller->writes());
+    EXPECT_EQ(run.terminal.present_calls(), one_by_one.terminal.present_calls());
+    EXPECT_EQ(run.terminal.presented().Picture(), one_by_one.terminal.presented().Picture());
+    EXPECT_EQ(run.clock.MonotonicMs(), one_by_one.clock.MonotonicMs());
+    EXPECT_EQ(run.Sent(), one_by_one.Sent());
+  }
+}
+
 TEST(SlowCaller, A2400BpsCallerWhoKeepsReadingIsNeverCutOff) {
   DoorFixture f;
   f.door->info().InactivityLimit = 1;
