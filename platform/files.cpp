@@ -85,6 +85,40 @@ std::string ResolveDosName(const std::string& path) {
 
 namespace {
 
+// Runs `attempt` (a system call taking a path, -1 with errno on failure) on
+// the path as written, and again on the name ResolveDosName finds only when
+// nothing is there under that spelling: the exact spelling wins as there,
+// and a name that is there costs no look at the directory. `used` is the
+// path the result is for.
+template <typename Attempt>
+int OnDosName(const std::string& path, std::string& used, Attempt attempt) {
+  used = path;
+  int result = attempt(path);
+  if (result >= 0 || errno != ENOENT) return result;
+  std::string resolved = ResolveDosName(path);
+  if (resolved == path) {
+    errno = ENOENT;
+    return result;
+  }
+  used = std::move(resolved);
+  return attempt(used);
+}
+
+int StatDosName(const std::string& path, struct stat& info, std::string& used) {
+  return OnDosName(path, used, [&](const std::string& name) { return ::stat(name.c_str(), &info); });
+}
+
+bool StatDosName(const std::string& path, struct stat& info) {
+  std::string used;
+  return StatDosName(path, info, used) == 0;
+}
+
+int OpenDosName(const std::string& path, int flags, std::string& used) {
+  return OnDosName(path, used, [flags](const std::string& name) {
+    return ::open(name.c_str(), flags);
+  });
+}
+
 // A DOS directory search's match, ignoring case: name and extension (after
 // the last dot) are matched apart, so "*.*" and "NAME.*" also find names
 // without an extension, and a pattern without a dot finds only those. As in
@@ -111,7 +145,7 @@ bool FileThere(const std::string& path) {
   std::string name = FileNameOf(path);
   if (name.find_first_of("*?") == std::string::npos) {
     struct stat info{};
-    return ::stat(ResolveDosName(path).c_str(), &info) == 0;
+    return StatDosName(path, info);
   }
   std::string directory = DirectoryOf(path);
   DirectoryStream dir(directory);
@@ -126,7 +160,7 @@ bool FileThere(const std::string& path) {
 
 bool RegularFileThere(const std::string& path) {
   struct stat info{};
-  return ::stat(ResolveDosName(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return StatDosName(path, info) && S_ISREG(info.st_mode);
 }
 
 void EraseIfThere(const std::string& path) {
@@ -142,14 +176,18 @@ namespace {
 // never taken for an empty file and replaced.
 template <typename Take>
 bool ReadPieces(const std::string& path, size_t piece_size, Take take) {
-  std::string resolved = ResolveDosName(path);
-  Descriptor fd(::open(resolved.c_str(), O_RDONLY | O_CLOEXEC));
+  std::string resolved;
+  Descriptor fd(OpenDosName(path, O_RDONLY | O_CLOEXEC, resolved));
   if (fd.get() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     ThrowIoError("open", resolved, errno);
   }
   struct stat info{};
   if (::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
+  // A regular file ends where its size said once a read has come back
+  // short there: no further read is needed to learn it.
+  const bool regular = S_ISREG(info.st_mode);
+  int64_t total = 0;
   // Not zero-filled: the read overwrites what it returns.
   std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(piece_size);
   for (;;) {
@@ -160,6 +198,8 @@ bool ReadPieces(const std::string& path, size_t piece_size, Take take) {
       ThrowIoError("read", resolved, errno);
     }
     if (n == 0 || !take(std::string_view(buffer.get(), static_cast<size_t>(n)))) return true;
+    total += n;
+    if (regular && static_cast<size_t>(n) < piece_size && total >= info.st_size) return true;
   }
 }
 
@@ -228,14 +268,14 @@ namespace {
 // records the new content in its trace.
 bool WriteThroughTemporary(const HeldLock* lock, const std::string& path, std::string_view bytes,
                            WhenThere when_there) {
-  std::string target = ResolveDosName(path);
+  std::string target;
   auto replaced = [&] {
     if (lock && lock->trace()) lock->trace()->Replace(target, bytes);
     return true;
   };
   mode_t mode = 0666;
   struct stat old{};
-  bool had_old = ::stat(target.c_str(), &old) == 0;
+  bool had_old = StatDosName(path, old, target) == 0;
   if (had_old && when_there == WhenThere::kKeep) return false;
   if (had_old) mode = old.st_mode & 07777;
   std::random_device entropy;
@@ -299,8 +339,8 @@ void AppendToFile(const HeldLock& lock, const std::string& path, std::string_vie
 }
 
 std::string ReadRecord(const std::string& path, int64_t record_number, size_t record_size) {
-  std::string target = ResolveDosName(path);
-  Descriptor fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+  std::string target;
+  Descriptor fd(OpenDosName(path, O_RDONLY | O_CLOEXEC, target));
   if (fd.get() < 0) ThrowIoError("open", target, errno);
   std::string record(record_size, '\0');
   size_t done = 0;
@@ -322,9 +362,16 @@ std::string ReadRecord(const std::string& path, int64_t record_number, size_t re
 
 void WriteRecord(const HeldLock& lock, const std::string& path, int64_t record_number,
                  std::string_view bytes) {
-  std::string target = ResolveDosName(path);
+  // Made under the name it resolves to when it is not there, once the lock
+  // is known to be still ours.
+  std::string target;
+  Descriptor fd(OpenDosName(path, O_WRONLY | O_CLOEXEC, target));
+  const int open_error = fd.get() < 0 ? errno : 0;
   lock.RequireStillOurs(target);
-  Descriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (open_error == ENOENT)
+    fd = Descriptor(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  else
+    errno = open_error;
   if (fd.get() < 0) ThrowIoError("open", target, errno);
   size_t done = 0;
   off_t offset = static_cast<off_t>(record_number * static_cast<int64_t>(bytes.size()));
@@ -344,7 +391,7 @@ void WriteRecord(const HeldLock& lock, const std::string& path, int64_t record_n
 
 std::optional<int64_t> FileSize(const std::string& path) {
   struct stat info{};
-  if (::stat(ResolveDosName(path).c_str(), &info) != 0) return std::nullopt;
+  if (!StatDosName(path, info)) return std::nullopt;
   return static_cast<int64_t>(info.st_size);
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "platform/lock.h"
 #include "tests/harness/harness.h"
@@ -181,6 +182,30 @@ TEST_F(FilesTest, ReadRecordOfAShortFileNamesRecordFileAndReason) {
   WriteRecord(lock, dir_ + "PLAYER.DAT", 1, std::string(10, 'y'));
   EXPECT_EQ(ReadRecord(dir_ + "PLAYER.DAT", 1, 10), std::string(10, 'y'));
   EXPECT_EQ(FileSize(dir_ + "player.dat"), 20);
+}
+
+TEST_F(FilesTest, RecordWritesGoToTheFileThereAndMakeANewOneAsWritten) {
+  Make("kelwplay.dat", std::string(10, 'x'));
+  VirtualClock clock;
+  for (const auto& [name, record, bytes] : {std::tuple{"KELWPLAY.DAT", 1, std::string(10, 'y')},
+                                           std::tuple{"NEW.DAT", 0, std::string("abc")}}) {
+    HeldLock lock = LockFile(dir_ + name, clock);
+    WriteRecord(lock, dir_ + name, record, bytes);
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"kelwplay.dat", "NEW.DAT"}));
+  EXPECT_EQ(FileSize(dir_ + "KELWPLAY.DAT"), 20);
+  EXPECT_TRUE(RegularFileThere(dir_ + "Kelwplay.Dat"));
+  EXPECT_EQ(ReadWholeFile(dir_ + "new.dat"), "abc");
+}
+
+TEST_F(FilesTest, ReadWholeFileReadsFilesOfEverySizeAroundItsPieces) {
+  for (size_t size : {0, 1, 65535, 65536, 65537, 140000}) {
+    SCOPED_TRACE(size);
+    std::string content(size, 'a');
+    for (size_t i = 0; i < size; i += 997) content[i] = static_cast<char>('b' + i % 20);
+    Make("BIG.DAT", content);
+    EXPECT_EQ(ReadWholeFile(dir_ + "big.dat"), content);
+  }
 }
 
 }  // namespace
