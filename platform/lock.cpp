@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/descriptor.h"
 #include "platform/files.h"
 
 namespace kw {
@@ -282,8 +283,10 @@ bool UnlockFile(HeldLock& lock) {
   return ::unlink(lock.path_.c_str()) == 0;
 }
 
-bool RemoveLockIfStale(const std::string& lock_path, int64_t now_realtime_ms, LockTrace* trace) {
-  std::optional<PresentLock> present = FindPresentLock(lock_path);
+namespace {
+
+bool RemoveIfStale(const std::optional<PresentLock>& present, int64_t now_realtime_ms,
+                   LockTrace* trace) {
   if (!present) return false;
   int64_t modified_ms = present->identity.modified_ns / 1000000;
   if (now_realtime_ms - modified_ms < kStaleLockMs) return false;
@@ -292,8 +295,45 @@ bool RemoveLockIfStale(const std::string& lock_path, int64_t now_realtime_ms, Lo
   return true;
 }
 
+}  // namespace
+
+bool RemoveLockIfStale(const std::string& lock_path, int64_t now_realtime_ms, LockTrace* trace) {
+  return RemoveIfStale(FindPresentLock(lock_path), now_realtime_ms, trace);
+}
+
 bool RemoveLockIfStale(const std::string& lock_path, LockTrace* trace) {
   return RemoveLockIfStale(lock_path, RealtimeMs(), trace);
+}
+
+int RemoveStaleLocks(const std::string& directory, std::span<const char* const> lock_names,
+                     int64_t now_realtime_ms, LockTrace* trace) {
+  // Each name's entry as ResolveDosName would pick it: the exact spelling,
+  // or else the first that matches ignoring case.
+  std::vector<std::string> found(lock_names.size());
+  {
+    DirectoryStream dir(directory);
+    if (!dir.is_open()) {
+      int removed = 0;
+      for (const char* name : lock_names)
+        if (RemoveLockIfStale(JoinPath(directory, name), now_realtime_ms, trace)) ++removed;
+      return removed;
+    }
+    while (const char* entry = dir.Next())
+      for (size_t i = 0; i < lock_names.size(); ++i)
+        if (std::string_view(entry) == lock_names[i] ||
+            (found[i].empty() && EqualIgnoringCase(entry, lock_names[i])))
+          found[i] = entry;
+  }
+  int removed = 0;
+  for (const std::string& name : found)
+    if (!name.empty() && RemoveIfStale(LockAt(JoinPath(directory, name)), now_realtime_ms, trace))
+      ++removed;
+  return removed;
+}
+
+int RemoveStaleLocks(const std::string& directory, std::span<const char* const> lock_names,
+                     LockTrace* trace) {
+  return RemoveStaleLocks(directory, lock_names, RealtimeMs(), trace);
 }
 
 }  // namespace kw

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 
 #include "platform/clock.h"
@@ -105,5 +106,11 @@ bool UnlockFile(HeldLock& lock);
 bool RemoveLockIfStale(const std::string& lock_path, int64_t now_realtime_ms,
                        LockTrace* trace = nullptr);
 bool RemoveLockIfStale(const std::string& lock_path, LockTrace* trace = nullptr);
+// RemoveLockIfStale for each of the lock files `lock_names` in `directory`,
+// the directory read once for all of them. Returns how many were deleted.
+int RemoveStaleLocks(const std::string& directory, std::span<const char* const> lock_names,
+                     int64_t now_realtime_ms, LockTrace* trace = nullptr);
+int RemoveStaleLocks(const std::string& directory, std::span<const char* const> lock_names,
+                     LockTrace* trace = nullptr);
 
 }  // namespace kw

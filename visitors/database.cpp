@@ -120,10 +120,7 @@ VisitorFiles VisitorFilesIn(const std::string& program_dir) {
 }
 
 int RemoveLeftoverLocks(const std::string& program_dir, LockTrace* trace) {
-  int count = 0;
-  for (const char* name : kModuleLockNames)
-    if (RemoveLockIfStale(JoinPath(program_dir, name), trace)) ++count;
-  return count;
+  return RemoveStaleLocks(program_dir, kModuleLockNames, trace);
 }
 
 int RemoveLeftoverTemporaries(const std::string& directory) {

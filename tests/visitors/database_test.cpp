@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <utime.h>
 #include <unistd.h>
 
+#include <ctime>
+#include <fstream>
 #include <set>
 
 #include "platform/files.h"
@@ -402,6 +405,28 @@ TEST(RemoveLeftoverLocks, RemovesOnlyLocksOlderThanTheStaleLimit) {
   EXPECT_TRUE(FileThere(dir + "KELWTIME.DAX"));
   EXPECT_TRUE(FileThere(dir + "PLAYER.DAX"));
   EXPECT_EQ(RemoveLeftoverLocks(dir, nullptr), 0);
+}
+
+TEST(RemoveLeftoverLocks, TheExactSpellingIsTheLockWhereSeveralAreThere) {
+  VisitorWorld world;
+  const std::string& dir = world.directory.path();
+  // Made under exactly these names (the fixture's writes resolve names).
+  auto leave = [&](const std::string& name, int age_seconds) {
+    std::ofstream(dir + name, std::ios::binary).flush();
+    struct utimbuf times;
+    times.actime = times.modtime = std::time(nullptr) - age_seconds;
+    ASSERT_EQ(::utime((dir + name).c_str(), &times), 0);
+  };
+  leave("kelwback.dax", 60);
+  leave("KELWBACK.DAX", 0);  // held: the old one beside it is not looked at
+  leave("KelwTime.Dax", 60);
+  leave("kelwtime.dax", 60);  // the first of two other spellings goes
+  EXPECT_EQ(RemoveLeftoverLocks(dir, nullptr), 1);
+  EXPECT_EQ(::access((dir + "kelwback.dax").c_str(), F_OK), 0);
+  EXPECT_EQ(::access((dir + "KELWBACK.DAX").c_str(), F_OK), 0);
+  const bool first_kept = ::access((dir + "KelwTime.Dax").c_str(), F_OK) == 0;
+  const bool second_kept = ::access((dir + "kelwtime.dax").c_str(), F_OK) == 0;
+  EXPECT_NE(first_kept, second_kept);
 }
 
 TEST(EnterVisitor, FindsLowerCaseFilesOfTheDatabase) {
