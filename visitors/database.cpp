@@ -202,8 +202,9 @@ std::vector<VisitorNotice> SaveVisitorRecord(Clock& clock, const VisitorFiles& f
                                              const VisitorIdentity& visitor, VisitorState& state) {
   {
     HeldLock lock = LockFile(files.database, clock);
-    if (FileThere(files.database)) {
-      std::optional<std::string> content = ReadWholeFile(files.database);
+    // Read first: a database that is there needs no other look.
+    std::optional<std::string> content = ReadWholeFile(files.database);
+    if (content || FileThere(files.database)) {
       state.record_number =
           RecordNumberToSave(DecodeVisitorRecords(content ? *content : ""), state);
       WriteRecord(lock, files.database, state.record_number, EncodeVisitorRecord(state.record));
