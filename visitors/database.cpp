@@ -136,19 +136,19 @@ void DayCheck(Clock& clock, const VisitorFiles& files, VisitorState& state,
               HeldLock& database_lock) {
   DatabaseDate today = TodayOf(clock.Now());
   DatabaseDate stored = today;
+  state.database_exists = FileThere(files.database);
   {
     HeldLock lock = LockFile(files.day_stamp, clock, {&database_lock});
     std::optional<std::string> bytes = ReadWholeFile(files.day_stamp);
     // A date file cut short holds no date: it is started again like a
-    // missing one.
+    // missing one. Without a database the new day below writes it.
     if (bytes && bytes->size() >= kDatabaseDateSize)
       stored = DecodeDatabaseDate(*bytes);
-    else
+    else if (state.database_exists)
       WriteFileAtomic(lock, files.day_stamp, EncodeDatabaseDate(today));
     UnlockFile(lock);
   }
   state.database_date = stored;
-  state.database_exists = FileThere(files.database);
   if (!state.database_exists) {
     NewDay(clock, files, state, database_lock);
     return;

@@ -168,6 +168,20 @@ INSTANTIATE_TEST_SUITE_P(
                       DayCase{"NoSuchDay", {2007, 2, 29}, {2007, 2, 28}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(EnterVisitor, ADateFileMissingOrCutShortBesideADatabaseBecomesTodayAndKeepsIt) {
+  for (bool cut_short : {false, true}) {
+    SCOPED_TRACE(cut_short ? "cut short" : "missing");
+    VisitorWorld world;
+    world.clock.SetCalendar(2007, 9, 1, 8, 0, 0);
+    world.WriteRecords({RecordOf("Carl Lee", "Carl", 1, 4)});
+    if (cut_short) world.directory.Write("KELWTIME.DAT", "\xD7\x07");
+    VisitorState state = world.Enter(kAnn);
+    EXPECT_EQ(state.record_number, 1);
+    EXPECT_EQ(world.Records().size(), 2u);
+    EXPECT_EQ(DecodeDatabaseDate(world.Bytes(world.files.day_stamp)), (DatabaseDate{2007, 9, 1}));
+  }
+}
+
 TEST(EnterVisitor, MissingDatabaseStartsANewOneWithTodaysDate) {
   VisitorWorld world;
   world.clock.SetCalendar(2007, 9, 1, 8, 0, 0);
