@@ -178,18 +178,22 @@ std::vector<VisitorNotice> EnterVisitor(Clock& clock, const VisitorFiles& files,
     HeldLock lock = LockFile(files.database, clock);
     DayCheck(clock, files, state, lock);
     std::string bytes;
+    // The file is there when read, or when the new day has just made it empty.
+    bool there = !state.database_exists;
     if (state.database_exists) {
       std::optional<std::string> content = ReadWholeFile(files.database);
+      there = content.has_value();
       if (content) bytes = std::move(*content);
     }
     notices = CountVisit(DecodeVisitorRecords(bytes), visitor, state);
-    if (bytes.empty()) {
+    if (there) {
+      // In place, the day's first record into the empty file too.
+      WriteRecord(lock, files.database, state.record_number, EncodeVisitorRecord(state.record));
+      LayRecord(bytes, state.record_number, state.record);
+    } else {
       state.record_number = 0;
       LayRecord(bytes, 0, state.record);
       WriteFileAtomic(lock, files.database, bytes);
-    } else {
-      WriteRecord(lock, files.database, state.record_number, EncodeVisitorRecord(state.record));
-      LayRecord(bytes, state.record_number, state.record);
     }
     state.database_exists = true;
     WriteBackup(clock, files.backup, bytes, lock);
