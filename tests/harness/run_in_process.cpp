@@ -9,19 +9,25 @@
 
 namespace kw {
 
-TemporaryDirectory::TemporaryDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kelwick-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern + "/";
+TemporaryDirectory::TemporaryDirectory() = default;
+
+const std::string& TemporaryDirectory::path() const {
+  if (path_.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelwick-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern + "/";
+  }
+  return path_;
 }
 
 TemporaryDirectory::~TemporaryDirectory() {
+  if (path_.empty()) return;
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
 
 std::string TemporaryDirectory::Write(const std::string& name, const std::string& contents) const {
-  const std::string full = path_ + name;
+  const std::string full = path() + name;
   std::ofstream file(full, std::ios::binary);
   file << contents;
   if (!file) throw std::runtime_error("cannot write " + full);
@@ -62,15 +68,17 @@ class ProgramUnderTest::KeyPictureTerminal final : public LocalTerminal {
   LocalScreen last_shown_;
 };
 
-ProgramUnderTest::ProgramUnderTest(std::vector<std::string> args, TerminalMode mode)
+ProgramUnderTest::ProgramUnderTest(std::vector<std::string> args, TerminalMode mode,
+                                   const std::string& run_dir)
     : terminal(clock, mode),
       recording_(std::make_unique<KeyPictureTerminal>(terminal, screens_at_keys_,
                                                         screens_presented_, record_screens)) {
   services_.clock = &clock;
   services_.random = &random;
   services_.terminal = recording_.get();
-  services_.current_dir = directory.path();
-  services_.program_path = directory.path() + "kelwick";
+  const std::string& dir = run_dir.empty() ? directory.path() : run_dir;
+  services_.current_dir = dir;
+  services_.program_path = dir + "kelwick";
   services_.args = std::move(args);
   services_.open_connection = [this](int socket_fd) -> std::unique_ptr<Connection> {
     auto connection = std::make_unique<ScriptedConnection>(

@@ -9,8 +9,8 @@
 //   program.screen().RowText(2), program.writes(), program.screens_at_keys(),
 //   program.screens_presented()
 //
-// TemporaryDirectory makes a fresh directory for a test's files and removes it
-// with everything in it.
+// TemporaryDirectory makes a fresh directory for a test's files when it is
+// first asked for, and removes it with everything in it.
 #pragma once
 
 #include <functional>
@@ -30,18 +30,21 @@ class TemporaryDirectory {
   TemporaryDirectory(const TemporaryDirectory&) = delete;
   TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
   // Ends in '/'.
-  const std::string& path() const { return path_; }
+  const std::string& path() const;
   // Writes a file below the directory and returns its full path.
   std::string Write(const std::string& name, const std::string& contents) const;
 
  private:
-  std::string path_;
+  mutable std::string path_;  // empty until made
 };
 
 class ProgramUnderTest {
  public:
+  // Runs in `run_dir` (current and program directory, ending in '/'); when
+  // empty, in `directory`, which is otherwise not made unless asked for.
   explicit ProgramUnderTest(std::vector<std::string> args,
-                            TerminalMode mode = TerminalMode::kAttached);
+                            TerminalMode mode = TerminalMode::kAttached,
+                            const std::string& run_dir = "");
   ~ProgramUnderTest();
 
   // Runs the program once; returns its exit code.
@@ -51,7 +54,7 @@ class ProgramUnderTest {
   VirtualClock clock;
   ScriptedTerminal terminal;
   ScriptedRandom random;
-  TemporaryDirectory directory;  // current directory and program directory
+  TemporaryDirectory directory;  // current directory and program directory by default
   // Called on the Run before it starts (set hooks here).
   std::function<void(Run&)> prepare;
   // Called on the caller's connection when the door opens it (script input).

@@ -233,16 +233,13 @@ struct VisitOptions {
 inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options) {
   std::vector<std::string> args{"/N" + std::to_string(options.node), "/G" + world.host_dir()};
   args.insert(args.end(), options.switches.begin(), options.switches.end());
-  ProgramUnderTest program(args, TerminalMode::kDetached);
+  ProgramUnderTest program(args, TerminalMode::kDetached, world.module_dir());
   VisitResult result;
   program.record_screens = options.keep_pictures;
   if (options.set_clock) options.set_clock(program.clock);
   for (int32_t value : options.random) program.random.Add(value);
   if (options.random_seed != 0) program.random.SeedFallback(options.random_seed);
-  const std::string module_dir = world.module_dir();
   program.prepare = [&](Run& run) {
-    run.services.program_path = module_dir + "kelwick";
-    run.services.current_dir = module_dir;
     if (options.prepare) options.prepare(run);
   };
   program.script_caller = [&](ScriptedConnection& caller) {
