@@ -23,27 +23,35 @@ constexpr size_t kMaxParameterLength = 32;
 // overflow.
 constexpr int kMaxParameterValue = 9999;
 
+// The numbers of a sequence, at most one more than the ';' it can hold.
+struct Parameters {
+  std::array<int, kMaxParameterLength + 1> values{};
+  size_t count = 0;
+  const int* begin() const { return values.data(); }
+  const int* end() const { return values.data() + count; }
+};
+
 // Splits "1;;32" into {1, 0, 32}; empty parameters count as 0.
-std::vector<int> ParseParameters(const std::string& text) {
-  std::vector<int> values;
+Parameters ParseParameters(std::string_view text) {
+  Parameters parsed;
+  if (text.empty()) return parsed;
   int current = 0;
   for (char c : text) {
     if (c == ';') {
-      values.push_back(current);
+      parsed.values[parsed.count++] = current;
       current = 0;
     } else {
       current = std::min(current * 10 + (c - '0'), kMaxParameterValue);
     }
   }
-  values.push_back(current);
-  if (text.empty()) values.clear();
-  return values;
+  parsed.values[parsed.count++] = current;
+  return parsed;
 }
 
 // First parameter for the movement finals: 0 or missing counts as 1.
-int CountParameter(const std::vector<int>& values, size_t index) {
-  if (index >= values.size() || values[index] == 0) return 1;
-  return values[index];
+int CountParameter(const Parameters& parsed, size_t index) {
+  if (index >= parsed.count || parsed.values[index] == 0) return 1;
+  return parsed.values[index];
 }
 
 }  // namespace
@@ -121,6 +129,10 @@ void LocalScreen::PutByte(uint8_t byte) {
     default:
       break;
   }
+  PutCell(byte);
+}
+
+void LocalScreen::PutCell(uint8_t byte) {
   cells_[row_ - 1][column_ - 1] = Cell{byte, attribute_};
   if (column_ < kColumns) {
     ++column_;
@@ -146,7 +158,14 @@ void LocalScreen::LineEnd() {
 }
 
 void LocalScreen::Render(std::string_view bytes) {
-  for (char c : bytes) RenderByte(static_cast<uint8_t>(c));
+  for (char c : bytes) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    // Text outside a sequence, the bulk of it, goes straight into the cells.
+    if (state_ == ParserState::kIdle && byte >= ' ')
+      PutCell(byte);
+    else
+      RenderByte(byte);
+  }
 }
 
 void LocalScreen::RenderByte(uint8_t byte) {
@@ -182,7 +201,7 @@ void LocalScreen::RenderByte(uint8_t byte) {
 }
 
 void LocalScreen::ExecuteSequence(uint8_t final_byte) {
-  std::vector<int> values = ParseParameters(parameters_);
+  Parameters values = ParseParameters(parameters_);
   int row = CursorRow();
   int rows_in_window = window_bottom_ - window_top_ + 1;
   switch (final_byte) {
@@ -210,7 +229,7 @@ void LocalScreen::ExecuteSequence(uint8_t final_byte) {
       ClearToEndOfLine();
       break;
     case 'm':  // SGR
-      if (values.empty()) values.push_back(0);
+      if (values.count == 0) values.values[values.count++] = 0;
       for (int value : values) SelectGraphicRendition(value);
       break;
     case 's':  // save cursor (window-relative, as "u" restores it)

@@ -94,6 +94,7 @@ class LocalScreen {
   void ExecuteSequence(uint8_t final_byte);
   void ScrollWindowUp();
   void NewLine();  // down one row, scrolling the window at its bottom
+  void PutCell(uint8_t byte);  // PutByte of a byte that is no control character
   void SelectGraphicRendition(int value);
 
   Grid cells_{};

@@ -82,6 +82,9 @@ TEST(LocalScreenInterpreter, SelectGraphicRendition) {
       {"blink", "\x1b[5m", 0x87},
       {"reverse exchanges and drops bright", "\x1b[1;33;44m\x1b[7m", 0x61},
       {"unknown values ignored", "\x1b[32;4;99;38m", 0x02},
+      // Only the first 32 parameter characters are kept: here 32 blanks of
+      // ";" (each a reset), the bright and the blue beyond them dropped.
+      {"parameters beyond the kept length", "\x1b[1;34m\x1b[" + std::string(40, ';') + "1;34m", 0x07},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
