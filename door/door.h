@@ -13,6 +13,7 @@
 //   chat.cpp      the sysop chat
 #pragma once
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -139,6 +140,18 @@ class Door final : public ConsoleDevice {
   uint64_t taken_bytes_ = 0;
   std::optional<int16_t> taken_minutes_;
   bool delivering_ = false;
+
+  // The status line's pages (status.cpp). A page is a function of the
+  // fields it shows: drawn from the same fields again, it is put back as it
+  // was drawn last instead of painted anew (each second of a key wait).
+  struct StatusPageDrawn {
+    int style = -1, page = -1;
+    uint8_t attribute = 0;
+    DoorInfo fields;  // the fields a page shows, as they were
+    std::array<Cell, LocalScreen::kColumns> cells[2];  // its rows, as drawn
+  };
+  void DrawStatusPage(int style, int page, uint8_t attribute);
+  StatusPageDrawn status_page_drawn_;
 
   // Key wait helpers (input.cpp).
   enum class WaitScope { kCallerAndKeyboard, kKeyboardOnly };

@@ -2,6 +2,7 @@
 // caller's time and the time-limit ending. Drawn on the local screen only;
 // the caller never sees it.
 #include <string>
+#include <tuple>
 
 #include "door/door.h"
 #include "ui/painter.h"
@@ -125,6 +126,13 @@ void DrawPage(Painter& paint, const DoorInfo& info, int style, int page) {
     DrawBoxedPage(paint, info, style, page);
 }
 
+// The fields the pages show.
+auto ShownFields(const DoorInfo& info) {
+  return std::tie(info.CallerName, info.Node, info.PortBaud, info.ProgramName, info.LocalMode,
+                  info.Location, info.SecurityLevel, info.AuthorName, info.ProgramVersion,
+                  info.Email, info.Alias);
+}
+
 int RequestedPage(StatusPageRequest request) {
   switch (request) {
     case StatusPageRequest::kPage2: return 2;
@@ -135,6 +143,31 @@ int RequestedPage(StatusPageRequest request) {
 }
 
 }  // namespace
+
+void Door::DrawStatusPage(int style, int page, uint8_t attribute) {
+  // Every page blanks the rows it paints first, so those rows hang on the
+  // fields alone: page 0 paints the caller row and the program row, the
+  // others the caller row.
+  const Layout& layout = LayoutOf(style);
+  const int rows[2] = {layout.caller_row, page == 0 ? layout.program_row : layout.caller_row};
+  StatusPageDrawn& drawn = status_page_drawn_;
+  if (drawn.style == style && drawn.page == page && drawn.attribute == attribute &&
+      ShownFields(drawn.fields) == ShownFields(info_)) {
+    for (int i = 0; i < 2; ++i)
+      for (int column = 1; column <= LocalScreen::kColumns; ++column)
+        screen_.Set(column, rows[i], drawn.cells[i][column - 1]);
+    return;
+  }
+  Painter paint(screen_, attribute);
+  DrawPage(paint, info_, style, page);
+  drawn.style = style;
+  drawn.page = page;
+  drawn.attribute = attribute;
+  drawn.fields = info_;
+  for (int i = 0; i < 2; ++i)
+    for (int column = 1; column <= LocalScreen::kColumns; ++column)
+      drawn.cells[i][column - 1] = screen_.At(column, rows[i]);
+}
 
 void Door::StatusLine(int style) {
   const int second_now = services_.clock->Now().second;
@@ -152,16 +185,16 @@ void Door::StatusLine(int style) {
 
   const int requested = RequestedPage(info_.PageRequest);
   if (requested != 0 && info_.StatusPage != requested) {
-    DrawPage(paint, info_, style, requested);
+    DrawStatusPage(style, requested, status_attribute);
     info_.StatusPage = static_cast<uint8_t>(requested);
     // The page may have covered the countdown; draw it again.
     if (layout.caller_row == layout.program_row) info_.LastShownSeconds = 999;
   } else if (info_.StatusPage == 0) {
-    DrawPage(paint, info_, style, 0);
+    DrawStatusPage(style, 0, status_attribute);
     info_.HelpShown = false;
     info_.LastShownSeconds = 999;
   } else if (info_.StatusPage == 1 && !info_.HelpShown) {
-    DrawPage(paint, info_, style, 1);
+    DrawStatusPage(style, 1, status_attribute);
     info_.HelpShown = true;
     if (layout.caller_row == layout.program_row) info_.LastShownSeconds = 999;
   }

@@ -161,5 +161,27 @@ TEST(StatusLine, RedrawsAtMostOncePerClockSecond) {
   EXPECT_EQ(f.screen.At(1, 25).character, 'J');
 }
 
+TEST(StatusLine, EachSecondPaintsItsRowsAnewWithTheFieldsAsTheyAreThen) {
+  const struct {
+    int style;
+    std::vector<int> rows;
+  } layouts[] = {{0, {25}}, {1, {1, 25}}};
+  for (const auto& [style, rows] : layouts) {
+    SCOPED_TRACE("style " + std::to_string(style));
+    InputFixture f(CallerMode::kRemote, style);
+    f.door->StatusLine(style);
+    const Cell drawn = f.screen.At(2, 25);
+    for (int row : rows) f.screen.Set(2, row, Cell{'#', 0x07});
+    f.clock.Advance(1000);
+    f.door->StatusLine(style);
+    for (int row : rows) EXPECT_NE(f.screen.At(2, row), (Cell{'#', 0x07})) << "row " << row;
+    EXPECT_EQ(f.screen.At(2, 25), drawn);
+    f.door->info().CallerName = "Al Other";
+    f.clock.Advance(1000);
+    f.door->StatusLine(style);
+    EXPECT_NE(Trimmed(f.screen, 25).find("Al Other"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace kw
