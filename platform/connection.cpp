@@ -69,6 +69,9 @@ size_t Connection::BytesThatFit(std::string_view bytes) const {
   // much in a write of its own.
   const size_t room = output_.empty() ? kBufferSize - 1
                                       : kBufferSize - std::min(output_.size(), kBufferSize);
+  // Every byte goes as it is.
+  if (character_set_ == CharacterSet::kCp437 && protocol_ == LineProtocol::kRaw)
+    return std::max<size_t>(std::min(bytes.size(), room), 1);
   size_t used = 0;
   size_t count = 0;
   for (char c : bytes) {
