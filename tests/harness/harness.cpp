@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
@@ -42,10 +43,24 @@ void VirtualClock::SetCalendar(int year, int month, int day, int hour, int minut
 }
 
 CalendarTime VirtualClock::Now() {
-  int64_t moment_ms = calendar_origin_ms_ + now_ms_;
-  time_t moment = static_cast<time_t>(moment_ms / 1000);
-  return CalendarFromTm(calendar_.FieldsOf(moment, gmtime_r),
-                        static_cast<int>(moment_ms % 1000 / 10));
+  // UTC by plain arithmetic: a key wait asks for the time several times a
+  // second, and gmtime costs more than the rest of the wait.
+  using namespace std::chrono;
+  const int64_t moment_ms = calendar_origin_ms_ + now_ms_;
+  const int64_t moment = moment_ms / 1000;
+  const sys_days day = floor<days>(sys_seconds(seconds(moment)));
+  const int64_t second_of_day = moment - duration_cast<seconds>(day.time_since_epoch()).count();
+  const year_month_day date(day);
+  CalendarTime t;
+  t.year = static_cast<int>(date.year());
+  t.month = static_cast<int>(static_cast<unsigned>(date.month()));
+  t.day = static_cast<int>(static_cast<unsigned>(date.day()));
+  t.weekday = static_cast<int>(weekday(day).c_encoding());
+  t.hour = static_cast<int>(second_of_day / 3600);
+  t.minute = static_cast<int>(second_of_day / 60 % 60);
+  t.second = static_cast<int>(second_of_day % 60);
+  t.hundredths = static_cast<int>(moment_ms % 1000 / 10);
+  return t;
 }
 
 void VirtualClock::SleepMs(int64_t ms) {

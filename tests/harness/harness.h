@@ -104,7 +104,6 @@ class VirtualClock final : public Clock {
   int wait_calls_ = 0;
   int waits_without_time_ = 0;
   std::vector<const ScriptedSource*> sources_;
-  CalendarCache calendar_;
 
   const ScriptedSource* SourceOf(int fd) const;
   void WakeAt(int64_t wake);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <stdexcept>
+#include <tuple>
 
 namespace kw {
 namespace {
@@ -28,6 +30,23 @@ TEST(VirtualClock, CalendarFollowsVirtualTimeAcrossMidnight) {
   EXPECT_EQ(t.hundredths, 75);
   EXPECT_EQ(clock.MonotonicMs(), 3250);
   EXPECT_EQ(clock.slept_ms(), 2750);
+}
+
+TEST(VirtualClock, CalendarAgreesWithTheCLibrary) {
+  VirtualClock clock;
+  clock.SetCalendar(1980, 1, 1, 0, 0, 0);
+  const int64_t step_ms = (7 * 86400 + 3661) * int64_t{1000} + 370;  // a week and a bit
+  for (int i = 0; i < 6500; ++i, clock.Advance(step_ms)) {
+    const CalendarTime t = clock.Now();
+    const time_t moment = static_cast<time_t>(315532800 + clock.MonotonicMs() / 1000);
+    tm fields{};
+    gmtime_r(&moment, &fields);
+    const CalendarTime expected = CalendarFromTm(fields, static_cast<int>(clock.MonotonicMs() % 1000 / 10));
+    ASSERT_EQ(std::tie(t.year, t.month, t.day, t.weekday, t.hour, t.minute, t.second, t.hundredths),
+              std::tie(expected.year, expected.month, expected.day, expected.weekday, expected.hour,
+                       expected.minute, expected.second, expected.hundredths))
+        << "at " << moment;
+  }
 }
 
 TEST(VirtualClock, WaitEndsAtTheEarliestInputOfTheWaitedSources) {
