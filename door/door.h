@@ -13,7 +13,6 @@
 //   chat.cpp      the sysop chat
 #pragma once
 
-#include <array>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -148,7 +147,7 @@ class Door final : public ConsoleDevice {
     int style = -1, page = -1;
     uint8_t attribute = 0;
     DoorInfo fields;  // the fields a page shows, as they were
-    std::array<Cell, LocalScreen::kColumns> cells[2];  // its rows, as drawn
+    LocalScreen::Row cells[2];  // its rows, as drawn
   };
   void DrawStatusPage(int style, int page, uint8_t attribute);
   StatusPageDrawn status_page_drawn_;

@@ -153,9 +153,7 @@ void Door::DrawStatusPage(int style, int page, uint8_t attribute) {
   StatusPageDrawn& drawn = status_page_drawn_;
   if (drawn.style == style && drawn.page == page && drawn.attribute == attribute &&
       ShownFields(drawn.fields) == ShownFields(info_)) {
-    for (int i = 0; i < 2; ++i)
-      for (int column = 1; column <= LocalScreen::kColumns; ++column)
-        screen_.Set(column, rows[i], drawn.cells[i][column - 1]);
+    for (int i = 0; i < 2; ++i) screen_.SetRow(rows[i], drawn.cells[i]);
     return;
   }
   Painter paint(screen_, attribute);
@@ -164,9 +162,7 @@ void Door::DrawStatusPage(int style, int page, uint8_t attribute) {
   drawn.page = page;
   drawn.attribute = attribute;
   drawn.fields = info_;
-  for (int i = 0; i < 2; ++i)
-    for (int column = 1; column <= LocalScreen::kColumns; ++column)
-      drawn.cells[i][column - 1] = screen_.At(column, rows[i]);
+  for (int i = 0; i < 2; ++i) drawn.cells[i] = screen_.Cells()[rows[i] - 1];
 }
 
 void Door::StatusLine(int style) {

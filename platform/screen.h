@@ -76,9 +76,11 @@ class LocalScreen {
   // --- Direct access (status line, chat dump, tests) ---
   const Cell& At(int column, int row) const { return cells_[row - 1][column - 1]; }
   void Set(int column, int row, Cell cell) { cells_[row - 1][column - 1] = cell; }
-  using Grid = std::array<std::array<Cell, kColumns>, kRows>;
+  using Row = std::array<Cell, kColumns>;
+  using Grid = std::array<Row, kRows>;
   const Grid& Cells() const { return cells_; }
   void SetCells(const Grid& cells) { cells_ = cells; }
+  void SetRow(int row, const Row& cells) { cells_[row - 1] = cells; }
 
   // Row as 80 bytes of text (code page 437).
   std::string RowText(int row) const;
