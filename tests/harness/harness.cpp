@@ -43,11 +43,15 @@ void VirtualClock::SetCalendar(int year, int month, int day, int hour, int minut
 }
 
 CalendarTime VirtualClock::Now() {
-  // UTC by plain arithmetic: a key wait asks for the time several times a
-  // second, and gmtime costs more than the rest of the wait.
+  // UTC by plain arithmetic, once a second: a key wait asks for the time
+  // several times a second, and gmtime costs more than the rest of the wait.
   using namespace std::chrono;
   const int64_t moment_ms = calendar_origin_ms_ + now_ms_;
   const int64_t moment = moment_ms / 1000;
+  if (calendar_second_ && *calendar_second_ == moment) {
+    calendar_.hundredths = static_cast<int>(moment_ms % 1000 / 10);
+    return calendar_;
+  }
   const sys_days day = floor<days>(sys_seconds(seconds(moment)));
   const int64_t second_of_day = moment - duration_cast<seconds>(day.time_since_epoch()).count();
   const year_month_day date(day);
@@ -60,6 +64,8 @@ CalendarTime VirtualClock::Now() {
   t.minute = static_cast<int>(second_of_day / 60 % 60);
   t.second = static_cast<int>(second_of_day % 60);
   t.hundredths = static_cast<int>(moment_ms % 1000 / 10);
+  calendar_second_ = moment;
+  calendar_ = t;
   return t;
 }
 

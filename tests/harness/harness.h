@@ -104,6 +104,9 @@ class VirtualClock final : public Clock {
   int wait_calls_ = 0;
   int waits_without_time_ = 0;
   std::vector<const ScriptedSource*> sources_;
+  // The calendar of the second last asked for.
+  std::optional<int64_t> calendar_second_;
+  CalendarTime calendar_;
 
   const ScriptedSource* SourceOf(int fd) const;
   void WakeAt(int64_t wake);
