@@ -158,13 +158,19 @@ void LocalScreen::LineEnd() {
 }
 
 void LocalScreen::Render(std::string_view bytes) {
-  for (char c : bytes) {
-    const uint8_t byte = static_cast<uint8_t>(c);
-    // Text outside a sequence, the bulk of it, goes straight into the cells.
-    if (state_ == ParserState::kIdle && byte >= ' ')
-      PutCell(byte);
-    else
-      RenderByte(byte);
+  auto text = [&](size_t at) { return at < bytes.size() && static_cast<uint8_t>(bytes[at]) >= ' '; };
+  size_t at = 0;
+  while (at < bytes.size()) {
+    if (state_ != ParserState::kIdle || !text(at)) {
+      RenderByte(static_cast<uint8_t>(bytes[at++]));
+      continue;
+    }
+    // Text outside a sequence, the bulk of it, goes straight into the cells
+    // of the row; the last column is PutCell's, which wraps.
+    Row& cells = cells_[row_ - 1];
+    for (; column_ < kColumns && text(at); ++at)
+      cells[column_++ - 1] = Cell{static_cast<uint8_t>(bytes[at]), attribute_};
+    if (text(at)) PutCell(static_cast<uint8_t>(bytes[at++]));
   }
 }
 
