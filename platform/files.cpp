@@ -278,6 +278,18 @@ bool WriteThroughTemporary(const HeldLock* lock, const std::string& path, std::s
   bool had_old = StatDosName(path, old, target) == 0;
   if (had_old && when_there == WhenThere::kKeep) return false;
   if (had_old) mode = old.st_mode & 07777;
+  if (bytes.empty() && !had_old) {
+    // An empty file cannot be half-written: a new one is made in one
+    // exclusive creation. One that appeared meanwhile, or a creation that
+    // fails, takes the temporary file's way, which replaces it or says why.
+    if (lock) lock->RequireStillOurs(target);
+    Descriptor made(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (made.get() >= 0) {
+      if (::close(made.release()) != 0) ThrowIoError("close", target, errno);
+      return replaced();
+    }
+    if (errno == EEXIST && when_there == WhenThere::kKeep) return false;
+  }
   std::random_device entropy;
   std::string temporary;
   int fd = -1;

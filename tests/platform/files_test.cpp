@@ -106,6 +106,21 @@ TEST_F(FilesTest, WriteFileAtomicToKeepWritesOnlyWhereNoFileIs) {
   EXPECT_EQ(ReadWholeFile(dir_ + "KELWPLAY.DAT"), "records");
 }
 
+TEST_F(FilesTest, WriteFileAtomicOfNothingMakesOrEmptiesTheFile) {
+  EXPECT_TRUE(WriteFileAtomic(dir_ + "KELWPLAY.DAT", ""));
+  EXPECT_FALSE(WriteFileAtomic(dir_ + "kelwplay.dat", "", WhenThere::kKeep));
+  Make("kelwtime.dat", "old date");
+  ASSERT_EQ(chmod((dir_ + "kelwtime.dat").c_str(), 0640), 0);
+  EXPECT_TRUE(WriteFileAtomic(dir_ + "KELWTIME.DAT", ""));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"KELWPLAY.DAT", "kelwtime.dat"}));
+  EXPECT_EQ(ReadWholeFile(dir_ + "KELWPLAY.DAT"), "");
+  EXPECT_EQ(ReadWholeFile(dir_ + "kelwtime.dat"), "");
+  struct stat info{};
+  ASSERT_EQ(stat((dir_ + "kelwtime.dat").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_THROW(WriteFileAtomic(dir_ + "no/such/dir/FILE", ""), FatalIoError);
+}
+
 TEST(SplitLines, LongLinesBinaryAndLineEnds) {
   std::string long_line(300, 'a');
   auto lines = SplitLines(long_line + "\r\nsecond\nthird\rlast");

@@ -254,6 +254,20 @@ INSTANTIATE_TEST_SUITE_P(
                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LockTest, NoFileIsMadeUnderALockTakenOver) {
+  const std::function<void(const HeldLock&, const std::string&)> makers[] = {
+      [](const HeldLock& held, const std::string& file) { WriteRecord(held, file, 0, "xy"); },
+      [](const HeldLock& held, const std::string& file) { WriteFileAtomic(held, file, ""); },
+  };
+  for (const auto& make : makers) {
+    HeldLock held = LockFile(files.Path("NEW.DAT"), clock);
+    PlaceForeignLock(files.Path("NEW.DAX"));
+    EXPECT_THROW(make(held, files.Path("NEW.DAT")), FatalIoError);
+    EXPECT_FALSE(files.Exists("NEW.DAT"));
+    ::unlink(files.Path("NEW.DAX").c_str());
+  }
+}
+
 // Each line without its process id and time, which are checked on the way.
 std::vector<std::string> TraceEvents(const std::string& trace_file) {
   std::vector<std::string> events;
