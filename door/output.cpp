@@ -60,20 +60,19 @@ void Door::DoorForeground(int colour) {
   info_.CurrentFore = static_cast<uint8_t>(colour);
   // The empty first parameter resets the terminal, so every foreground change
   // also sets the background to black and ends bright and blink.
-  std::string sequence = "\x1b[";
-  if (colour >= 8) sequence += ";1";
-  sequence += ';';
-  sequence += std::to_string(30 + AnsiIndexOfPcColour(colour));
-  sequence += 'm';
-  Send(sequence);
+  const char index = static_cast<char>('0' + AnsiIndexOfPcColour(colour));
+  const char bright[] = {'\x1b', '[', ';', '1', ';', '3', index, 'm'};
+  const char plain[] = {'\x1b', '[', ';', '3', index, 'm'};
+  Send(colour >= 8 ? std::string_view(bright, sizeof bright) : std::string_view(plain, sizeof plain));
 }
 
 void Door::DoorBackground(int colour) {
   if (colour < 0 || colour > 7) return;
+  const char sequence[] = {'\x1b', '[', '4', static_cast<char>('0' + AnsiIndexOfPcColour(colour)), 'm'};
   if (info_.CurrentFore == kLightGrey && colour == kBlack)
     Send("\x1b[0m");  // the terminal's own default: light grey on black
   else
-    Send("\x1b[" + std::to_string(40 + AnsiIndexOfPcColour(colour)) + "m");
+    Send(std::string_view(sequence, sizeof sequence));
   info_.CurrentBack = static_cast<uint8_t>(colour);
 }
 
