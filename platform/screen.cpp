@@ -25,7 +25,7 @@ constexpr int kMaxParameterValue = 9999;
 
 // The numbers of a sequence, at most one more than the ';' it can hold.
 struct Parameters {
-  std::array<int, kMaxParameterLength + 1> values{};
+  std::array<int, kMaxParameterLength + 1> values;  // the first `count` are set
   size_t count = 0;
   const int* begin() const { return values.data(); }
   const int* end() const { return values.data() + count; }
