@@ -119,7 +119,10 @@ std::string BacktickToTilde(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     if (text[i] != '`') {
-      result += text[i++];
+      // The text up to the next code as it is.
+      const size_t run = std::min(text.find('`', i), text.size()) - i;
+      result.append(text.substr(i, run));
+      i += run;
       continue;
     }
     // A backtick at the very end has no code to give: it is dropped.
