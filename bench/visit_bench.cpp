@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
       for (const char* name : {"KELWPLAY.DAT", "KELWBACK.DAT", "KELWTIME.DAT", "KELW-USE.TXT"})
         std::filesystem::remove(world.module_dir() + name);
       world.WriteHandOff(1, 0);  // each visit hands the unused minutes back
-      // The timed part includes making the program's fakes and its temporary
-      // directory, which a real start does not have: the figure errs high.
+      // The timed part includes making the program's fakes, which a real
+      // start does not have: the figure errs high.
       const double start = CpuMilliseconds();
       one.last = kw::RunVisit(world, one.options);
       one.cpu_ms.push_back(CpuMilliseconds() - start);
