@@ -220,7 +220,10 @@ void Door::DoorPause(int milliseconds) {
     connection_->InputPending();  // notices a hang-up; keys stay queued
     if (!connection_->Carrier()) return;  // nobody is there to see the pause
   }
-  services_.clock->SleepMs(milliseconds);
+  int64_t length = milliseconds;
+  // Test-only cap (off unless the soak test sets it).
+  if (services_.test_pause_cap_ms >= 0) length = std::min(length, services_.test_pause_cap_ms);
+  services_.clock->SleepMs(length);
 }
 
 void Door::InactivityExit() {

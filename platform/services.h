@@ -4,6 +4,7 @@
 // connections.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,11 @@ struct Services {
   std::string program_path;
   // Command-line parameters after the program name.
   std::vector<std::string> args;
+  // TEST-ONLY: the longest a door pause may last, in milliseconds; negative
+  // (the default) leaves every pause as long as it is asked. The soak test
+  // sets it through KELWICK_TEST_PAUSE_MS so thousands of visits fit in
+  // minutes. Lock waits and the stale-lock limit never go through it.
+  int64_t test_pause_cap_ms = -1;
 };
 
 }  // namespace kw

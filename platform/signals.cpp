@@ -15,7 +15,7 @@ namespace {
 volatile std::sig_atomic_t requested_signal = 0;
 int pipe_read_end = -1;
 int pipe_write_end = -1;
-struct sigaction previous_hangup, previous_terminate, previous_pipe;
+struct sigaction previous_hangup, previous_terminate, previous_pipe, previous_file_size;
 
 void NoteTermination(int signal_number) {
   int saved_errno = errno;
@@ -48,12 +48,14 @@ TerminationSignals::TerminationSignals() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, &previous_pipe);
+  ::sigaction(SIGXFSZ, &ignore, &previous_file_size);
 }
 
 TerminationSignals::~TerminationSignals() {
   ::sigaction(SIGHUP, &previous_hangup, nullptr);
   ::sigaction(SIGTERM, &previous_terminate, nullptr);
   ::sigaction(SIGPIPE, &previous_pipe, nullptr);
+  ::sigaction(SIGXFSZ, &previous_file_size, nullptr);
   if (pipe_read_end >= 0) ::close(pipe_read_end);
   if (pipe_write_end >= 0) ::close(pipe_write_end);
   pipe_read_end = pipe_write_end = -1;

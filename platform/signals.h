@@ -2,7 +2,9 @@
 // SIGTERM (the board shuts the node down). The handlers only note the signal
 // and make a descriptor readable, so a key wait blocked in poll wakes at once
 // and ends the run through the end steps; SIGPIPE is ignored so that a write
-// to a closed connection fails with EPIPE instead of killing the process.
+// to a closed connection fails with EPIPE instead of killing the process,
+// and SIGXFSZ so that a write past the file size limit (a full quota) fails
+// with EFBIG and is reported like any other failed write.
 //
 // A signal handler has no context to reach, so the note is process-wide; it
 // is installed by TerminationSignals, which the program's top level owns for

@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -65,6 +66,15 @@ void SaveStartupMode() {
 
 }  // namespace
 
+int64_t TestPauseCapMs(const char* value) {
+  if (value == nullptr || *value == '\0') return -1;
+  char* end = nullptr;
+  errno = 0;
+  long long cap = std::strtoll(value, &end, 10);
+  if (errno != 0 || *end != '\0' || cap < 0) return -1;
+  return cap;
+}
+
 std::string ExecutablePath(const char* argv0) {
   char buffer[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -99,6 +109,7 @@ int RunSystemProgram(int argc, char** argv, const std::function<int(Services&)>&
   };
   services.program_path = ExecutablePath(argc > 0 ? argv[0] : nullptr);
   for (int i = 1; i < argc; ++i) services.args.emplace_back(argv[i]);
+  services.test_pause_cap_ms = TestPauseCapMs(std::getenv("KELWICK_TEST_PAUSE_MS"));
   char cwd[PATH_MAX];
   services.current_dir = ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" : "./";
 

@@ -2,6 +2,7 @@
 // inactivity limit, key decoding from both sides and the lost caller.
 #include <gtest/gtest.h>
 
+#include "platform/system.h"
 #include "tests/door_input/input_fixture.h"
 
 namespace kw {
@@ -275,6 +276,30 @@ TEST(Pause, KeepsKeysAndSkipsTheWaitWithoutCarrier) {
     f.door->DoorPause(1500);
     EXPECT_EQ(f.clock.slept_ms(), 0);
   }
+}
+
+// The soak test's pause cap shortens a pause and never lengthens one.
+TEST(Pause, TestOnlyCapShortensPauses) {
+  struct Case {
+    int64_t cap_ms;
+    int pause_ms;
+    int64_t slept_ms;
+  } cases[] = {{-1, 1500, 1500}, {0, 1500, 0}, {20, 1500, 20}, {20, 5, 5}};
+  for (const Case& c : cases) {
+    InputFixture f;
+    f.services.test_pause_cap_ms = c.cap_ms;
+    f.door->DoorPause(c.pause_ms);
+    EXPECT_EQ(f.clock.slept_ms(), c.slept_ms) << "cap " << c.cap_ms << ", pause " << c.pause_ms;
+  }
+}
+
+TEST(Pause, TestOnlyCapFromItsVariable) {
+  EXPECT_EQ(TestPauseCapMs(nullptr), -1);
+  EXPECT_EQ(TestPauseCapMs(""), -1);
+  EXPECT_EQ(TestPauseCapMs("25"), 25);
+  EXPECT_EQ(TestPauseCapMs("0"), 0);
+  EXPECT_EQ(TestPauseCapMs("-3"), -1);
+  EXPECT_EQ(TestPauseCapMs("10ms"), -1);
 }
 
 }  // namespace
