@@ -185,6 +185,19 @@ HostRecordBytes EncodeHostRecord(const HostPlayerRecord& record) {
   return bytes;
 }
 
+bool HostRecordFieldByte(size_t offset) {
+  auto within = [offset](size_t start, size_t size) { return offset >= start && offset < start + size; };
+  for (const TextField& field : kTextFields)
+    if (within(field.offset, field.capacity + 1)) return true;
+  for (const auto& field : kInt16Fields)
+    if (within(field.offset, 2)) return true;
+  for (const auto& field : kInt32Fields)
+    if (within(field.offset, 4)) return true;
+  for (const auto& field : kInt8Fields)
+    if (within(field.offset, 1)) return true;
+  return false;
+}
+
 std::string LordDirFrom(const std::string& drop_dir, const std::string& current_dir) {
   std::string dir = Blank(drop_dir) ? current_dir : drop_dir;
   if (!dir.empty() && dir[0] != '/' && !current_dir.empty() && !Blank(drop_dir))

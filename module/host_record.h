@@ -76,6 +76,9 @@ HostPlayerRecord DecodeHostRecord(const HostRecordBytes& bytes);
 // holds written over it. A field left alone keeps its bytes exactly, even a
 // text whose stored length byte is out of range.
 HostRecordBytes EncodeHostRecord(const HostPlayerRecord& record);
+// True when the byte at `offset` of a record lies in a field the module
+// names (and so may change); every other byte is carried through as read.
+bool HostRecordFieldByte(size_t offset);
 
 // The hand-off file keeps 14 lines.
 inline constexpr int kHandOffLines = 14;

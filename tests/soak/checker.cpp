@@ -1,0 +1,511 @@
+#include "tests/soak/checker.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <set>
+#include <sstream>
+
+#include "module/host_record.h"
+#include "module/news.h"
+#include "visitors/visitor_record.h"
+
+namespace kw::soak {
+
+namespace {
+
+constexpr int64_t kNsPerMs = 1000000;
+// A stopped process needs a moment after SIGCONT before it runs again; a
+// take-over in that moment still found it stopped.
+constexpr int64_t kResumeMarginNs = 200 * kNsPerMs;
+
+std::string Short(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Ms(int64_t ns) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f ms", static_cast<double>(ns) / kNsPerMs);
+  return text;
+}
+
+std::string FirstDifference(const std::optional<std::string>& want, const std::optional<std::string>& got) {
+  if (!want) return "the replay has no file, the disk has " + std::to_string(got->size()) + " bytes";
+  if (!got) return "the disk has no file, the replay has " + std::to_string(want->size()) + " bytes";
+  size_t at = 0;
+  while (at < want->size() && at < got->size() && (*want)[at] == (*got)[at]) ++at;
+  return "first difference at byte " + std::to_string(at) + " (replay " +
+         std::to_string(want->size()) + " bytes, disk " + std::to_string(got->size()) + ")";
+}
+
+std::optional<VisitorRecord> RecordNamed(std::string_view bytes, const std::string& name) {
+  for (const VisitorRecord& record : DecodeVisitorRecords(bytes))
+    if (record.RealName == name) return record;
+  return std::nullopt;
+}
+
+void ApplyToFile(std::optional<std::string>& file, const TraceEvent& event) {
+  switch (event.kind) {
+    case TraceKind::kWrite: {
+      if (!file) file.emplace();
+      size_t end = static_cast<size_t>(event.offset) + event.bytes.size();
+      if (file->size() < end) file->resize(end, '\0');
+      file->replace(static_cast<size_t>(event.offset), event.bytes.size(), event.bytes);
+      break;
+    }
+    case TraceKind::kReplace: file = event.bytes; break;
+    case TraceKind::kAppend:
+      if (!file) file.emplace();
+      *file += event.bytes;
+      break;
+    case TraceKind::kDelete: file.reset(); break;
+    default: break;
+  }
+}
+
+bool IsWholeNewsEntry(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  if (start != text.size() || lines.size() < 2) return false;
+  return lines.front() == "  `%" && (lines.back() == kShortRule || lines.back() == kLongRule);
+}
+
+class Checker {
+ public:
+  explicit Checker(const SoakRun& run) : run_(run), files_(run.files.start) {
+    for (size_t i = 0; i < run.visits.size(); ++i) visit_of_[run.visits[i].pid] = i;
+    for (const Fault& fault : run.faults) faults_of_[fault.pid].push_back(fault);
+    for (const std::string& file : {run.files.player_file, run.files.database, run.files.backup,
+                                    run.files.news})
+      shared_.insert(file);
+    visits_.resize(run.visits.size());
+  }
+
+  SoakReport Check() {
+    for (const std::string& line : run_.trace.bad_lines) Fail("trace", "a line that is no event: " + line);
+    for (const TraceEvent& event : run_.trace.events) Step(event);
+    Summary("trace events", run_.trace.events.size(), "lines");
+    CheckReplay();
+    CheckPlayers();
+    CheckDatabaseEnd();
+    CheckRecovery();
+    CheckVisits();
+    for (const std::string& lock : run_.leftover_locks) Fail("health", "lock file left at the end: " + lock);
+    for (const std::string& temporary : run_.leftover_temporaries)
+      Fail("health", "temporary left by a refused write: " + temporary);
+    Summary("lock files left", run_.leftover_locks.size(), "");
+    Figures();
+    return std::move(report_);
+  }
+
+ private:
+  struct VisitFacts {
+    bool entered = false;
+    int entry_visits = 0;  // the count the entry wrote
+    bool displaced = false;
+  };
+
+  void Fail(const std::string& area, const std::string& what) {
+    ++failures_in_[area];
+    ++report_.failure_count;
+    // The first few of each area in full; the count tells the rest.
+    if (failures_in_[area] <= 20) report_.failures.push_back(area + ": " + what);
+  }
+  void Summary(const std::string& what, size_t checked, const std::string& unit) {
+    report_.summary.push_back(what + ": " + std::to_string(checked) + (unit.empty() ? "" : " " + unit));
+  }
+
+  const Visit* VisitOf(pid_t pid) const {
+    auto at = visit_of_.find(pid);
+    return at == visit_of_.end() ? nullptr : &run_.visits[at->second];
+  }
+  VisitFacts* FactsOf(pid_t pid) {
+    auto at = visit_of_.find(pid);
+    return at == visit_of_.end() ? nullptr : &visits_[at->second];
+  }
+  std::string Who(pid_t pid) const {
+    const Visit* visit = VisitOf(pid);
+    return "pid " + std::to_string(pid) +
+           (visit ? " (node " + std::to_string(visit->node) + ", player " + std::to_string(visit->player) + ")"
+                  : "");
+  }
+  std::string NameOf(const Visit& visit) const {
+    return run_.real_names.at(static_cast<size_t>(visit.player)).substr(0, kRealNameCapacity);
+  }
+
+  bool StoppedAt(pid_t pid, int64_t ns) const {
+    auto at = faults_of_.find(pid);
+    if (at == faults_of_.end()) return false;
+    for (const Fault& fault : at->second)
+      if (fault.kind == FaultKind::kStop && fault.ns <= ns && ns <= fault.end_ns + kResumeMarginNs) return true;
+    return false;
+  }
+  std::optional<int64_t> KilledAt(pid_t pid) const {
+    auto at = faults_of_.find(pid);
+    if (at == faults_of_.end()) return std::nullopt;
+    for (const Fault& fault : at->second)
+      if (fault.kind == FaultKind::kKill) return fault.ns;
+    return std::nullopt;
+  }
+  bool DeadAt(pid_t pid, int64_t ns) const {
+    std::optional<int64_t> killed = KilledAt(pid);
+    if (killed && *killed <= ns) return true;
+    const Visit* visit = VisitOf(pid);
+    return visit && visit->end_ns <= ns;
+  }
+  bool StoppedDuring(pid_t pid, int64_t from, int64_t to) const {
+    auto at = faults_of_.find(pid);
+    if (at == faults_of_.end()) return false;
+    for (const Fault& fault : at->second)
+      if (fault.kind == FaultKind::kStop && fault.ns <= to && fault.end_ns >= from) return true;
+    return false;
+  }
+
+  // --- one event of the trace, in file order ---
+
+  void Step(const TraceEvent& event) {
+    switch (event.kind) {
+      case TraceKind::kTake: Take(event); break;
+      case TraceKind::kTakeover: Takeover(event); break;
+      case TraceKind::kRelease: Release(event); break;
+      case TraceKind::kLost:
+        ++lost_;
+        if (!displaced_.count({event.pid, event.path}))
+          Fail("locks", Who(event.pid) + " refused a write of " + Short(event.file) + " under " +
+                            Short(event.path) + ", which nobody had taken over");
+        if (VisitFacts* facts = FactsOf(event.pid)) facts->displaced = true;
+        break;
+      default: DataEvent(event); break;
+    }
+  }
+
+  void Take(const TraceEvent& event) {
+    ++takes_;
+    auto [at, fresh] = holder_.try_emplace(event.path, Hold{event.pid, event.ns});
+    if (!fresh) {
+      Fail("locks", "two holders of " + Short(event.path) + ": " + Who(event.pid) + " took it while " +
+                        Who(at->second.pid) + " held it");
+      at->second = Hold{event.pid, event.ns};
+    }
+  }
+
+  void Takeover(const TraceEvent& event) {
+    ++takeovers_;
+    auto at = holder_.find(event.path);
+    if (at == holder_.end()) return;  // a leftover nobody traced holding
+    pid_t holder = at->second.pid;
+    if (!StoppedAt(holder, event.ns) && !DeadAt(holder, event.ns))
+      Fail("locks", Who(event.pid) + " took over " + Short(event.path) + " from " + Who(holder) +
+                        ", which was running");
+    if (std::optional<int64_t> killed = KilledAt(holder); killed && *killed <= event.ns) {
+      int64_t delay = event.ns - *killed;
+      recovery_ns_.push_back(delay);
+      if (delay > run_.recovery_limit_ms * kNsPerMs)
+        Fail("recovery", Short(event.path) + " of killed " + Who(holder) + " taken over after " + Ms(delay));
+    }
+    displaced_.insert({holder, event.path});
+    if (VisitFacts* facts = FactsOf(holder)) facts->displaced = true;
+    holder_.erase(at);
+  }
+
+  void Release(const TraceEvent& event) {
+    auto at = holder_.find(event.path);
+    if (at != holder_.end() && at->second.pid == event.pid) {
+      if (!StoppedDuring(event.pid, at->second.since, event.ns))
+        hold_ms_.push_back(static_cast<double>(event.ns - at->second.since) / kNsPerMs);
+      holder_.erase(at);
+      return;
+    }
+    if (at != holder_.end())
+      Fail("locks", Who(event.pid) + " deleted " + Short(event.path) + ", held by " + Who(at->second.pid));
+    else if (displaced_.count({event.pid, event.path}))
+      Fail("locks", Who(event.pid) + " released " + Short(event.path) + " after it was taken over");
+    else
+      Fail("locks", Who(event.pid) + " released " + Short(event.path) + " it never took");
+  }
+
+  void DataEvent(const TraceEvent& event) {
+    if (!shared_.count(event.path)) return;
+    ++data_events_;
+    const std::string lock = LockOf(event.path);
+    auto holder = holder_.find(lock);
+    if (holder == holder_.end() || holder->second.pid != event.pid) {
+      std::string what = event.kind == TraceKind::kDelete ? "deleted " : "wrote ";
+      if (displaced_.count({event.pid, lock}))
+        Fail("lost update", Who(event.pid) + " " + what + Short(event.path) + " after its lock was taken over");
+      else
+        Fail("locks", Who(event.pid) + " " + what + Short(event.path) + " without holding " + Short(lock));
+    }
+    if (event.path == run_.files.database) DatabaseEvent(event);
+    if (event.path == run_.files.backup && event.kind == TraceKind::kReplace) {
+      ++backups_;
+      if (event.bytes != files_[run_.files.database].value_or(""))
+        Fail("database", Who(event.pid) + " wrote a backup that is not the database as it stands");
+    }
+    if (event.path == run_.files.news && event.kind == TraceKind::kAppend) {
+      ++news_entries_;
+      if (!IsWholeNewsEntry(event.bytes))
+        Fail("news", Who(event.pid) + " appended a piece that is no whole entry");
+    }
+    ApplyToFile(files_[event.path], event);
+  }
+
+  void DatabaseEvent(const TraceEvent& event) {
+    const std::optional<std::string>& before = files_[run_.files.database];
+    if (event.kind == TraceKind::kDelete) {
+      ++deletes_;
+      after_delete_ = true;
+      return;
+    }
+    if (event.kind == TraceKind::kReplace && event.bytes.empty()) {  // a new day
+      counted_.clear();
+      after_delete_ = false;
+      return;
+    }
+    const Visit* visit = VisitOf(event.pid);
+    VisitFacts* facts = FactsOf(event.pid);
+    if (!visit || !facts) {
+      Fail("database", "a write of the database by unknown " + Who(event.pid));
+      return;
+    }
+    const std::string name = NameOf(*visit);
+    if (event.kind == TraceKind::kReplace && facts->entered &&
+        event.bytes == files_[run_.files.backup].value_or("")) {  // restored from the backup
+      ++restores_;
+      counted_.clear();
+      for (const VisitorRecord& record : DecodeVisitorRecords(event.bytes))
+        counted_[record.RealName] = record.VisitsToday;
+      after_delete_ = false;
+      return;
+    }
+    if (after_delete_)
+      Fail("database", Who(event.pid) + " wrote into a deleted database instead of restoring it");
+    after_delete_ = false;
+    std::optional<std::string> after = before;
+    ApplyToFile(after, event);
+    std::optional<VisitorRecord> written;
+    if (event.kind == TraceKind::kWrite && event.bytes.size() == kVisitorRecordSize)
+      written = DecodeVisitorRecord(event.bytes);
+    else if (after)
+      written = RecordNamed(*after, name);
+    if (!written || written->RealName != name) {
+      Fail("database", Who(event.pid) + " wrote a database record that is not its player's");
+      return;
+    }
+    if (!facts->entered) {
+      facts->entered = true;
+      ++entries_;
+      std::optional<VisitorRecord> old = before ? RecordNamed(*before, name) : std::nullopt;
+      int expected = std::min(255, (old ? old->VisitsToday : 0) + 1);
+      facts->entry_visits = written->VisitsToday;
+      if (written->VisitsToday != expected)
+        Fail("lost update", "the entry of " + Who(event.pid) + " counted " +
+                                std::to_string(written->VisitsToday) + " visits over " +
+                                std::to_string(old ? old->VisitsToday : 0) + " in the file");
+      counted_[name] = std::min(255, counted_[name] + 1);
+    } else {
+      ++saves_;
+      if (written->VisitsToday != facts->entry_visits)
+        Fail("lost update", "the save of " + Who(event.pid) + " wrote " +
+                                std::to_string(written->VisitsToday) + " visits, its entry counted " +
+                                std::to_string(facts->entry_visits));
+    }
+  }
+
+  // --- after the trace ---
+
+  void CheckReplay() {
+    for (const auto& [path, final_bytes] : run_.files.final) {
+      auto replayed = files_.find(path);
+      std::optional<std::string> want = replayed == files_.end() ? std::nullopt : replayed->second;
+      if (want != final_bytes)
+        Fail("replay", Short(path) + " is not what the trace replays to: " + FirstDifference(want, final_bytes));
+    }
+    Summary("files replayed from the trace", run_.files.final.size(), "");
+  }
+
+  void CheckPlayers() {
+    const std::optional<std::string>& start = run_.files.start.at(run_.files.player_file);
+    const std::optional<std::string>& end = run_.files.final.at(run_.files.player_file);
+    if (!start || !end || start->size() != end->size()) {
+      Fail("players", "PLAYER.DAT changed its size");
+      return;
+    }
+    std::set<int> visited;
+    for (const Visit& visit : run_.visits) visited.insert(visit.player);
+    size_t records = start->size() / kHostRecordSize;
+    for (size_t record = 0; record < records; ++record)
+      for (size_t byte = 0; byte < kHostRecordSize; ++byte) {
+        size_t at = record * kHostRecordSize + byte;
+        if ((*start)[at] == (*end)[at]) continue;
+        if (!HostRecordFieldByte(byte))
+          Fail("players", "record " + std::to_string(record) + ": carried-through byte " +
+                              std::to_string(byte) + " changed");
+        else if (!visited.count(static_cast<int>(record)))
+          Fail("players", "record " + std::to_string(record) + " changed, but nobody played it");
+      }
+    Summary("player records checked byte by byte", records, "");
+  }
+
+  void CheckDatabaseEnd() {
+    const std::optional<std::string>& end = run_.files.final.at(run_.files.database);
+    std::vector<VisitorRecord> records = end ? DecodeVisitorRecords(*end) : std::vector<VisitorRecord>{};
+    std::set<std::string> names(run_.real_names.begin(), run_.real_names.end());
+    std::map<std::string, int> seen;
+    for (const VisitorRecord& record : records) {
+      if (++seen[record.RealName] == 2) Fail("database", "two records of " + record.RealName);
+      if (!names.count(record.RealName)) Fail("database", "a record of nobody: " + record.RealName);
+      auto counted = counted_.find(record.RealName);
+      int expected = counted == counted_.end() ? -1 : counted->second;
+      if (record.VisitsToday != expected)
+        Fail("database", record.RealName + " has " + std::to_string(record.VisitsToday) +
+                             " visits today, the entries since the database started count " +
+                             std::to_string(expected));
+    }
+    for (const auto& [name, count] : counted_)
+      if (!seen.count(name)) Fail("database", name + " entered " + std::to_string(count) + " times and has no record");
+    Summary("visitor records at the end", records.size(), "");
+    Summary("entries / saves / database restores / deletes", entries_, "/ " + std::to_string(saves_) + " / " +
+                std::to_string(restores_) + " / " + std::to_string(deletes_));
+    Summary("news entries appended", news_entries_, "");
+  }
+
+  void CheckRecovery() {
+    size_t killed_in_hold = 0;
+    for (const auto& [lock, hold] : holder_) {
+      if (KilledAt(hold.pid))
+        Fail("recovery", Short(lock) + " of killed " + Who(hold.pid) + " never taken over");
+      else
+        Fail("locks", Short(lock) + " still held by " + Who(hold.pid) + " when the trace ends");
+    }
+    for (const auto& [pid, lock] : displaced_)
+      if (KilledAt(pid)) ++killed_in_hold;
+    kills_in_hold_ = killed_in_hold;
+    Summary("kills inside a lock hold, recovered", killed_in_hold, "");
+  }
+
+  void CheckVisits() {
+    size_t killed = 0, stopped = 0, full = 0, ended_by_signal = 0, hung_up = 0;
+    for (size_t i = 0; i < run_.visits.size(); ++i) {
+      const Visit& visit = run_.visits[i];
+      const VisitFacts& facts = visits_[i];
+      std::set<FaultKind> faults;
+      auto at = faults_of_.find(visit.pid);
+      if (at != faults_of_.end())
+        for (const Fault& fault : at->second) faults.insert(fault.kind);
+      const std::string who = Who(visit.pid);
+      killed += faults.count(FaultKind::kKill);
+      stopped += faults.count(FaultKind::kStop);
+      full += faults.count(FaultKind::kFileSize);
+      ended_by_signal += faults.count(FaultKind::kTerminate) + faults.count(FaultKind::kHangUpSignal);
+      hung_up += faults.count(FaultKind::kHangUp);
+      if (visit.hung) Fail("health", who + " hung; screen ends: " + visit.screen_tail);
+      for (const char* marker : {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:"})
+        if (visit.errors.find(marker) != std::string::npos)
+          Fail("health", who + " sanitizer report: " + visit.errors.substr(0, 400));
+      const int status = visit.wait_status;
+      if (WIFSIGNALED(status)) {
+        if (WTERMSIG(status) != SIGKILL || (!faults.count(FaultKind::kKill) && !visit.hung))
+          Fail("health", who + " died of signal " + std::to_string(WTERMSIG(status)));
+      } else if (WIFEXITED(status)) {
+        int code = WEXITSTATUS(status);
+        bool may_fail = faults.count(FaultKind::kFileSize) || facts.displaced;
+        if (code == 2 && !may_fail)
+          Fail("health", who + " ended with a file error: " + visit.errors.substr(0, 300));
+        else if (code > 2)
+          Fail("health", who + " ended with exit code " + std::to_string(code));
+        if (faults.count(FaultKind::kFileSize) &&
+            (code != 2 || visit.errors.find("File too large") == std::string::npos))
+          Fail("full disk", who + " did not report the refused write (exit " + std::to_string(code) +
+                                "): " + visit.errors.substr(0, 300));
+      }
+      if (visit.entry_on_screen && !facts.entered && !faults.count(FaultKind::kFileSize))
+        Fail("database", who + " showed the house but its entry is not in the trace");
+      if (visit.follows_kill && !faults.count(FaultKind::kKill) &&
+          (!facts.entered || !WIFEXITED(status) || WEXITSTATUS(status) > 1))
+        Fail("recovery", "the visit after a kill, " + who + ", did not get through");
+    }
+    Summary("visits", run_.visits.size(), "");
+    Summary("SIGKILLs / SIGSTOPs / full disks / SIGTERM+SIGHUP / hang-ups", killed,
+            "/ " + std::to_string(stopped) + " / " + std::to_string(full) + " / " +
+                std::to_string(ended_by_signal) + " / " + std::to_string(hung_up));
+    Summary("lock takes / take-overs / refused writes (lost)", takes_,
+            "/ " + std::to_string(takeovers_) + " / " + std::to_string(lost_));
+  }
+
+  void Figures() {
+    report_.figures.push_back({"soak.visits", static_cast<double>(run_.visits.size()), "visits"});
+    report_.figures.push_back({"soak.hold_p999_ms", Percentile(hold_ms_, 99.9), "ms"});
+    report_.figures.push_back(
+        {"soak.hold_max_ms", hold_ms_.empty() ? 0 : *std::max_element(hold_ms_.begin(), hold_ms_.end()), "ms"});
+    double recovery_max = 0;
+    for (int64_t ns : recovery_ns_) recovery_max = std::max(recovery_max, static_cast<double>(ns) / kNsPerMs);
+    report_.figures.push_back({"soak.recovery_max_ms", recovery_max, "ms"});
+    report_.figures.push_back({"soak.takeovers", static_cast<double>(takeovers_), "locks"});
+    report_.figures.push_back({"soak.kills_in_hold", static_cast<double>(kills_in_hold_), "kills"});
+    report_.figures.push_back({"soak.failures", static_cast<double>(report_.failure_count), "failures"});
+    Summary("lock holds timed", hold_ms_.size(), "");
+  }
+
+  struct Hold {
+    pid_t pid;
+    int64_t since;
+  };
+
+  const SoakRun& run_;
+  std::map<std::string, std::optional<std::string>> files_;
+  std::map<pid_t, size_t> visit_of_;
+  std::map<pid_t, std::vector<Fault>> faults_of_;
+  std::set<std::string> shared_;
+  std::vector<VisitFacts> visits_;
+  std::map<std::string, Hold> holder_;
+  std::set<std::pair<pid_t, std::string>> displaced_;
+  std::map<std::string, int> counted_;  // visits counted since the database started
+  bool after_delete_ = false;
+  std::vector<double> hold_ms_;
+  std::vector<int64_t> recovery_ns_;
+  size_t takes_ = 0, takeovers_ = 0, lost_ = 0, data_events_ = 0, entries_ = 0, saves_ = 0,
+         restores_ = 0, deletes_ = 0, backups_ = 0, news_entries_ = 0, kills_in_hold_ = 0;
+  std::map<std::string, int> failures_in_;
+  SoakReport report_;
+};
+
+}  // namespace
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  // The small allowance keeps 99.9 % of 1000 at rank 999 despite rounding.
+  size_t rank = static_cast<size_t>(std::ceil(p * static_cast<double>(values.size()) / 100.0 - 1e-9));
+  return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+}
+
+SoakReport CheckSoak(const SoakRun& run) { return Checker(run).Check(); }
+
+std::string FormatReport(const SoakReport& report) {
+  std::ostringstream text;
+  text << "soak summary\n";
+  for (const std::string& line : report.summary) text << "  " << line << "\n";
+  for (const Figure& figure : report.figures) {
+    char value[32];
+    std::snprintf(value, sizeof value, "%.3g", figure.value);
+    if (figure.value == std::floor(figure.value) && std::fabs(figure.value) < 1e12)
+      std::snprintf(value, sizeof value, "%.0f", figure.value);
+    text << "FIGURE\t" << figure.key << "\t" << value << "\t" << figure.unit << "\n";
+  }
+  if (report.failure_count == 0) {
+    text << "all invariants held\n";
+  } else {
+    text << report.failure_count << " failure(s), " << report.failures.size() << " shown:\n";
+    for (const std::string& failure : report.failures) text << "  FAIL " << failure << "\n";
+  }
+  return text.str();
+}
+
+}  // namespace kw::soak

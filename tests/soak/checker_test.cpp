@@ -1,0 +1,371 @@
+// The soak's checker on small hand-made traces: a clean run passes, and each
+// kind of fault it exists to catch is reported.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "module/host_record.h"
+#include "module/news.h"
+#include "tests/soak/checker.h"
+#include "visitors/visitor_record.h"
+
+namespace kw::soak {
+namespace {
+
+constexpr int64_t kMs = 1000000;
+const std::string kHost = "/h/";
+const std::string kModule = "/m/";
+const std::string kPlayers = kHost + "PLAYER.DAT";
+const std::string kNews = kHost + "LOGNOW.TXT";
+const std::string kDatabase = kModule + "KELWPLAY.DAT";
+const std::string kBackup = kModule + "KELWBACK.DAT";
+
+std::string Visitor(const std::string& name, int visits) {
+  VisitorRecord record;
+  record.RealName = name;
+  record.LordName = "L" + name;
+  record.VisitsToday = static_cast<uint8_t>(visits);
+  return EncodeVisitorRecord(record);
+}
+
+std::string PlayerRecord(uint8_t fill, int32_t gold) {
+  HostRecordBytes raw;
+  raw.fill(fill);
+  HostPlayerRecord record = DecodeHostRecord(raw);
+  record.Gold = gold;
+  HostRecordBytes bytes = EncodeHostRecord(record);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Two players, two visits (pids 100 and 200), each entering, playing and
+// saving, the second one's house adding a news entry.
+struct Fixture {
+  SoakRun run;
+  std::string trace;
+  int64_t now = 1000 * kMs;
+
+  Fixture() {
+    run.files = {kPlayers, kDatabase, kBackup, kNews, {}, {}};
+    run.files.start[kPlayers] = PlayerRecord(0x11, 5) + PlayerRecord(0x22, 5);
+    run.files.start[kDatabase] = std::nullopt;
+    run.files.start[kBackup] = std::nullopt;
+    run.files.start[kNews] = std::string("header\r\n");
+    run.real_names = {"Ann", "Bob"};
+    run.visits = {VisitOf(100, 0), VisitOf(200, 1)};
+  }
+
+  static Visit VisitOf(pid_t pid, int player) {
+    Visit visit;
+    visit.pid = pid;
+    visit.node = player + 1;
+    visit.player = player;
+    visit.start_ns = 0;
+    visit.end_ns = 1000000 * kMs;
+    visit.entry_on_screen = true;
+    return visit;
+  }
+
+  void Line(pid_t pid, const std::string& rest) {
+    now += kMs;
+    trace += std::to_string(pid) + " " + std::to_string(now) + " " + rest + "\n";
+  }
+  void Take(pid_t pid, const std::string& file) { Line(pid, "take " + LockOf(file)); }
+  void Release(pid_t pid, const std::string& file) { Line(pid, "release " + LockOf(file)); }
+  void Write(pid_t pid, const std::string& file, size_t offset, const std::string& bytes) {
+    Line(pid, "write " + file + " " + std::to_string(offset) + " " + HexOf(bytes));
+  }
+  void Replace(pid_t pid, const std::string& file, const std::string& bytes) {
+    Line(pid, "replace " + file + " " + HexOf(bytes));
+  }
+  void Locked(pid_t pid, const std::string& file, const std::function<void()>& inside) {
+    Take(pid, file);
+    inside();
+    Release(pid, file);
+  }
+
+  // The entry: the database record and its backup under the database's lock.
+  void Enter(pid_t pid, const std::string& database_after, size_t offset, const std::string& record) {
+    Locked(pid, kDatabase, [&] {
+      if (database_after.size() == record.size())
+        Replace(pid, kDatabase, record);
+      else
+        Write(pid, kDatabase, offset, record);
+      Locked(pid, kBackup, [&] { Replace(pid, kBackup, database_after); });
+    });
+  }
+
+  void CleanRun() {
+    Enter(100, Visitor("Ann", 1), 0, Visitor("Ann", 1));
+    Enter(200, Visitor("Ann", 1) + Visitor("Bob", 1), kVisitorRecordSize, Visitor("Bob", 1));
+    Locked(100, kPlayers, [&] { Write(100, kPlayers, 0, PlayerRecord(0x11, 900)); });
+    Locked(200, kNews, [&] {
+      Line(200, "append " + kNews + " " +
+                    HexOf(std::string("  `%\r\n  Bob did it.\r\n") + kShortRule + "\r\n"));
+    });
+    Locked(100, kDatabase, [&] { Write(100, kDatabase, 0, Visitor("Ann", 1)); });
+    Final();
+  }
+
+  // The final files as the trace replays them.
+  void Final() {
+    std::string database = Visitor("Ann", 1) + Visitor("Bob", 1);
+    run.files.final[kPlayers] = PlayerRecord(0x11, 900) + PlayerRecord(0x22, 5);
+    run.files.final[kDatabase] = database;
+    run.files.final[kBackup] = database;
+    run.files.final[kNews] = std::string("header\r\n  `%\r\n  Bob did it.\r\n") + kShortRule + "\r\n";
+  }
+
+  SoakReport Check() {
+    run.trace = ParseTrace(trace);
+    return CheckSoak(run);
+  }
+};
+
+std::string Failures(const SoakReport& report) {
+  std::string all;
+  for (const std::string& failure : report.failures) all += failure + "\n";
+  return all;
+}
+
+bool Reports(const SoakReport& report, const std::string& area, const std::string& words) {
+  for (const std::string& failure : report.failures)
+    if (failure.rfind(area + ": ", 0) == 0 && failure.find(words) != std::string::npos) return true;
+  return false;
+}
+
+TEST(SoakTrace, ParsesEachKindAndRefusesTornLines) {
+  std::optional<TraceEvent> write = ParseTraceLine("12 345 write /m/KELWPLAY.DAT 218 00ff10");
+  ASSERT_TRUE(write);
+  EXPECT_EQ(write->pid, 12);
+  EXPECT_EQ(write->ns, 345);
+  EXPECT_EQ(write->kind, TraceKind::kWrite);
+  EXPECT_EQ(write->offset, 218);
+  EXPECT_EQ(write->bytes, std::string("\x00\xff\x10", 3));
+  std::optional<TraceEvent> lost = ParseTraceLine("12 345 lost /h/PLAYER.DAX /h/PLAYER.DAT");
+  ASSERT_TRUE(lost);
+  EXPECT_EQ(lost->path, "/h/PLAYER.DAX");
+  EXPECT_EQ(lost->file, "/h/PLAYER.DAT");
+  // An empty replacement, with or without the blank before its empty field.
+  for (const char* line : {"1 2 replace /m/KELWPLAY.DAT ", "1 2 replace /m/KELWPLAY.DAT"}) {
+    std::optional<TraceEvent> empty = ParseTraceLine(line);
+    ASSERT_TRUE(empty) << line;
+    EXPECT_TRUE(empty->bytes.empty());
+  }
+  for (const char* torn : {"12 345 write /m/KELWPLAY.DAT 218 00f", "12 345 write /m/KELWPLAY.DAT 218 00FF",
+                           "12 345 take", "12 34512 345 take /h/PLAYER.DAX", "12 345 grab /h/PLAYER.DAX",
+                           "12 345 take /h/PLAYER.DAX 12 346 release /h/PLAYER.DAX"})
+    EXPECT_FALSE(ParseTraceLine(torn)) << torn;
+  ParsedTrace trace = ParseTrace("1 2 take /a.DAX\n1 3 release /a.DAX\n1 4 take /a.D");
+  EXPECT_EQ(trace.events.size(), 2u);
+  EXPECT_EQ(trace.bad_lines.size(), 1u);  // a last line cut short
+}
+
+TEST(SoakChecker, CleanRunHoldsEveryInvariant) {
+  Fixture f;
+  f.CleanRun();
+  SoakReport report = f.Check();
+  EXPECT_EQ(report.failure_count, 0u) << Failures(report);
+  EXPECT_TRUE(FormatReport(report).find("FIGURE\tsoak.hold_max_ms\t") != std::string::npos);
+}
+
+TEST(SoakChecker, FilesThatDoNotReplayAndChangedCarriedBytes) {
+  Fixture f;
+  f.CleanRun();
+  (*f.run.files.final[kDatabase])[3] ^= 1;  // a write the trace does not know
+  SoakReport report = f.Check();
+  EXPECT_TRUE(Reports(report, "replay", "KELWPLAY.DAT")) << Failures(report);
+
+  // A carried-through byte changed, the trace telling so: replay holds, the
+  // byte check does not.
+  Fixture g;
+  g.CleanRun();
+  std::string record = PlayerRecord(0x22, 5);
+  size_t carried = 0;
+  while (HostRecordFieldByte(carried)) ++carried;
+  record[carried] ^= 1;
+  g.Locked(200, kPlayers, [&] { g.Write(200, kPlayers, kHostRecordSize, record); });
+  g.run.files.final[kPlayers] = PlayerRecord(0x11, 900) + record;
+  report = g.Check();
+  EXPECT_TRUE(Reports(report, "players", "carried-through byte " + std::to_string(carried)))
+      << Failures(report);
+  EXPECT_EQ(report.failure_count, 1u) << Failures(report);
+}
+
+TEST(SoakChecker, TwoHoldersAndForeignReleases) {
+  Fixture f;
+  f.CleanRun();
+  f.Take(100, kPlayers);
+  f.Take(200, kPlayers);   // while 100 holds it
+  f.Release(100, kPlayers);  // 200's lock now
+  SoakReport report = f.Check();
+  EXPECT_TRUE(Reports(report, "locks", "two holders of PLAYER.DAX")) << Failures(report);
+  EXPECT_TRUE(Reports(report, "locks", "deleted PLAYER.DAX, held by pid 200")) << Failures(report);
+}
+
+TEST(SoakChecker, TakeOverOnlyFromAStoppedOrDeadHolder) {
+  struct Case {
+    const char* name;
+    std::function<void(Fixture&)> fault;  // with 100 holding PLAYER.DAX from 1 ms in
+    int64_t takeover_after_ms;
+    bool refused_write;                   // 100 writes after the take-over (lost) or not at all
+    std::vector<std::string> expected;    // "area: words"; empty: clean
+  };
+  const Case cases[] = {
+      {"running holder", [](Fixture&) {}, 3100, false, {"locks: which was running"}},
+      {"stopped holder, refused write",
+       [](Fixture& f) { f.run.faults.push_back({FaultKind::kStop, 100, f.now, f.now + 5000 * kMs}); }, 3100,
+       true, {}},
+      {"killed holder, quick",
+       [](Fixture& f) { f.run.faults.push_back({FaultKind::kKill, 100, f.now, 0}); }, 3100, false, {}},
+      {"killed holder, slow",
+       [](Fixture& f) { f.run.faults.push_back({FaultKind::kKill, 100, f.now, 0}); }, 4000, false,
+       {"recovery: taken over after"}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.CleanRun();
+    f.Take(100, kPlayers);
+    c.fault(f);
+    f.now += c.takeover_after_ms * kMs;
+    f.Line(200, "takeover " + LockOf(kPlayers));
+    f.Locked(200, kPlayers, [] {});
+    if (c.refused_write) f.Line(100, "lost " + LockOf(kPlayers) + " " + kPlayers);
+    SoakReport report = f.Check();
+    EXPECT_EQ(report.failure_count, c.expected.size()) << c.name << "\n" << Failures(report);
+    for (const std::string& expected : c.expected) {
+      size_t colon = expected.find(": ");
+      EXPECT_TRUE(Reports(report, expected.substr(0, colon), expected.substr(colon + 2)))
+          << c.name << "\n" << Failures(report);
+    }
+  }
+}
+
+TEST(SoakChecker, WriteAfterATakeOverIsALostUpdate) {
+  Fixture f;
+  f.CleanRun();
+  f.Take(100, kPlayers);
+  f.run.faults.push_back({FaultKind::kStop, 100, f.now, f.now + 5000 * kMs});
+  f.now += 3100 * kMs;
+  f.Line(200, "takeover " + LockOf(kPlayers));
+  f.Take(200, kPlayers);
+  f.Write(100, kPlayers, 0, PlayerRecord(0x11, 900));  // the stopped holder, resumed
+  f.Release(200, kPlayers);
+  SoakReport report = f.Check();
+  EXPECT_TRUE(Reports(report, "lost update", "wrote PLAYER.DAT after its lock was taken over"))
+      << Failures(report);
+}
+
+TEST(SoakChecker, VisitCountsOfEntriesAndSaves) {
+  // The second visit of Ann counts from a stale read: 1 again, not 2.
+  Fixture f;
+  f.run.visits.push_back(Fixture::VisitOf(300, 0));
+  f.CleanRun();
+  f.Enter(300, Visitor("Ann", 1) + Visitor("Bob", 1), 0, Visitor("Ann", 1));
+  SoakReport report = f.Check();
+  EXPECT_TRUE(Reports(report, "lost update", "counted 1 visits over 1")) << Failures(report);
+
+  // A save that writes another count than its entry did.
+  Fixture g;
+  g.CleanRun();
+  g.Locked(200, kDatabase, [&] { g.Write(200, kDatabase, kVisitorRecordSize, Visitor("Bob", 3)); });
+  g.run.files.final[kDatabase] = Visitor("Ann", 1) + Visitor("Bob", 3);
+  report = g.Check();
+  EXPECT_TRUE(Reports(report, "lost update", "wrote 3 visits, its entry counted 1")) << Failures(report);
+  EXPECT_TRUE(Reports(report, "database", "Bob has 3 visits today")) << Failures(report);
+}
+
+TEST(SoakChecker, ADeletedDatabaseComesBackAsItsBackup) {
+  auto delete_database = [](Fixture& f) {
+    f.Locked(999, kDatabase, [&] { f.Line(999, "delete " + kDatabase); });
+  };
+  // Restored by the next save: clean.
+  Fixture f;
+  f.CleanRun();
+  delete_database(f);
+  std::string backup = *f.run.files.final[kBackup];
+  f.Locked(200, kDatabase, [&] {
+    f.Locked(200, kBackup, [&] { f.Replace(200, kDatabase, backup); });
+  });
+  SoakReport report = f.Check();
+  EXPECT_EQ(report.failure_count, 0u) << Failures(report);
+
+  // Written into as if it were there.
+  Fixture g;
+  g.CleanRun();
+  delete_database(g);
+  g.Locked(200, kDatabase, [&] { g.Write(200, kDatabase, kVisitorRecordSize, Visitor("Bob", 1)); });
+  g.run.files.final[kDatabase] = std::string(kVisitorRecordSize, '\0') + Visitor("Bob", 1);
+  report = g.Check();
+  EXPECT_TRUE(Reports(report, "database", "wrote into a deleted database")) << Failures(report);
+}
+
+TEST(SoakChecker, NewsEntriesMustBeWhole) {
+  Fixture f;
+  f.CleanRun();
+  f.Locked(100, kNews, [&] { f.Line(100, "append " + kNews + " " + HexOf("  `%\r\n  Ann did")); });
+  *f.run.files.final[kNews] += "  `%\r\n  Ann did";
+  SoakReport report = f.Check();
+  EXPECT_TRUE(Reports(report, "news", "no whole entry")) << Failures(report);
+  EXPECT_EQ(report.failure_count, 1u) << Failures(report);
+}
+
+TEST(SoakChecker, ExitsAndReportsOfTheNodes) {
+  struct Case {
+    const char* name;
+    std::function<void(Fixture&)> change;
+    std::string expected;  // "area: words"
+  };
+  auto exited = [](int code) { return code << 8; };
+  const Case cases[] = {
+      {"file error without a fault", [&](Fixture& f) { f.run.visits[0].wait_status = exited(2); },
+       "health: ended with a file error"},
+      {"killed by the file size signal",
+       [&](Fixture& f) {
+         f.run.visits[0].wait_status = SIGXFSZ;
+         f.run.faults.push_back({FaultKind::kFileSize, 100, 0, 0});
+       },
+       "health: died of signal"},
+      {"full disk not reported",
+       [&](Fixture& f) {
+         f.run.visits[0].wait_status = exited(1);
+         f.run.faults.push_back({FaultKind::kFileSize, 100, 0, 0});
+       },
+       "full disk: did not report"},
+      {"sanitizer", [](Fixture& f) { f.run.visits[1].errors = "==1==ERROR: AddressSanitizer: heap"; },
+       "health: sanitizer report"},
+      {"hung", [](Fixture& f) { f.run.visits[1].hung = true; }, "health: hung"},
+      {"lock left", [](Fixture& f) { f.run.leftover_locks = {"/h/PLAYER.DAX"}; }, "health: lock file left"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.CleanRun();
+    c.change(f);
+    SoakReport report = f.Check();
+    size_t colon = c.expected.find(": ");
+    EXPECT_TRUE(Reports(report, c.expected.substr(0, colon), c.expected.substr(colon + 2)))
+        << c.name << "\n" << Failures(report);
+  }
+  // A full disk reported as the I/O error it is passes.
+  Fixture f;
+  f.CleanRun();
+  f.run.visits[0].wait_status = exited(2);
+  f.run.visits[0].errors = "I/O error: write record 0 of /h/PLAYER.DAT: File too large";
+  f.run.faults.push_back({FaultKind::kFileSize, 100, 0, 0});
+  EXPECT_EQ(f.Check().failure_count, 0u);
+}
+
+TEST(SoakChecker, PercentileByNearestRank) {
+  std::vector<double> values;
+  for (int i = 1; i <= 1000; ++i) values.push_back(i);
+  EXPECT_EQ(Percentile(values, 99.9), 999);
+  EXPECT_EQ(Percentile(values, 100), 1000);
+  EXPECT_EQ(Percentile({}, 99.9), 0);
+}
+
+}  // namespace
+}  // namespace kw::soak
