@@ -81,9 +81,7 @@ class Checker {
   explicit Checker(const SoakRun& run) : run_(run), files_(run.files.start) {
     for (size_t i = 0; i < run.visits.size(); ++i) visit_of_[run.visits[i].pid] = i;
     for (const Fault& fault : run.faults) faults_of_[fault.pid].push_back(fault);
-    for (const std::string& file : {run.files.player_file, run.files.database, run.files.backup,
-                                    run.files.news})
-      shared_.insert(file);
+    for (const auto& [file, bytes] : run.files.start) shared_.insert(file);
     visits_.resize(run.visits.size());
   }
 
@@ -188,6 +186,14 @@ class Checker {
   void Take(const TraceEvent& event) {
     ++takes_;
     auto [at, fresh] = holder_.try_emplace(event.path, Hold{event.pid, event.ns});
+    if (!fresh && FullDiskRunningAt(event.ns) &&
+        (StoppedAt(at->second.pid, event.ns) || DeadAt(at->second.pid, event.ns))) {
+      // A node on a full disk traces nothing (its trace file cannot grow
+      // either): the take-over it made in between is not in the file.
+      TakenOver(at->second.pid, event.path, event.ns);
+      at->second = Hold{event.pid, event.ns};
+      return;
+    }
     if (!fresh) {
       Fail("locks", "two holders of " + Short(event.path) + ": " + Who(event.pid) + " took it while " +
                         Who(at->second.pid) + " held it");
@@ -203,15 +209,28 @@ class Checker {
     if (!StoppedAt(holder, event.ns) && !DeadAt(holder, event.ns))
       Fail("locks", Who(event.pid) + " took over " + Short(event.path) + " from " + Who(holder) +
                         ", which was running");
-    if (std::optional<int64_t> killed = KilledAt(holder); killed && *killed <= event.ns) {
-      int64_t delay = event.ns - *killed;
+    TakenOver(holder, event.path, event.ns);
+    holder_.erase(at);
+  }
+
+  void TakenOver(pid_t holder, const std::string& lock, int64_t ns) {
+    if (std::optional<int64_t> killed = KilledAt(holder); killed && *killed <= ns) {
+      int64_t delay = ns - *killed;
       recovery_ns_.push_back(delay);
       if (delay > run_.recovery_limit_ms * kNsPerMs)
-        Fail("recovery", Short(event.path) + " of killed " + Who(holder) + " taken over after " + Ms(delay));
+        Fail("recovery", Short(lock) + " of killed " + Who(holder) + " taken over after " + Ms(delay));
     }
-    displaced_.insert({holder, event.path});
+    displaced_.insert({holder, lock});
     if (VisitFacts* facts = FactsOf(holder)) facts->displaced = true;
-    holder_.erase(at);
+  }
+
+  bool FullDiskRunningAt(int64_t ns) const {
+    for (const Fault& fault : run_.faults)
+      if (fault.kind == FaultKind::kFileSize) {
+        const Visit* visit = VisitOf(fault.pid);
+        if (visit && visit->start_ns <= ns && ns <= visit->end_ns) return true;
+      }
+    return false;
   }
 
   void Release(const TraceEvent& event) {

@@ -64,7 +64,9 @@ struct Visit {
 
 struct SoakFiles {
   std::string player_file, database, backup, news;
-  // Every traced data file: its bytes, or nullopt when absent.
+  // The shared data files (the ones above and the database's date file):
+  // their bytes, or nullopt when absent. Trace lines of other files (a
+  // node's own hand-off file) are left out.
   std::map<std::string, std::optional<std::string>> start, final;
 };
 

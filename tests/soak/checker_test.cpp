@@ -245,6 +245,28 @@ TEST(SoakChecker, TakeOverOnlyFromAStoppedOrDeadHolder) {
   }
 }
 
+// A node on a full disk can trace nothing, its take-over of a dead holder's
+// lock included: the next take then finds the dead holder still in place.
+TEST(SoakChecker, UntracedTakeOverOnlyWhileAFullDiskNodeRuns) {
+  for (bool full_disk : {true, false}) {
+    Fixture f;
+    f.CleanRun();
+    f.Take(100, kPlayers);
+    f.run.faults.push_back({FaultKind::kKill, 100, f.now, 0});
+    if (full_disk) {
+      f.run.visits.push_back(Fixture::VisitOf(300, 1));
+      f.run.faults.push_back({FaultKind::kFileSize, 300, 0, 0});
+      f.run.visits.back().entry_on_screen = false;
+      f.run.visits.back().wait_status = 2 << 8;
+      f.run.visits.back().errors = "File too large";
+    }
+    f.now += 3050 * kMs;
+    f.Locked(200, kPlayers, [] {});
+    SoakReport report = f.Check();
+    EXPECT_EQ(report.failure_count, full_disk ? 0u : 1u) << full_disk << "\n" << Failures(report);
+  }
+}
+
 TEST(SoakChecker, WriteAfterATakeOverIsALostUpdate) {
   Fixture f;
   f.CleanRun();

@@ -493,7 +493,7 @@ class Soak {
     }
     if (!node.hung_up && now >= node.next_key_ns) {
       Type(node, ChooseKeys(node));
-      node.next_key_ns = now + Milliseconds(2, 12);
+      node.next_key_ns = now + Milliseconds(1, 6);
     }
     if (!node.hung_up && now - visit.start_ns > kHangUpAfterNs) HangUp(node);
     if (now - visit.start_ns > kHungAfterNs && !visit.hung) {
@@ -563,8 +563,11 @@ class Soak {
     Node* node = NodeOf(take.pid);
     if (!node || node->reaped) return;
     const bool kill = node->plan == Plan::kKillInHold;
-    // A kill only where a later visit is sure to want the lock soon.
+    // A kill only where a later visit is sure to want the lock soon; a
+    // stop where the holder is sure to write (the database and its backup),
+    // so its write after the take-over shows.
     if (kill && take.path == LockOf(files_.news)) return;
+    if (!kill && take.path != LockOf(files_.database) && take.path != LockOf(files_.backup)) return;
     if (!kill && stop_running_) return;
     size_t probe = Record(FaultKind::kStop, take.pid);
     ::kill(take.pid, SIGSTOP);
@@ -604,6 +607,8 @@ class Soak {
       --stops_left_;
       next_stop_at_ = started + fault_window_ / (options_.stops + 1);
     }
+    caught_.push_back(std::string(kill ? "SIGKILL" : "SIGSTOP for 5 s") + " of pid " +
+                      std::to_string(take.pid) + " inside its hold of " + FileNameOf(take.path));
     if (kill) {
       run_.faults[probe].end_ns = NowNs();
       Record(FaultKind::kKill, take.pid);
@@ -672,6 +677,7 @@ class Soak {
     std::printf("%d nodes, %zu visits, seed %llu, %.1f s\n", options_.nodes, run_.visits.size(),
                 static_cast<unsigned long long>(options_.seed),
                 static_cast<double>(NowNs() - started_ns_) / 1e9);
+    for (const std::string& line : caught_) std::printf("caught: %s\n", line.c_str());
     std::fputs(FormatReport(report).c_str(), stdout);
     if (options_.keep || report.failure_count > 0)
       std::printf("files kept: %s (the host directory in host/)\n", module_dir_.c_str());
@@ -702,6 +708,7 @@ class Soak {
   std::vector<std::pair<int, std::string>> delete_at_;
   size_t next_delete_ = 0;
   std::set<pid_t> armed_;
+  std::vector<std::string> caught_;
   bool stop_running_ = false;
   int64_t started_ns_ = NowNs();
 };
