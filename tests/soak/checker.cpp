@@ -85,10 +85,19 @@ class Checker {
     visits_.resize(run.visits.size());
   }
 
-  SoakReport Check() {
-    for (const std::string& line : run_.trace.bad_lines) Fail("trace", "a line that is no event: " + line);
-    for (const TraceEvent& event : run_.trace.events) Step(event);
-    Summary("trace events", run_.trace.events.size(), "lines");
+  SoakReport Check(std::istream& trace) {
+    size_t events = 0;
+    for (std::string line; std::getline(trace, line);) {
+      // A last line without its line end is a write cut short.
+      std::optional<TraceEvent> event = trace.eof() ? std::nullopt : ParseTraceLine(line);
+      if (!event) {
+        Fail("trace", "a line that is no event: " + line.substr(0, 200));
+        continue;
+      }
+      ++events;
+      Step(*event);
+    }
+    Summary("trace events", events, "lines");
     CheckReplay();
     CheckPlayers();
     CheckDatabaseEnd();
@@ -505,7 +514,7 @@ double Percentile(std::vector<double> values, double p) {
   return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
-SoakReport CheckSoak(const SoakRun& run) { return Checker(run).Check(); }
+SoakReport CheckSoak(const SoakRun& run, std::istream& trace) { return Checker(run).Check(trace); }
 
 std::string FormatReport(const SoakReport& report) {
   std::ostringstream text;

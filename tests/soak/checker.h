@@ -23,6 +23,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <istream>
 #include <map>
 #include <optional>
 #include <string>
@@ -73,7 +74,6 @@ struct SoakFiles {
 struct SoakRun {
   SoakFiles files;
   std::vector<std::string> real_names;  // by player record number
-  ParsedTrace trace;
   std::vector<Visit> visits;
   std::vector<Fault> faults;
   std::vector<std::string> leftover_locks;
@@ -96,7 +96,9 @@ struct SoakReport {
   std::vector<Figure> figures;
 };
 
-SoakReport CheckSoak(const SoakRun& run);
+// `trace` is read line by line, once: a long run's trace is far larger than
+// anything the checker keeps.
+SoakReport CheckSoak(const SoakRun& run, std::istream& trace);
 
 // The whole picture as printed: summary, failures, figures.
 std::string FormatReport(const SoakReport& report);

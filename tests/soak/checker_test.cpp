@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,8 +122,8 @@ struct Fixture {
   }
 
   SoakReport Check() {
-    run.trace = ParseTrace(trace);
-    return CheckSoak(run);
+    std::istringstream lines(trace);
+    return CheckSoak(run, lines);
   }
 };
 
@@ -160,9 +161,15 @@ TEST(SoakTrace, ParsesEachKindAndRefusesTornLines) {
                            "12 345 take", "12 34512 345 take /h/PLAYER.DAX", "12 345 grab /h/PLAYER.DAX",
                            "12 345 take /h/PLAYER.DAX 12 346 release /h/PLAYER.DAX"})
     EXPECT_FALSE(ParseTraceLine(torn)) << torn;
-  ParsedTrace trace = ParseTrace("1 2 take /a.DAX\n1 3 release /a.DAX\n1 4 take /a.D");
-  EXPECT_EQ(trace.events.size(), 2u);
-  EXPECT_EQ(trace.bad_lines.size(), 1u);  // a last line cut short
+}
+
+TEST(SoakChecker, ALastLineCutShortIsReported) {
+  Fixture f;
+  f.CleanRun();
+  f.trace += "1 4 take /h/PLAYER.DAX";
+  SoakReport report = f.Check();
+  EXPECT_TRUE(Reports(report, "trace", "a line that is no event: 1 4 take")) << Failures(report);
+  EXPECT_EQ(report.failure_count, 1u) << Failures(report);
 }
 
 TEST(SoakChecker, CleanRunHoldsEveryInvariant) {

@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <set>
@@ -555,6 +556,9 @@ class Soak {
       std::optional<TraceEvent> event = ParseTraceLine(line);
       if (event && event->kind == TraceKind::kTake && armed_.count(event->pid)) CatchInHold(*event);
     }
+    // What is scanned is not needed again: the checker reads the file.
+    trace_text_.erase(0, scanned_);
+    scanned_ = 0;
   }
 
   // Stops the node that just took a lock, and looks whether the trace shows
@@ -662,7 +666,6 @@ class Soak {
     for (const std::string& file : SharedFiles()) files_.final[file] = ReadWholeFile(file);
     run_.files = files_;
     run_.real_names = real_names_;
-    run_.trace = ParseTrace(trace_text_);
     std::set<pid_t> full_disk;
     for (const Fault& fault : run_.faults)
       if (fault.kind == FaultKind::kFileSize) full_disk.insert(fault.pid);
@@ -673,7 +676,8 @@ class Soak {
         std::optional<pid_t> writer = WriterOfTemporary(name);
         if (writer && full_disk.count(*writer)) run_.leftover_temporaries.push_back(dir + name);
       }
-    SoakReport report = CheckSoak(run_);
+    std::ifstream trace(trace_path_, std::ios::binary);
+    SoakReport report = CheckSoak(run_, trace);
     std::printf("%d nodes, %zu visits, seed %llu, %.1f s\n", options_.nodes, run_.visits.size(),
                 static_cast<unsigned long long>(options_.seed),
                 static_cast<double>(NowNs() - started_ns_) / 1e9);

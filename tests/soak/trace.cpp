@@ -105,25 +105,6 @@ std::optional<TraceEvent> ParseTraceLine(std::string_view line) {
   return event;
 }
 
-ParsedTrace ParseTrace(std::string_view text) {
-  ParsedTrace trace;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    // A last line without its line end is a write cut short.
-    std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
-    if (end == std::string_view::npos || !line.empty()) {
-      if (std::optional<TraceEvent> event = ParseTraceLine(line); event && end != text.npos)
-        trace.events.push_back(std::move(*event));
-      else
-        trace.bad_lines.emplace_back(line.substr(0, 200));
-    }
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  return trace;
-}
-
 std::string HexOf(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;

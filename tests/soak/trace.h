@@ -28,12 +28,6 @@ struct TraceEvent {
 // One line without its line end; nullopt when it is not a whole event.
 std::optional<TraceEvent> ParseTraceLine(std::string_view line);
 
-struct ParsedTrace {
-  std::vector<TraceEvent> events;
-  std::vector<std::string> bad_lines;  // lines that are no event (a torn or mixed line)
-};
-ParsedTrace ParseTrace(std::string_view text);
-
 // The line the driver writes for a data file it deletes.
 std::string DeleteLine(pid_t pid, int64_t ns, const std::string& file);
 
