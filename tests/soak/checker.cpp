@@ -177,6 +177,22 @@ class Checker {
   // --- one event of the trace, in file order ---
 
   void Step(const TraceEvent& event) {
+    if (event.kind != TraceKind::kWrite && event.kind != TraceKind::kReplace &&
+        event.kind != TraceKind::kAppend && event.kind != TraceKind::kDelete) {
+      auto pending = early_take_.find(event.path);
+      if (pending != early_take_.end()) {
+        EarlyTake early = pending->second;
+        early_take_.erase(pending);
+        if (event.kind == TraceKind::kTakeover && event.pid != early.taker) {
+          // The take-over that made room for the take before it.
+          ++takeovers_;
+          CheckTakenOver(event.pid, early.holder, event.path, event.ns);
+          return;
+        }
+        Fail("locks", "two holders of " + Short(event.path) + ": " + Who(early.taker) + " took it while " +
+                          Who(early.holder) + " held it");
+      }
+    }
     switch (event.kind) {
       case TraceKind::kTake: Take(event); break;
       case TraceKind::kTakeover: Takeover(event); break;
@@ -204,8 +220,10 @@ class Checker {
       return;
     }
     if (!fresh) {
-      Fail("locks", "two holders of " + Short(event.path) + ": " + Who(event.pid) + " took it while " +
-                        Who(at->second.pid) + " held it");
+      // A take-over is traced once the stale lock is gone, so a node that
+      // made its lock in that moment may come first in the file: judged by
+      // the next line of this lock.
+      early_take_[event.path] = EarlyTake{event.pid, at->second.pid};
       at->second = Hold{event.pid, event.ns};
     }
   }
@@ -214,17 +232,28 @@ class Checker {
     ++takeovers_;
     auto at = holder_.find(event.path);
     if (at == holder_.end()) return;  // a leftover nobody traced holding
-    pid_t holder = at->second.pid;
-    if (!StoppedAt(holder, event.ns) && !DeadAt(holder, event.ns))
-      Fail("locks", Who(event.pid) + " took over " + Short(event.path) + " from " + Who(holder) +
-                        ", which was running");
-    TakenOver(holder, event.path, event.ns);
+    CheckTakenOver(event.pid, at->second.pid, event.path, event.ns);
     holder_.erase(at);
   }
 
-  void TakenOver(pid_t holder, const std::string& lock, int64_t ns) {
+  void CheckTakenOver(pid_t taker, pid_t holder, const std::string& lock, int64_t ns) {
+    if (!StoppedAt(holder, ns) && !DeadAt(holder, ns))
+      Fail("locks", Who(taker) + " took over " + Short(lock) + " from " + Who(holder) + ", which was running");
+    TakenOver(holder, lock, ns, WaitingSince(taker));
+  }
+
+  // When the taker can have begun to wait: a lock wanted under another one
+  // is waited for only once that one is held.
+  int64_t WaitingSince(pid_t taker) const {
+    int64_t since = 0;
+    for (const auto& [lock, hold] : holder_)
+      if (hold.pid == taker) since = std::max(since, hold.since);
+    return since;
+  }
+
+  void TakenOver(pid_t holder, const std::string& lock, int64_t ns, int64_t waiting_since = 0) {
     if (std::optional<int64_t> killed = KilledAt(holder); killed && *killed <= ns) {
-      int64_t delay = ns - *killed;
+      int64_t delay = ns - std::max(*killed, waiting_since);
       recovery_ns_.push_back(delay);
       if (delay > run_.recovery_limit_ms * kNsPerMs)
         Fail("recovery", Short(lock) + " of killed " + Who(holder) + " taken over after " + Ms(delay));
@@ -405,6 +434,9 @@ class Checker {
   }
 
   void CheckRecovery() {
+    for (const auto& [lock, early] : early_take_)
+      Fail("locks", "two holders of " + Short(lock) + ": " + Who(early.taker) + " took it while " +
+                        Who(early.holder) + " held it");
     size_t killed_in_hold = 0;
     for (const auto& [lock, hold] : holder_) {
       if (KilledAt(hold.pid))
@@ -415,7 +447,9 @@ class Checker {
     for (const auto& [pid, lock] : displaced_)
       if (KilledAt(pid)) ++killed_in_hold;
     kills_in_hold_ = killed_in_hold;
-    Summary("kills inside a lock hold, recovered", killed_in_hold, "");
+    Summary("kills inside a lock hold, recovered", killed_in_hold,
+            "(each lock taken over within " + std::to_string(run_.recovery_limit_ms) +
+                " ms of the kill, or of the taker's take of the lock it waited under)");
   }
 
   void CheckVisits() {
@@ -494,6 +528,10 @@ class Checker {
   std::vector<VisitFacts> visits_;
   std::map<std::string, Hold> holder_;
   std::set<std::pair<pid_t, std::string>> displaced_;
+  struct EarlyTake {
+    pid_t taker, holder;
+  };
+  std::map<std::string, EarlyTake> early_take_;  // by lock
   std::map<std::string, int> counted_;  // visits counted since the database started
   bool after_delete_ = false;
   std::vector<double> hold_ms_;

@@ -252,6 +252,28 @@ TEST(SoakChecker, TakeOverOnlyFromAStoppedOrDeadHolder) {
   }
 }
 
+// A take-over is traced after the stale lock is gone, so a third node's
+// take may come first; and a lock waited for under another is waited for
+// only from that one's take.
+TEST(SoakChecker, TakeOverTracedAfterTheTakeItMadeRoomFor) {
+  Fixture f;
+  f.run.visits.push_back(Fixture::VisitOf(300, 1));
+  f.run.visits.back().entry_on_screen = false;
+  f.CleanRun();
+  f.Take(100, kDatabase);
+  f.Take(100, kBackup);
+  f.run.faults.push_back({FaultKind::kKill, 100, f.now, 0});
+  f.now += 3050 * kMs;
+  f.Take(200, kDatabase);
+  f.Line(300, "takeover " + LockOf(kDatabase));
+  f.now += 3050 * kMs;
+  f.Line(200, "takeover " + LockOf(kBackup));
+  f.Locked(200, kBackup, [] {});
+  f.Release(200, kDatabase);
+  SoakReport report = f.Check();
+  EXPECT_EQ(report.failure_count, 0u) << Failures(report);
+}
+
 // A node on a full disk can trace nothing, its take-over of a dead holder's
 // lock included: the next take then finds the dead holder still in place.
 TEST(SoakChecker, UntracedTakeOverOnlyWhileAFullDiskNodeRuns) {
