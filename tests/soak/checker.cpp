@@ -21,6 +21,10 @@ constexpr int64_t kNsPerMs = 1000000;
 // A stopped process needs a moment after SIGCONT before it runs again; a
 // take-over in that moment still found it stopped.
 constexpr int64_t kResumeMarginNs = 200 * kNsPerMs;
+// How long after a take the line of the take-over that made room for it may
+// still come (the taker traces it after its removal, and may be scheduled
+// out in between).
+constexpr int64_t kEarlyTakeWindowNs = 500 * kNsPerMs;
 
 std::string Short(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -79,8 +83,8 @@ bool IsWholeNewsEntry(const std::string& text) {
 class Checker {
  public:
   explicit Checker(const SoakRun& run) : run_(run), files_(run.files.start) {
-    for (size_t i = 0; i < run.visits.size(); ++i) visit_of_[run.visits[i].pid] = i;
-    for (const Fault& fault : run.faults) faults_of_[fault.pid].push_back(fault);
+    for (size_t i = 0; i < run.visits.size(); ++i) visits_of_pid_[run.visits[i].pid].push_back(i);
+    for (const Fault& fault : run.faults) faults_of_[ActorOf(fault.pid, fault.ns)].push_back(fault);
     for (const auto& [file, bytes] : run.files.start) shared_.insert(file);
     visits_.resize(run.visits.size());
   }
@@ -95,6 +99,7 @@ class Checker {
         continue;
       }
       ++events;
+      event->pid = ActorOf(event->pid, event->ns);
       Step(*event);
     }
     Summary("trace events", events, "lines");
@@ -128,19 +133,27 @@ class Checker {
     report_.summary.push_back(what + ": " + std::to_string(checked) + (unit.empty() ? "" : " " + unit));
   }
 
-  const Visit* VisitOf(pid_t pid) const {
-    auto at = visit_of_.find(pid);
-    return at == visit_of_.end() ? nullptr : &run_.visits[at->second];
+  // Process ids come round again in a long run, so the checker names each
+  // process by its visit: the visit's index + 1, or minus the pid of a
+  // process that is no visit (the driver). Every pid the checker keeps
+  // below is such an actor.
+  pid_t ActorOf(pid_t pid, int64_t ns) const {
+    auto at = visits_of_pid_.find(pid);
+    if (at == visits_of_pid_.end()) return -pid;
+    size_t chosen = at->second.front();
+    for (size_t index : at->second)
+      if (run_.visits[index].start_ns <= ns) chosen = index;
+    return static_cast<pid_t>(chosen + 1);
   }
-  VisitFacts* FactsOf(pid_t pid) {
-    auto at = visit_of_.find(pid);
-    return at == visit_of_.end() ? nullptr : &visits_[at->second];
+  const Visit* VisitOf(pid_t actor) const {
+    return actor > 0 ? &run_.visits[static_cast<size_t>(actor - 1)] : nullptr;
   }
-  std::string Who(pid_t pid) const {
-    const Visit* visit = VisitOf(pid);
-    return "pid " + std::to_string(pid) +
-           (visit ? " (node " + std::to_string(visit->node) + ", player " + std::to_string(visit->player) + ")"
-                  : "");
+  VisitFacts* FactsOf(pid_t actor) { return actor > 0 ? &visits_[static_cast<size_t>(actor - 1)] : nullptr; }
+  std::string Who(pid_t actor) const {
+    const Visit* visit = VisitOf(actor);
+    if (!visit) return "pid " + std::to_string(-actor);
+    return "pid " + std::to_string(visit->pid) + " (node " + std::to_string(visit->node) + ", player " +
+           std::to_string(visit->player) + ")";
   }
   std::string NameOf(const Visit& visit) const {
     return run_.real_names.at(static_cast<size_t>(visit.player)).substr(0, kRealNameCapacity);
@@ -177,20 +190,22 @@ class Checker {
   // --- one event of the trace, in file order ---
 
   void Step(const TraceEvent& event) {
-    if (event.kind != TraceKind::kWrite && event.kind != TraceKind::kReplace &&
-        event.kind != TraceKind::kAppend && event.kind != TraceKind::kDelete) {
-      auto pending = early_take_.find(event.path);
-      if (pending != early_take_.end()) {
-        EarlyTake early = pending->second;
-        early_take_.erase(pending);
-        if (event.kind == TraceKind::kTakeover && event.pid != early.taker) {
-          // The take-over that made room for the take before it.
-          ++takeovers_;
-          CheckTakenOver(event.pid, early.holder, event.path, event.ns);
-          return;
-        }
-        Fail("locks", "two holders of " + Short(event.path) + ": " + Who(early.taker) + " took it while " +
-                          Who(early.holder) + " held it");
+    StepOf(event);
+    last_event_ns_[event.pid] = event.ns;
+  }
+
+  void StepOf(const TraceEvent& event) {
+    ExpireEarlyTakes(event.ns);
+    if (event.kind == TraceKind::kTakeover) {
+      auto early = std::find_if(early_take_.begin(), early_take_.end(), [&](const EarlyTake& take) {
+        return take.lock == event.path && take.taker != event.pid;
+      });
+      if (early != early_take_.end()) {
+        // The take-over that made room for a take traced before it.
+        ++takeovers_;
+        CheckTakenOver(event.pid, early->holder, event.path, event.ns);
+        early_take_.erase(early);
+        return;
       }
     }
     switch (event.kind) {
@@ -220,11 +235,29 @@ class Checker {
       return;
     }
     if (!fresh) {
-      // A take-over is traced once the stale lock is gone, so a node that
-      // made its lock in that moment may come first in the file: judged by
-      // the next line of this lock.
-      early_take_[event.path] = EarlyTake{event.pid, at->second.pid};
+      // A take-over is traced once the stale lock is gone, so the take of
+      // a node that made its lock in that moment (and even its release)
+      // may come first in the file: judged once the take-over's line had
+      // time to follow.
+      early_take_.push_back(EarlyTake{event.path, event.pid, at->second.pid, event.ns});
       at->second = Hold{event.pid, event.ns};
+    }
+    // A lock its last holder kept while stopped, or while waiting on a
+    // stopped or dead node: whatever the taker held meanwhile waited too.
+    if (stalled_.erase(event.path))
+      for (auto& [lock, hold] : holder_)
+        if (hold.pid == event.pid && lock != event.path) hold.waited_out = true;
+  }
+
+  void ExpireEarlyTakes(int64_t now) {
+    for (auto early = early_take_.begin(); early != early_take_.end();) {
+      if (now >= 0 && now - early->ns < kEarlyTakeWindowNs) {
+        ++early;
+        continue;
+      }
+      Fail("locks", "two holders of " + Short(early->lock) + ": " + Who(early->taker) + " took it while " +
+                        Who(early->holder) + " held it");
+      early = early_take_.erase(early);
     }
   }
 
@@ -239,18 +272,16 @@ class Checker {
   void CheckTakenOver(pid_t taker, pid_t holder, const std::string& lock, int64_t ns) {
     if (!StoppedAt(holder, ns) && !DeadAt(holder, ns))
       Fail("locks", Who(taker) + " took over " + Short(lock) + " from " + Who(holder) + ", which was running");
-    TakenOver(holder, lock, ns, WaitingSince(taker));
+    // The taker's own holds meanwhile waited on a dead or stopped node.
+    for (auto& [held, hold] : holder_)
+      if (hold.pid == taker) hold.waited_out = true;
+    auto last = last_event_ns_.find(taker);
+    TakenOver(holder, lock, ns, last == last_event_ns_.end() ? 0 : last->second);
   }
 
-  // When the taker can have begun to wait: a lock wanted under another one
-  // is waited for only once that one is held.
-  int64_t WaitingSince(pid_t taker) const {
-    int64_t since = 0;
-    for (const auto& [lock, hold] : holder_)
-      if (hold.pid == taker) since = std::max(since, hold.since);
-    return since;
-  }
-
+  // `waiting_since`: the taker's last event before, after which its wait
+  // began (a lock wanted under another is waited for only once that one is
+  // held; a node busy elsewhere at the kill comes to wait later).
   void TakenOver(pid_t holder, const std::string& lock, int64_t ns, int64_t waiting_since = 0) {
     if (std::optional<int64_t> killed = KilledAt(holder); killed && *killed <= ns) {
       int64_t delay = ns - std::max(*killed, waiting_since);
@@ -263,19 +294,29 @@ class Checker {
   }
 
   bool FullDiskRunningAt(int64_t ns) const {
-    for (const Fault& fault : run_.faults)
-      if (fault.kind == FaultKind::kFileSize) {
-        const Visit* visit = VisitOf(fault.pid);
-        if (visit && visit->start_ns <= ns && ns <= visit->end_ns) return true;
-      }
+    for (const auto& [actor, faults] : faults_of_)
+      for (const Fault& fault : faults)
+        if (fault.kind == FaultKind::kFileSize) {
+          const Visit* visit = VisitOf(actor);
+          if (visit && visit->start_ns <= ns && ns <= visit->end_ns) return true;
+        }
     return false;
   }
 
   void Release(const TraceEvent& event) {
     auto at = holder_.find(event.path);
     if (at != holder_.end() && at->second.pid == event.pid) {
-      if (!StoppedDuring(event.pid, at->second.since, event.ns))
-        hold_ms_.push_back(static_cast<double>(event.ns - at->second.since) / kNsPerMs);
+      // Holds that waited on a stopped or dead node are not the lock's own.
+      const bool stalled = at->second.waited_out || StoppedDuring(event.pid, at->second.since, event.ns);
+      if (stalled) stalled_.insert(event.path);
+      if (!stalled) {
+        double ms = static_cast<double>(event.ns - at->second.since) / kNsPerMs;
+        hold_ms_.push_back(ms);
+        if (ms > longest_hold_ms_) {
+          longest_hold_ms_ = ms;
+          longest_hold_ = Short(event.path) + " by " + Who(event.pid);
+        }
+      }
       holder_.erase(at);
       return;
     }
@@ -372,6 +413,9 @@ class Checker {
         Fail("lost update", "the save of " + Who(event.pid) + " wrote " +
                                 std::to_string(written->VisitsToday) + " visits, its entry counted " +
                                 std::to_string(facts->entry_visits));
+      // A visit that entered before the database started again brings its
+      // count into the new one.
+      counted_[name] = facts->entry_visits;
     }
   }
 
@@ -422,7 +466,7 @@ class Checker {
       int expected = counted == counted_.end() ? -1 : counted->second;
       if (record.VisitsToday != expected)
         Fail("database", record.RealName + " has " + std::to_string(record.VisitsToday) +
-                             " visits today, the entries since the database started count " +
+                             " visits today, its entries and saves since the database started give " +
                              std::to_string(expected));
     }
     for (const auto& [name, count] : counted_)
@@ -434,9 +478,7 @@ class Checker {
   }
 
   void CheckRecovery() {
-    for (const auto& [lock, early] : early_take_)
-      Fail("locks", "two holders of " + Short(lock) + ": " + Who(early.taker) + " took it while " +
-                        Who(early.holder) + " held it");
+    ExpireEarlyTakes(-1);
     size_t killed_in_hold = 0;
     for (const auto& [lock, hold] : holder_) {
       if (KilledAt(hold.pid))
@@ -458,10 +500,11 @@ class Checker {
       const Visit& visit = run_.visits[i];
       const VisitFacts& facts = visits_[i];
       std::set<FaultKind> faults;
-      auto at = faults_of_.find(visit.pid);
+      const pid_t actor = static_cast<pid_t>(i + 1);
+      auto at = faults_of_.find(actor);
       if (at != faults_of_.end())
         for (const Fault& fault : at->second) faults.insert(fault.kind);
-      const std::string who = Who(visit.pid);
+      const std::string who = Who(actor);
       killed += faults.count(FaultKind::kKill);
       stopped += faults.count(FaultKind::kStop);
       full += faults.count(FaultKind::kFileSize);
@@ -512,26 +555,34 @@ class Checker {
     report_.figures.push_back({"soak.takeovers", static_cast<double>(takeovers_), "locks"});
     report_.figures.push_back({"soak.kills_in_hold", static_cast<double>(kills_in_hold_), "kills"});
     report_.figures.push_back({"soak.failures", static_cast<double>(report_.failure_count), "failures"});
-    Summary("lock holds timed", hold_ms_.size(), "");
+    Summary("lock holds timed", hold_ms_.size(),
+            "(longest " + std::to_string(static_cast<int>(longest_hold_ms_)) + " ms: " + longest_hold_ + ")");
   }
 
   struct Hold {
     pid_t pid;
     int64_t since;
+    bool waited_out = false;
   };
 
   const SoakRun& run_;
   std::map<std::string, std::optional<std::string>> files_;
-  std::map<pid_t, size_t> visit_of_;
+  std::map<pid_t, std::vector<size_t>> visits_of_pid_;
   std::map<pid_t, std::vector<Fault>> faults_of_;
   std::set<std::string> shared_;
   std::vector<VisitFacts> visits_;
   std::map<std::string, Hold> holder_;
   std::set<std::pair<pid_t, std::string>> displaced_;
   struct EarlyTake {
+    std::string lock;
     pid_t taker, holder;
+    int64_t ns;
   };
-  std::map<std::string, EarlyTake> early_take_;  // by lock
+  std::vector<EarlyTake> early_take_;
+  std::set<std::string> stalled_;  // locks last released after a stalled hold
+  std::map<pid_t, int64_t> last_event_ns_;
+  double longest_hold_ms_ = 0;
+  std::string longest_hold_;
   std::map<std::string, int> counted_;  // visits counted since the database started
   bool after_delete_ = false;
   std::vector<double> hold_ms_;

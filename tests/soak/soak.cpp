@@ -1,10 +1,15 @@
-// kelwick_soak: many nodes of the real kelwick on one host directory, visit
+// soak: many nodes of the real kelwick on one host directory, visit
 // after visit with random keys, while faults are injected; then the checker
 // judges what the run left (see checker.h).
 //
-//   kelwick_soak <kelwick binary> [--nodes N] [--visits N] [--seed N]
-//                [--pause-ms N] [--kills-in-hold N] [--stops N] [--deletes N]
-//                [--keep]
+//   soak [--short | --medium | --long] [--binary PATH] [--nodes N]
+//        [--visits N] [--seed N] [--pause-ms N] [--kills-in-hold N]
+//        [--stops N] [--deletes N] [--keep]
+//
+// --short (the default) is the test run: 8 nodes, 2,000 visits; --medium 16
+// nodes and 10,000 visits; --long 32 nodes and 100,000 visits. The options
+// after a size change it. The binary is the build's kelwick unless --binary
+// names another.
 //
 // Each node runs one visit per process, its caller on a pair of pipes; when a
 // visit ends the node starts the next one for a random player not on another
@@ -60,7 +65,7 @@ int64_t NowNs() {
 }
 
 struct Options {
-  std::string binary;
+  std::string binary = KELWICK_BINARY;
   int nodes = 8;
   int visits = 2000;
   uint64_t seed = 1;
@@ -73,15 +78,24 @@ struct Options {
 
 Options ParseOptions(int argc, char** argv) {
   Options options;
-  if (argc < 2) throw std::runtime_error("usage: kelwick_soak <kelwick binary> [options]");
-  options.binary = argv[1];
-  for (int i = 2; i < argc; ++i) {
+  for (int i = 1; i < argc; ++i) {
     std::string word = argv[i];
     auto number = [&]() -> long long {
       if (i + 1 >= argc) throw std::runtime_error(word + " needs a number");
       return std::stoll(argv[++i]);
     };
-    if (word == "--nodes") options.nodes = static_cast<int>(number());
+    auto size = [&](int nodes, int visits, int kills, int stops, int deletes) {
+      options.nodes = nodes;
+      options.visits = visits;
+      options.kills_in_hold = kills;
+      options.stops = stops;
+      options.deletes = deletes;
+    };
+    if (word == "--short") size(8, 2000, 4, 2, 3);
+    else if (word == "--medium") size(16, 10000, 8, 4, 6);
+    else if (word == "--long") size(32, 100000, 20, 10, 20);
+    else if (word == "--binary" && i + 1 < argc) options.binary = argv[++i];
+    else if (word == "--nodes") options.nodes = static_cast<int>(number());
     else if (word == "--visits") options.visits = static_cast<int>(number());
     else if (word == "--seed") options.seed = static_cast<uint64_t>(number());
     else if (word == "--pause-ms") options.pause_ms = static_cast<int>(number());
@@ -728,7 +742,7 @@ int main(int argc, char** argv) {
     kw::soak::Soak soak(options);
     return soak.Run();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "kelwick_soak: %s\n", error.what());
+    std::fprintf(stderr, "soak: %s\n", error.what());
     return 2;
   }
 }
