@@ -6,6 +6,7 @@
 //        [--visits N] [--seed N] [--pause-ms N] [--kills-in-hold N]
 //        [--stops N] [--deletes N] [--keep]
 //
+// The host and module directories are made under TMPDIR (default /tmp).
 // --short (the default) is the test run: 8 nodes, 2,000 visits; --medium 16
 // nodes and 10,000 visits; --long 32 nodes and 100,000 visits. The options
 // after a size change it. The binary is the build's kelwick unless --binary
@@ -155,9 +156,10 @@ class Soak {
 
   void SetUp() {
     host_dir_ = host_.dir();
-    char pattern[] = "/tmp/kelwick-soak-module-XXXXXX";
-    if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-    module_dir_ = std::string(pattern) + "/";
+    // Both directories under TMPDIR (as the host fixture's).
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelwick-soak-module-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    module_dir_ = pattern + "/";
     std::vector<HostPlayerRecord> players;
     for (int i = 0; i < kPlayers; ++i) {
       char real[40], name[20];
