@@ -71,6 +71,26 @@ TEST(EnterVisitor, HolderWaitingForTheDateFileKeepsTheDatabaseLock) {
   EXPECT_TRUE(NoLockLeft(world));
 }
 
+// Ann's node waits out a crashed node's backup lock; meanwhile its own
+// database lock is taken from it (as from a node stopped for longer than the
+// stale limit). Its copy of the database is then stale: the backup must keep
+// what it held.
+TEST(EnterVisitor, NodeThatLostTheDatabaseLockLeavesTheBackupAlone) {
+  VisitorWorld world;
+  world.Enter(kBob);
+  const std::string backup_before = world.Bytes(world.files.backup);
+  PlaceForeignLock(LockNameFor(world.files.backup));
+  VisitorState ann;
+  SharedTime::Run({
+      [&](Clock& clock) { EXPECT_THROW(EnterVisitor(clock, world.files, kAnn, ann), FatalIoError); },
+      [&](Clock& clock) {
+        clock.SleepMs(1000);
+        PlaceForeignLock(LockNameFor(world.files.database));
+      },
+  });
+  EXPECT_EQ(world.Bytes(world.files.backup), backup_before);
+}
+
 TEST(EnterVisitor, SecondPlayerIsAppendedAndTheFirstUntouched) {
   VisitorWorld world;
   world.Enter(kAnn);
