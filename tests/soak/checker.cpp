@@ -242,9 +242,12 @@ class Checker {
       early_take_.push_back(EarlyTake{event.path, event.pid, at->second.pid, event.ns});
       at->second = Hold{event.pid, event.ns};
     }
-    // A lock its last holder kept while stopped, or while waiting on a
-    // stopped or dead node: whatever the taker held meanwhile waited too.
-    if (stalled_.erase(event.path))
+    // A lock a holder kept while stopped, or while waiting on a stopped or
+    // dead node: a taker already waiting then (its last event came before
+    // that release) waited on it too, and so did whatever it held.
+    auto stalled = stalled_until_.find(event.path);
+    auto last = last_event_ns_.find(event.pid);
+    if (stalled != stalled_until_.end() && last != last_event_ns_.end() && last->second < stalled->second)
       for (auto& [lock, hold] : holder_)
         if (hold.pid == event.pid && lock != event.path) hold.waited_out = true;
   }
@@ -308,7 +311,7 @@ class Checker {
     if (at != holder_.end() && at->second.pid == event.pid) {
       // Holds that waited on a stopped or dead node are not the lock's own.
       const bool stalled = at->second.waited_out || StoppedDuring(event.pid, at->second.since, event.ns);
-      if (stalled) stalled_.insert(event.path);
+      if (stalled) stalled_until_[event.path] = event.ns;
       if (!stalled) {
         double ms = static_cast<double>(event.ns - at->second.since) / kNsPerMs;
         hold_ms_.push_back(ms);
@@ -579,7 +582,8 @@ class Checker {
     int64_t ns;
   };
   std::vector<EarlyTake> early_take_;
-  std::set<std::string> stalled_;  // locks last released after a stalled hold
+  // By lock: when a hold that waited on a stopped or dead node last ended.
+  std::map<std::string, int64_t> stalled_until_;
   std::map<pid_t, int64_t> last_event_ns_;
   double longest_hold_ms_ = 0;
   std::string longest_hold_;
