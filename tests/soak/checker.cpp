@@ -25,6 +25,8 @@ constexpr int64_t kResumeMarginNs = 200 * kNsPerMs;
 // still come (the taker traces it after its removal, and may be scheduled
 // out in between).
 constexpr int64_t kEarlyTakeWindowNs = 500 * kNsPerMs;
+// Holds this long are counted by lock in the summary (the p99.9 target).
+constexpr double kLongHoldMs = 10;
 
 std::string Short(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -315,6 +317,7 @@ class Checker {
       if (!stalled) {
         double ms = static_cast<double>(event.ns - at->second.since) / kNsPerMs;
         hold_ms_.push_back(ms);
+        if (ms >= kLongHoldMs) ++long_holds_[Short(event.path)];
         if (ms > longest_hold_ms_) {
           longest_hold_ms_ = ms;
           longest_hold_ = Short(event.path) + " by " + Who(event.pid);
@@ -333,7 +336,6 @@ class Checker {
 
   void DataEvent(const TraceEvent& event) {
     if (!shared_.count(event.path)) return;
-    ++data_events_;
     const std::string lock = LockOf(event.path);
     auto holder = holder_.find(lock);
     if (holder == holder_.end() || holder->second.pid != event.pid) {
@@ -345,7 +347,6 @@ class Checker {
     }
     if (event.path == run_.files.database) DatabaseEvent(event);
     if (event.path == run_.files.backup && event.kind == TraceKind::kReplace) {
-      ++backups_;
       if (event.bytes != files_[run_.files.database].value_or(""))
         Fail("database", Who(event.pid) + " wrote a backup that is not the database as it stands");
     }
@@ -560,6 +561,14 @@ class Checker {
     report_.figures.push_back({"soak.failures", static_cast<double>(report_.failure_count), "failures"});
     Summary("lock holds timed", hold_ms_.size(),
             "(longest " + std::to_string(static_cast<int>(longest_hold_ms_)) + " ms: " + longest_hold_ + ")");
+    std::string by_lock;
+    size_t long_holds = 0;
+    for (const auto& [lock, count] : long_holds_) {
+      by_lock += (by_lock.empty() ? "" : ", ") + lock + " " + std::to_string(count);
+      long_holds += count;
+    }
+    Summary("holds of " + std::to_string(static_cast<int>(kLongHoldMs)) + " ms or more", long_holds,
+            by_lock.empty() ? "" : "(" + by_lock + ")");
   }
 
   struct Hold {
@@ -587,12 +596,13 @@ class Checker {
   std::map<pid_t, int64_t> last_event_ns_;
   double longest_hold_ms_ = 0;
   std::string longest_hold_;
+  std::map<std::string, size_t> long_holds_;  // by lock
   std::map<std::string, int> counted_;  // visits counted since the database started
   bool after_delete_ = false;
   std::vector<double> hold_ms_;
   std::vector<int64_t> recovery_ns_;
-  size_t takes_ = 0, takeovers_ = 0, lost_ = 0, data_events_ = 0, entries_ = 0, saves_ = 0,
-         restores_ = 0, deletes_ = 0, backups_ = 0, news_entries_ = 0, kills_in_hold_ = 0;
+  size_t takes_ = 0, takeovers_ = 0, lost_ = 0, entries_ = 0, saves_ = 0,
+         restores_ = 0, deletes_ = 0, news_entries_ = 0, kills_in_hold_ = 0;
   std::map<std::string, int> failures_in_;
   SoakReport report_;
 };

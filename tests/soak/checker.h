@@ -77,8 +77,7 @@ struct SoakRun {
   std::vector<Visit> visits;
   std::vector<Fault> faults;
   std::vector<std::string> leftover_locks;
-  std::vector<std::string> leftover_temporaries;  // with the writer's pid
-  std::vector<pid_t> temporary_writers;
+  std::vector<std::string> leftover_temporaries;  // of nodes on a full disk
   int64_t recovery_limit_ms = 3200;
 };
 
