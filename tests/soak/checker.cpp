@@ -227,6 +227,17 @@ class Checker {
 
   void Take(const TraceEvent& event) {
     ++takes_;
+    // A take traced late: the node was stopped between making the lock and
+    // tracing it, and the lock was taken over meanwhile. It holds nothing.
+    auto untraced = untraced_takeover_.find(event.path);
+    auto last = last_event_ns_.find(event.pid);
+    if (untraced != untraced_takeover_.end() && last != last_event_ns_.end() &&
+        untraced->second > last->second && StoppedSinceLastEvent(event)) {
+      untraced_takeover_.erase(untraced);
+      displaced_.insert({event.pid, event.path});
+      if (VisitFacts* facts = FactsOf(event.pid)) facts->displaced = true;
+      return;
+    }
     auto [at, fresh] = holder_.try_emplace(event.path, Hold{event.pid, event.ns});
     if (!fresh && FullDiskRunningAt(event.ns) &&
         (StoppedAt(at->second.pid, event.ns) || DeadAt(at->second.pid, event.ns))) {
@@ -248,7 +259,6 @@ class Checker {
     // dead node: a taker already waiting then (its last event came before
     // that release) waited on it too, and so did whatever it held.
     auto stalled = stalled_until_.find(event.path);
-    auto last = last_event_ns_.find(event.pid);
     if (stalled != stalled_until_.end() && last != last_event_ns_.end() && last->second < stalled->second)
       for (auto& [lock, hold] : holder_)
         if (hold.pid == event.pid && lock != event.path) hold.waited_out = true;
@@ -266,10 +276,20 @@ class Checker {
     }
   }
 
+  bool StoppedSinceLastEvent(const TraceEvent& event) const {
+    auto last = last_event_ns_.find(event.pid);
+    return last != last_event_ns_.end() && StoppedDuring(event.pid, last->second, event.ns);
+  }
+
   void Takeover(const TraceEvent& event) {
     ++takeovers_;
     auto at = holder_.find(event.path);
-    if (at == holder_.end()) return;  // a leftover nobody traced holding
+    if (at == holder_.end()) {
+      // A leftover nobody traced holding, or the lock of a node stopped
+      // between making it and tracing its take.
+      untraced_takeover_[event.path] = event.ns;
+      return;
+    }
     CheckTakenOver(event.pid, at->second.pid, event.path, event.ns);
     holder_.erase(at);
   }
@@ -338,15 +358,25 @@ class Checker {
     if (!shared_.count(event.path)) return;
     const std::string lock = LockOf(event.path);
     auto holder = holder_.find(lock);
+    bool stopped_after_check = false;
     if (holder == holder_.end() || holder->second.pid != event.pid) {
       std::string what = event.kind == TraceKind::kDelete ? "deleted " : "wrote ";
-      if (displaced_.count({event.pid, lock}))
-        Fail("lost update", Who(event.pid) + " " + what + Short(event.path) + " after its lock was taken over");
-      else
+      if (!displaced_.count({event.pid, lock})) {
         Fail("locks", Who(event.pid) + " " + what + Short(event.path) + " without holding " + Short(lock));
+      } else if (StoppedSinceLastEvent(event)) {
+        // Stopped after its last look at the lock: either the write was
+        // made before the stop and only its line comes late, or the stop
+        // fell between the check and the write (the one moment a lock file
+        // cannot guard). The trace cannot tell which.
+        stopped_after_check = true;
+        ++stopped_after_check_;
+      } else {
+        Fail("lost update", Who(event.pid) + " " + what + Short(event.path) + " after its lock was taken over");
+      }
     }
-    if (event.path == run_.files.database) DatabaseEvent(event);
-    if (event.path == run_.files.backup && event.kind == TraceKind::kReplace) {
+    if (event.path == run_.files.database && !stopped_after_check) DatabaseEvent(event);
+    if (event.path == run_.files.backup && event.kind == TraceKind::kReplace && !stopped_after_check &&
+        !displaced_.count({event.pid, LockOf(run_.files.database)})) {
       if (event.bytes != files_[run_.files.database].value_or(""))
         Fail("database", Who(event.pid) + " wrote a backup that is not the database as it stands");
     }
@@ -546,6 +576,8 @@ class Checker {
                 std::to_string(ended_by_signal) + " / " + std::to_string(hung_up));
     Summary("lock takes / take-overs / refused writes (lost)", takes_,
             "/ " + std::to_string(takeovers_) + " / " + std::to_string(lost_));
+    Summary("writes by a holder stopped after its last lock check, lock taken over meanwhile",
+            stopped_after_check_, "");
   }
 
   void Figures() {
@@ -558,6 +590,8 @@ class Checker {
     report_.figures.push_back({"soak.recovery_max_ms", recovery_max, "ms"});
     report_.figures.push_back({"soak.takeovers", static_cast<double>(takeovers_), "locks"});
     report_.figures.push_back({"soak.kills_in_hold", static_cast<double>(kills_in_hold_), "kills"});
+    report_.figures.push_back(
+        {"soak.stopped_after_check", static_cast<double>(stopped_after_check_), "writes"});
     report_.figures.push_back({"soak.failures", static_cast<double>(report_.failure_count), "failures"});
     Summary("lock holds timed", hold_ms_.size(),
             "(longest " + std::to_string(static_cast<int>(longest_hold_ms_)) + " ms: " + longest_hold_ + ")");
@@ -593,6 +627,7 @@ class Checker {
   std::vector<EarlyTake> early_take_;
   // By lock: when a hold that waited on a stopped or dead node last ended.
   std::map<std::string, int64_t> stalled_until_;
+  std::map<std::string, int64_t> untraced_takeover_;  // by lock: its time
   std::map<pid_t, int64_t> last_event_ns_;
   double longest_hold_ms_ = 0;
   std::string longest_hold_;
@@ -602,7 +637,7 @@ class Checker {
   std::vector<double> hold_ms_;
   std::vector<int64_t> recovery_ns_;
   size_t takes_ = 0, takeovers_ = 0, lost_ = 0, entries_ = 0, saves_ = 0,
-         restores_ = 0, deletes_ = 0, news_entries_ = 0, kills_in_hold_ = 0;
+         restores_ = 0, deletes_ = 0, stopped_after_check_ = 0, news_entries_ = 0, kills_in_hold_ = 0;
   std::map<std::string, int> failures_in_;
   SoakReport report_;
 };

@@ -296,19 +296,46 @@ TEST(SoakChecker, UntracedTakeOverOnlyWhileAFullDiskNodeRuns) {
   }
 }
 
+// A holder stopped and taken over writes on once resumed. Seen after other
+// steps of its own, that is a lost update; as its very next line, the stop
+// may have come after the write itself (its line late) or between its last
+// check and the write, which the trace cannot tell apart: counted, not failed.
 TEST(SoakChecker, WriteAfterATakeOverIsALostUpdate) {
+  for (bool steps_between : {true, false}) {
+    Fixture f;
+    f.CleanRun();
+    f.Take(100, kPlayers);
+    f.run.faults.push_back({FaultKind::kStop, 100, f.now, f.now + 5000 * kMs});
+    f.now += 3100 * kMs;
+    f.Line(200, "takeover " + LockOf(kPlayers));
+    f.Take(200, kPlayers);
+    f.now += 2000 * kMs;
+    if (steps_between) f.Locked(100, kNews, [] {});
+    f.Write(100, kPlayers, 0, PlayerRecord(0x11, 900));  // the stopped holder, resumed
+    f.Release(200, kPlayers);
+    SoakReport report = f.Check();
+    EXPECT_EQ(Reports(report, "lost update", "wrote PLAYER.DAT after its lock was taken over"), steps_between)
+        << Failures(report);
+    EXPECT_EQ(report.failure_count, steps_between ? 1u : 0u) << Failures(report);
+  }
+}
+
+// A node stopped between making a lock and tracing its take: the lock is
+// taken over as a leftover, and the late take holds nothing.
+TEST(SoakChecker, TakeTracedAfterItsLockWasTakenOver) {
   Fixture f;
   f.CleanRun();
   f.Take(100, kPlayers);
   f.run.faults.push_back({FaultKind::kStop, 100, f.now, f.now + 5000 * kMs});
   f.now += 3100 * kMs;
-  f.Line(200, "takeover " + LockOf(kPlayers));
-  f.Take(200, kPlayers);
-  f.Write(100, kPlayers, 0, PlayerRecord(0x11, 900));  // the stopped holder, resumed
-  f.Release(200, kPlayers);
+  f.Line(200, "takeover " + LockOf(kDatabase));
+  f.Locked(200, kDatabase, [] {});
+  f.now += 2000 * kMs;
+  f.Take(100, kDatabase);  // traced late
+  f.Line(100, "lost " + LockOf(kDatabase) + " " + kDatabase);
+  f.Release(100, kPlayers);
   SoakReport report = f.Check();
-  EXPECT_TRUE(Reports(report, "lost update", "wrote PLAYER.DAT after its lock was taken over"))
-      << Failures(report);
+  EXPECT_EQ(report.failure_count, 0u) << Failures(report);
 }
 
 TEST(SoakChecker, VisitCountsOfEntriesAndSaves) {
