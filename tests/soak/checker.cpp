@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "module/host_record.h"
+#include "platform/lock.h"
 #include "module/news.h"
 #include "visitors/visitor_record.h"
 
@@ -25,6 +27,9 @@ constexpr int64_t kResumeMarginNs = 200 * kNsPerMs;
 // still come (the taker traces it after its removal, and may be scheduled
 // out in between).
 constexpr int64_t kEarlyTakeWindowNs = 500 * kNsPerMs;
+// The stale limit as a take-over can be traced before its time: the taker
+// reads the clock before it traces.
+constexpr int64_t kStaleMarginNs = 50 * kNsPerMs;
 // Holds this long are counted by lock in the summary (the p99.9 target).
 constexpr double kLongHoldMs = 10;
 
@@ -96,6 +101,7 @@ class Checker {
     for (std::string line; std::getline(trace, line);) {
       // A last line without its line end is a write cut short.
       std::optional<TraceEvent> event = trace.eof() ? std::nullopt : ParseTraceLine(line);
+      if (!event && !trace.eof()) event = AfterTornLine(line);
       if (!event) {
         Fail("trace", "a line that is no event: " + line.substr(0, 200));
         continue;
@@ -104,7 +110,8 @@ class Checker {
       event->pid = ActorOf(event->pid, event->ns);
       Step(*event);
     }
-    Summary("trace events", events, "lines");
+    Summary("trace events", events, "lines (and " + std::to_string(torn_lines_) +
+                                        " cut short by a node killed while writing them)");
     CheckReplay();
     CheckPlayers();
     CheckDatabaseEnd();
@@ -124,6 +131,36 @@ class Checker {
     int entry_visits = 0;  // the count the entry wrote
     bool displaced = false;
   };
+
+  // A node killed in the middle of writing a long line leaves it cut short
+  // (a write stops at a fatal signal), and the next process's line follows
+  // it directly. That line is recovered; the cut one is counted when its
+  // writer was killed, else it fails.
+  std::optional<TraceEvent> AfterTornLine(const std::string& line) {
+    for (size_t blank = line.find(' '); blank != std::string::npos; blank = line.find(' ', blank + 1)) {
+      // The next line's pid ends where its first blank is; its digits
+      // follow the cut line's last hex digit directly.
+      size_t digits = blank;
+      while (digits > 0 && std::isdigit(static_cast<unsigned char>(line[digits - 1])) && blank - digits < 7)
+        --digits;
+      for (size_t start = digits; start < blank; ++start) {
+        std::optional<TraceEvent> event = ParseTraceLine(std::string_view(line).substr(start));
+        if (!event || start == 0) continue;
+        const Visit* visit = VisitOf(ActorOf(event->pid, event->ns));
+        if (!visit || visit->pid != event->pid || event->ns < visit->start_ns || event->ns > visit->end_ns)
+          continue;
+        std::optional<TraceEvent> cut_pid = ParseTraceLine(line.substr(0, line.find(' ')) + " 0 take x");
+        pid_t writer = cut_pid ? ActorOf(cut_pid->pid, event->ns) : 0;
+        if (writer != 0 && KilledAt(writer)) {
+          ++torn_lines_;
+        } else {
+          Fail("trace", "a line cut short by a node that was not killed: " + line.substr(0, 120));
+        }
+        return event;
+      }
+    }
+    return std::nullopt;
+  }
 
   void Fail(const std::string& area, const std::string& what) {
     ++failures_in_[area];
@@ -284,6 +321,12 @@ class Checker {
   void Takeover(const TraceEvent& event) {
     ++takeovers_;
     auto at = holder_.find(event.path);
+    // A take-over needs the lock to have stood for the stale limit, so one
+    // traced within it of the holder's take removed an older lock that was
+    // never traced (its maker killed or held up between making it and
+    // tracing it), and the take came in between.
+    if (at != holder_.end() && event.ns - at->second.since < kStaleLockMs * kNsPerMs - kStaleMarginNs)
+      at = holder_.end();
     if (at == holder_.end()) {
       // A leftover nobody traced holding, or the lock of a node stopped
       // between making it and tracing its take.
@@ -637,7 +680,7 @@ class Checker {
   std::vector<double> hold_ms_;
   std::vector<int64_t> recovery_ns_;
   size_t takes_ = 0, takeovers_ = 0, lost_ = 0, entries_ = 0, saves_ = 0,
-         restores_ = 0, deletes_ = 0, stopped_after_check_ = 0, news_entries_ = 0, kills_in_hold_ = 0;
+         restores_ = 0, deletes_ = 0, stopped_after_check_ = 0, torn_lines_ = 0, news_entries_ = 0, kills_in_hold_ = 0;
   std::map<std::string, int> failures_in_;
   SoakReport report_;
 };

@@ -274,6 +274,22 @@ TEST(SoakChecker, TakeOverTracedAfterTheTakeItMadeRoomFor) {
   EXPECT_EQ(report.failure_count, 0u) << Failures(report);
 }
 
+// The take-over of a lock whose maker never traced it (killed between making
+// it and tracing it) may be traced just after another node's take: the
+// taker of a moment ago keeps its lock.
+TEST(SoakChecker, TakeOverOfAnUntracedLockTracedAfterATake) {
+  Fixture f;
+  f.run.visits.push_back(Fixture::VisitOf(300, 1));
+  f.run.visits.back().entry_on_screen = false;
+  f.CleanRun();
+  f.Take(200, kPlayers);
+  f.Line(300, "takeover " + LockOf(kPlayers));
+  f.Write(200, kPlayers, kHostRecordSize, PlayerRecord(0x22, 5));
+  f.Release(200, kPlayers);
+  SoakReport report = f.Check();
+  EXPECT_EQ(report.failure_count, 0u) << Failures(report);
+}
+
 // A node on a full disk can trace nothing, its take-over of a dead holder's
 // lock included: the next take then finds the dead holder still in place.
 TEST(SoakChecker, UntracedTakeOverOnlyWhileAFullDiskNodeRuns) {
@@ -435,6 +451,23 @@ TEST(SoakChecker, ExitsAndReportsOfTheNodes) {
   f.run.visits[0].errors = "I/O error: write record 0 of /h/PLAYER.DAT: File too large";
   f.run.faults.push_back({FaultKind::kFileSize, 100, 0, 0});
   EXPECT_EQ(f.Check().failure_count, 0u);
+}
+
+// A node killed while writing a long line leaves it cut, and the next line
+// follows on the same line: recovered, and allowed only for a killed writer.
+TEST(SoakChecker, LineCutShortByAKilledNode) {
+  for (bool killed : {true, false}) {
+    Fixture f;
+    f.run.visits.push_back(Fixture::VisitOf(300, 1));
+    f.run.visits.back().entry_on_screen = false;
+    if (killed) f.run.faults.push_back({FaultKind::kKill, 300, f.now, 0});
+    f.CleanRun();
+    f.trace += "300 " + std::to_string(f.now) + " replace " + kBackup + " 0f5";
+    f.Locked(100, kPlayers, [] {});
+    SoakReport report = f.Check();
+    EXPECT_EQ(report.failure_count, killed ? 0u : 1u) << Failures(report);
+    EXPECT_EQ(Reports(report, "trace", "cut short by a node that was not killed"), !killed) << Failures(report);
+  }
 }
 
 TEST(SoakChecker, PercentileByNearestRank) {
