@@ -340,9 +340,11 @@ class Checker {
   void CheckTakenOver(pid_t taker, pid_t holder, const std::string& lock, int64_t ns) {
     if (!StoppedAt(holder, ns) && !DeadAt(holder, ns))
       Fail("locks", Who(taker) + " took over " + Short(lock) + " from " + Who(holder) + ", which was running");
-    // The taker's own holds meanwhile waited on a dead or stopped node.
+    // The taker's own holds meanwhile waited on a dead or stopped node, and
+    // so did those of every node that was waiting for this lock.
     for (auto& [held, hold] : holder_)
       if (hold.pid == taker) hold.waited_out = true;
+    stalled_until_[lock] = ns;
     auto last = last_event_ns_.find(taker);
     TakenOver(holder, lock, ns, last == last_event_ns_.end() ? 0 : last->second);
   }
