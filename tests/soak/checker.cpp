@@ -19,7 +19,6 @@ namespace kw::soak {
 
 namespace {
 
-constexpr int64_t kNsPerMs = 1000000;
 // A stopped process needs a moment after SIGCONT before it runs again; a
 // take-over in that moment still found it stopped.
 constexpr int64_t kResumeMarginNs = 200 * kNsPerMs;

@@ -71,6 +71,13 @@ struct Fixture {
     return visit;
   }
 
+  // A visit of Bob's that never got to the house (killed, or on a full disk).
+  Visit& AddQuietVisit(pid_t pid) {
+    run.visits.push_back(VisitOf(pid, 1));
+    run.visits.back().entry_on_screen = false;
+    return run.visits.back();
+  }
+
   void Line(pid_t pid, const std::string& rest) {
     now += kMs;
     trace += std::to_string(pid) + " " + std::to_string(now) + " " + rest + "\n";
@@ -257,8 +264,7 @@ TEST(SoakChecker, TakeOverOnlyFromAStoppedOrDeadHolder) {
 // only from that one's take.
 TEST(SoakChecker, TakeOverTracedAfterTheTakeItMadeRoomFor) {
   Fixture f;
-  f.run.visits.push_back(Fixture::VisitOf(300, 1));
-  f.run.visits.back().entry_on_screen = false;
+  f.AddQuietVisit(300);
   f.CleanRun();
   f.Take(100, kDatabase);
   f.Take(100, kBackup);
@@ -279,8 +285,7 @@ TEST(SoakChecker, TakeOverTracedAfterTheTakeItMadeRoomFor) {
 // taker of a moment ago keeps its lock.
 TEST(SoakChecker, TakeOverOfAnUntracedLockTracedAfterATake) {
   Fixture f;
-  f.run.visits.push_back(Fixture::VisitOf(300, 1));
-  f.run.visits.back().entry_on_screen = false;
+  f.AddQuietVisit(300);
   f.CleanRun();
   f.Take(200, kPlayers);
   f.Line(300, "takeover " + LockOf(kPlayers));
@@ -299,11 +304,10 @@ TEST(SoakChecker, UntracedTakeOverOnlyWhileAFullDiskNodeRuns) {
     f.Take(100, kPlayers);
     f.run.faults.push_back({FaultKind::kKill, 100, f.now, 0});
     if (full_disk) {
-      f.run.visits.push_back(Fixture::VisitOf(300, 1));
+      Visit& visit = f.AddQuietVisit(300);
+      visit.wait_status = 2 << 8;
+      visit.errors = "File too large";
       f.run.faults.push_back({FaultKind::kFileSize, 300, 0, 0});
-      f.run.visits.back().entry_on_screen = false;
-      f.run.visits.back().wait_status = 2 << 8;
-      f.run.visits.back().errors = "File too large";
     }
     f.now += 3050 * kMs;
     f.Locked(200, kPlayers, [] {});
@@ -458,8 +462,7 @@ TEST(SoakChecker, ExitsAndReportsOfTheNodes) {
 TEST(SoakChecker, LineCutShortByAKilledNode) {
   for (bool killed : {true, false}) {
     Fixture f;
-    f.run.visits.push_back(Fixture::VisitOf(300, 1));
-    f.run.visits.back().entry_on_screen = false;
+    f.AddQuietVisit(300);
     if (killed) f.run.faults.push_back({FaultKind::kKill, 300, f.now, 0});
     f.CleanRun();
     f.trace += "300 " + std::to_string(f.now) + " replace " + kBackup + " 0f5";

@@ -52,7 +52,6 @@ extern char** environ;
 namespace kw::soak {
 namespace {
 
-constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kStopNs = 5000 * kNsPerMs;
 // A visit still running after this long is hung up on; after the second
 // limit it is killed and counted as hung.

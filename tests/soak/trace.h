@@ -13,6 +13,9 @@
 
 namespace kw::soak {
 
+// Trace times are CLOCK_MONOTONIC nanoseconds.
+inline constexpr int64_t kNsPerMs = 1000000;
+
 enum class TraceKind { kTake, kRelease, kTakeover, kLost, kWrite, kReplace, kAppend, kDelete };
 
 struct TraceEvent {
