@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/pc_keys.h"
@@ -16,6 +17,8 @@ using scan::kEnd, scan::kF1, scan::kHome, scan::kInsert, scan::kPageDown, scan::
 
 // Sequences longer than this are not keys; the bytes are dropped.
 constexpr size_t kMaxSequenceLength = 16;
+// Above every number of an "ESC [ n ~" key.
+constexpr int kMaxKeyNumber = 99;
 
 LocalKey Extended(uint8_t scan) { return LocalKey{0, scan}; }
 
@@ -89,8 +92,9 @@ std::optional<LocalKey> KeyDecoder::Next(int64_t elapsed_ms) {
         if (end < pending_.size()) {
           char final_byte = pending_[end];
           int number = 0;
+          // The number stops growing past any key's, so its digits cannot overflow it.
           for (size_t i = 2; i < end && std::isdigit(static_cast<unsigned char>(pending_[i])); ++i)
-            number = number * 10 + (pending_[i] - '0');
+            number = std::min(number * 10 + (pending_[i] - '0'), kMaxKeyNumber);
           pending_.erase(0, end + 1);
           std::optional<uint8_t> scan =
               final_byte == '~' ? ScanForNumber(number) : ScanForLetter(final_byte);

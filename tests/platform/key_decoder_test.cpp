@@ -48,6 +48,7 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
       {"ESC ESC: the first stands alone", "\x1b\x1b[A", {Char(27), Ext(72)}},
       {"ESC digit", "\x1b" "5", {Char(27), Char('5')}},
       {"overlong sequence dropped", "\x1b[" + std::string(40, '1') + "~z", {Char('z')}},
+      {"number past int dropped", "\x1b[999999999999~\x1b[4294967298~z", {Char('z')}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
