@@ -107,6 +107,9 @@ int64_t RecordNumberToSave(const std::vector<VisitorRecord>& records, const Visi
 bool PlausibleDatabaseDate(const DatabaseDate& stored, const DatabaseDate& today) {
   using namespace std::chrono;
   auto date_of = [](const DatabaseDate& date) {
+    // chrono's year keeps 16 bits and its month and day 8: a stored number
+    // beyond them would wrap round into a real date, so it makes none.
+    if (date.year > 32767 || date.month > 12 || date.day > 31) return year_month_day{};
     return year_month_day{year{date.year}, month{static_cast<unsigned>(date.month)},
                           day{static_cast<unsigned>(date.day)}};
   };

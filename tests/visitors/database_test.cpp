@@ -185,6 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DayCase{"AMonthAhead", {2008, 1, 5}, {2007, 12, 6}, true},
                       DayCase{"Year9999", {9999, 12, 31}, {2007, 9, 1}, true},
                       DayCase{"RandomBytes", {34918, 51203, 7781}, {2007, 9, 1}, true},
+                      // Numbers that wrap round into today in a byte or a short.
+                      DayCase{"DayOf257", {2007, 9, 257}, {2007, 9, 1}, true},
+                      DayCase{"MonthOf265", {2007, 265, 1}, {2007, 9, 1}, true},
+                      DayCase{"Year65535", {65535, 9, 1}, {2007, 9, 1}, true},
                       DayCase{"NoSuchDay", {2007, 2, 29}, {2007, 2, 28}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
