@@ -1,0 +1,46 @@
+// Backtick colour codes, tilde commands and caret-backslash codes, as texts
+// from the game's files and the players' names reach them: translated,
+// stripped and written on the local screen.
+#include "console/console.h"
+#include "fuzz_support.h"
+#include "platform/screen.h"
+#include "ui/local_device.h"
+
+namespace {
+
+void CheckCursor(const kw::LocalScreen& screen) {
+  FUZZ_CHECK(screen.CursorColumn() >= 1 && screen.CursorColumn() <= kw::LocalScreen::kColumns);
+  FUZZ_CHECK(screen.CursorRow() >= 1 && screen.CursorRow() <= kw::LocalScreen::kRows);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text = kw::fuzz::AsText(data, size);
+
+  const std::string tilde = kw::BacktickToTilde(text);
+  FUZZ_CHECK(tilde.find('`') == std::string::npos);
+  for (bool codes : {false, true}) {
+    const std::string visible = kw::StripTilde(text, codes);
+    FUZZ_CHECK(visible.find('~') == std::string::npos);
+    FUZZ_CHECK(visible.size() <= text.size());
+    if (codes) FUZZ_CHECK(visible == kw::StripTilde(tilde, false));
+  }
+
+  kw::fuzz::FuzzClock clock;
+  kw::LocalScreen screen;
+  kw::LocalDevice device(screen, nullptr, clock);
+  kw::Console console(device);
+  for (bool codes : {false, true}) {
+    console.SetBacktickCodesOn(codes);
+    console.WriteColor(text);
+    CheckCursor(screen);
+    console.WriteColorLine(text);
+    CheckCursor(screen);
+    console.WriteCenteredLine(text);
+    CheckCursor(screen);
+  }
+  device.WriteCodes(text);
+  CheckCursor(screen);
+  return 0;
+}

@@ -1,0 +1,45 @@
+// The game's module list 3RDPARTY.DAT as INSTALL and REMOVE edit it: the
+// module's entry appended, then every entry of the program taken out again,
+// every other line kept in its order.
+#include <algorithm>
+
+#include "console/text.h"
+#include "fuzz_support.h"
+#include "platform/files.h"
+#include "sysop/command_helpers.h"
+#include "sysop/commands.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  kw::fuzz::ClearScratchDirectory();
+  const std::string& lord_dir = kw::fuzz::ScratchDirectory();
+  const std::string_view bytes = kw::fuzz::AsText(data, size);
+  const std::string list = kw::fuzz::WriteScratchFile(kw::kModuleListName, bytes);
+  const std::string program = "/bbs/igm/kelwick/kelwick";
+  kw::fuzz::FuzzClock clock;
+
+  // INSTALL: a copy of the list as it was, then the entry's two lines.
+  FUZZ_CHECK(kw::CopyDataFile(list, lord_dir + "3RDPARTY.CWI"));
+  FUZZ_CHECK(kw::ReadWholeFile(lord_dir + "3RDPARTY.CWI") == std::string(bytes));
+  const std::vector<std::string> entry =
+      kw::ModuleListEntry(program, lord_dir, "`!Kelwick's House");
+  kw::AppendLinesLocked(entry, list, clock);
+  const std::vector<std::string> installed =
+      kw::SplitLines(kw::ReadWholeFile(list).value_or(""), std::string::npos);
+  FUZZ_CHECK(installed.size() >= entry.size());
+
+  // REMOVE: no line naming the program is left, and what is left is the list
+  // as it was less whole lines of it.
+  kw::RemoveHostEntry(list, lord_dir + "3RDPARTY.xyz", program, clock);
+  const std::vector<std::string> removed =
+      kw::SplitLines(kw::ReadWholeFile(list).value_or(""), std::string::npos);
+  FUZZ_CHECK(!kw::FileThere(lord_dir + "3RDPARTY.xyz"));
+  for (const std::string& line : removed) FUZZ_CHECK(!kw::ContainsNoCase(program, line));
+  FUZZ_CHECK(removed.size() + entry.size() <= installed.size());
+  auto next = installed.begin();
+  for (const std::string& line : removed) {
+    next = std::find(next, installed.end(), line);
+    FUZZ_CHECK(next != installed.end());
+    ++next;
+  }
+  return 0;
+}
