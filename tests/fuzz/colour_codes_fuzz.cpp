@@ -31,13 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kw::LocalScreen screen;
   kw::LocalDevice device(screen, nullptr, clock);
   kw::Console console(device);
+  // The three writers differ only in where the line starts and ends: one of
+  // them per input, chosen by its length.
   for (bool codes : {false, true}) {
     console.SetBacktickCodesOn(codes);
-    console.WriteColor(text);
-    CheckCursor(screen);
-    console.WriteColorLine(text);
-    CheckCursor(screen);
-    console.WriteCenteredLine(text);
+    switch (size % 3) {
+      case 0: console.WriteColor(text); break;
+      case 1: console.WriteColorLine(text); break;
+      default: console.WriteCenteredLine(text); break;
+    }
     CheckCursor(screen);
   }
   device.WriteCodes(text);

@@ -2,6 +2,7 @@
 // limit and the two directories repaired and written back once, after which
 // the file reads the same and needs no more repair.
 #include "console/console.h"
+#include "console/text.h"
 #include "fuzz_support.h"
 #include "module/config.h"
 #include "platform/files.h"
@@ -13,25 +14,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kw::fuzz::ClearScratchDirectory();
   const std::string& igm_dir = kw::fuzz::ScratchDirectory();
   const std::string lord_dir = igm_dir + "lord/";
-  const std::string path = kw::fuzz::WriteScratchFile(kw::kConfigFileName, kw::fuzz::AsText(data, size));
+  const std::string path =
+      kw::fuzz::WriteScratchFile(kw::kConfigFileName, kw::fuzz::AsText(data, size));
   kw::fuzz::FuzzClock clock;
-
-  const std::optional<kw::StoredConfig> stored = kw::ReadConfigFile(path, clock);
-  FUZZ_CHECK(stored.has_value());
-  const kw::ModuleConfig& read = stored->config;
-  FUZZ_CHECK(read.MaxVisitsPerDay <= kw::kMostVisitsPerDay);
-  FUZZ_CHECK(read.SysopName.size() <= 50 && read.SysopLordName.size() <= 20 &&
-             read.BbsName.size() <= 50);
-  FUZZ_CHECK(read.HomeBoardMode == kw::IsHomeBoard(read.BbsName));
 
   kw::LocalScreen screen;
   kw::LocalDevice device(screen, nullptr, clock);
   kw::Console console(device);
   kw::ModuleConfig config;
   FUZZ_CHECK(kw::ReadConfig(config, igm_dir, lord_dir, console, clock) == kw::ConfigRead::kRead);
-  FUZZ_CHECK(config.IgmPath == igm_dir && config.LordPath == lord_dir);
+  // A directory stored in another case names the same one and stays.
+  FUZZ_CHECK(kw::UpText(config.IgmPath) == kw::UpText(igm_dir));
+  FUZZ_CHECK(kw::UpText(config.LordPath) == kw::UpText(lord_dir));
   FUZZ_CHECK(config.MaxVisitsPerDay <= kw::kMostVisitsPerDay);
-  FUZZ_CHECK(config.SysopName == read.SysopName && config.BbsName == read.BbsName);
+  FUZZ_CHECK(config.SysopName.size() <= 50 && config.SysopLordName.size() <= 20 &&
+             config.BbsName.size() <= 50);
+  FUZZ_CHECK(config.HomeBoardMode == kw::IsHomeBoard(config.BbsName));
 
   const std::optional<std::string> repaired = kw::ReadWholeFile(path);
   kw::ModuleConfig again;

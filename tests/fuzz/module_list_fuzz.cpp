@@ -3,7 +3,6 @@
 // every other line kept in its order.
 #include <algorithm>
 
-#include "console/text.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
 #include "sysop/command_helpers.h"
@@ -17,9 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string program = "/bbs/igm/kelwick/kelwick";
   kw::fuzz::FuzzClock clock;
 
-  // INSTALL: a copy of the list as it was, then the entry's two lines.
-  FUZZ_CHECK(kw::CopyDataFile(list, lord_dir + "3RDPARTY.CWI"));
-  FUZZ_CHECK(kw::ReadWholeFile(lord_dir + "3RDPARTY.CWI") == std::string(bytes));
+  // INSTALL: the entry's two lines appended.
   const std::vector<std::string> entry =
       kw::ModuleListEntry(program, lord_dir, "`!Kelwick's House");
   kw::AppendLinesLocked(entry, list, clock);

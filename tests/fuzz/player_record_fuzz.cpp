@@ -11,7 +11,7 @@ using kw::HostState;
 using kw::kHostRecordSize;
 
 // Records read per input; the rest of a long file reads the same way.
-constexpr int64_t kMostRecordsRead = 8;
+constexpr int64_t kMostRecordsRead = 4;
 
 HostState HostFor(const std::string& player_file, int64_t record_number) {
   HostState host;

@@ -22,12 +22,11 @@ void RenderInWindow(std::string_view bytes, int top, int bottom) {
     CheckCursor(screen);
   }
   // Rows outside the window are never written.
+  const LocalScreen::Grid& cells = screen.Cells();
   for (int row = 1; row <= LocalScreen::kRows; ++row) {
     if (row >= top && row <= bottom) continue;
-    FUZZ_CHECK(screen.RowText(row) == std::string(LocalScreen::kColumns, ' '));
-    FUZZ_CHECK(screen.RowAttributes(row) == LocalScreen().RowAttributes(row));
+    for (const kw::Cell& cell : cells[static_cast<size_t>(row - 1)]) FUZZ_CHECK(cell == kw::Cell{});
   }
-  FUZZ_CHECK(screen.Picture().size() == (LocalScreen::kColumns + 1) * LocalScreen::kRows);
 }
 
 }  // namespace

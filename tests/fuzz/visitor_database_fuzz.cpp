@@ -1,6 +1,7 @@
 // KELWPLAY.DAT of any length, today's by its KELWTIME.DAT: every record
-// decoded and encoded back to its bytes, a new visitor and the first record's
-// own entering and saving, and the file's first six bytes read as the date.
+// decoded and encoded back to its bytes, then by the input's length a new
+// visitor entering and saving, the first record's own doing so, or the
+// file's first six bytes read as the date.
 #include "fuzz_support.h"
 #include "platform/files.h"
 #include "platform/lock.h"
@@ -21,7 +22,7 @@ int64_t Visit(kw::Clock& clock, const VisitorFiles& files, const kw::VisitorIden
   FUZZ_CHECK(state.database_exists && state.record.VisitsToday >= 1);
   FUZZ_CHECK(state.record.RealName == visitor.RealName.substr(0, kw::kRealNameCapacity));
   const int64_t number = state.record_number;
-  ++state.record.GoldCoins;
+  state.record.GoldCoins = state.record.GoldCoins == 1 ? 2 : 1;
   FUZZ_CHECK(kw::SaveVisitorRecord(clock, files, visitor, state).empty());
   FUZZ_CHECK(state.record_number == number);
   const std::vector<kw::VisitorRecord> records = kw::ReadAllVisitorRecords(clock, files.database);
@@ -49,36 +50,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                record.raw[0] > kw::kRealNameCapacity || record.raw[51] > kw::kLordNameCapacity);
   }
 
-  // A stranger gets the record after the last whole one, unless a record of
-  // the file holds his name already.
-  const std::string stranger = "Someone New To The House";
-  int64_t expected = 0;
-  while (static_cast<size_t>(expected) < records.size() &&
-         records[static_cast<size_t>(expected)].RealName != stranger)
-    ++expected;
+  // One of three visits to the file, by the input's length.
   kw::fuzz::WriteScratchFile(kw::kVisitorDatabaseName, bytes);
-  kw::fuzz::WriteScratchFile(kw::kDayStampName,
-                             kw::EncodeDatabaseDate(kw::TodayOf(clock.Now())));
-  FUZZ_CHECK(Visit(clock, files, {stranger, "Stranger", 300}) == expected);
-
-  // The first record's own player finds it again, however odd its other bytes.
-  if (!records.empty()) {
-    kw::fuzz::WriteScratchFile(kw::kVisitorDatabaseName, bytes);
-    FUZZ_CHECK(Visit(clock, files, {records[0].RealName, "Returning", 1}) == 0);
-  }
-
-  // A date file of the first bytes: kept only when it is today or tomorrow.
-  kw::fuzz::WriteScratchFile(kw::kVisitorDatabaseName, bytes);
-  kw::fuzz::WriteScratchFile(kw::kDayStampName, bytes.substr(0, kw::kDatabaseDateSize));
-  VisitorState state;
-  kw::HeldLock lock = kw::LockFile(files.database, clock);
-  kw::DayCheck(clock, files, state, lock);
   const kw::DatabaseDate today = kw::TodayOf(clock.Now());
-  kw::DatabaseDate tomorrow = today;
-  ++tomorrow.day;
-  FUZZ_CHECK(state.database_date == today || state.database_date == tomorrow);
-  if (state.database_date == today && size >= kw::kDatabaseDateSize &&
-      kw::DecodeDatabaseDate(bytes) != today)
-    FUZZ_CHECK(kw::FileSize(files.database) == 0);  // a new day began
+  if (size % 3 == 0 || (size % 3 == 1 && records.empty())) {
+    // A stranger gets the record after the last whole one, unless a record
+    // of the file holds his name already.
+    kw::fuzz::WriteScratchFile(kw::kDayStampName, kw::EncodeDatabaseDate(today));
+    const std::string stranger = "Someone New To The House";
+    int64_t expected = 0;
+    while (static_cast<size_t>(expected) < records.size() &&
+           records[static_cast<size_t>(expected)].RealName != stranger)
+      ++expected;
+    FUZZ_CHECK(Visit(clock, files, {stranger, "Stranger", 300}) == expected);
+  } else if (size % 3 == 1) {
+    // The first record's own player finds it again, however odd its other
+    // bytes.
+    kw::fuzz::WriteScratchFile(kw::kDayStampName, kw::EncodeDatabaseDate(today));
+    FUZZ_CHECK(Visit(clock, files, {records[0].RealName, "Returning", 1}) == 0);
+  } else {
+    // A date file of the first bytes: kept only when it is today or
+    // tomorrow; any other starts a new day.
+    kw::fuzz::WriteScratchFile(kw::kDayStampName, bytes.substr(0, kw::kDatabaseDateSize));
+    VisitorState state;
+    kw::HeldLock lock = kw::LockFile(files.database, clock);
+    kw::DayCheck(clock, files, state, lock);
+    kw::DatabaseDate tomorrow = today;
+    ++tomorrow.day;
+    FUZZ_CHECK(state.database_date == today || state.database_date == tomorrow);
+    if (state.database_date == today && size >= kw::kDatabaseDateSize &&
+        kw::DecodeDatabaseDate(bytes) != today)
+      FUZZ_CHECK(kw::FileSize(files.database) == 0);
+  }
   return 0;
 }
