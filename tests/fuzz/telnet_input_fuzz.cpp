@@ -46,10 +46,10 @@ class FuzzConnection final : public kw::Connection {
 
 std::string Decoded(kw::LineProtocol protocol, kw::CharacterSet set, std::string_view raw,
                     size_t read_size) {
+  // No read is empty: an empty read is the end of the input.
   std::deque<std::string> reads;
   for (size_t at = 0; at < raw.size(); at += read_size)
     reads.emplace_back(raw.substr(at, read_size));
-  // An empty read would be the end of the input; a byte-less input is none.
   FuzzConnection connection(protocol, std::move(reads));
   connection.SetCharacterSet(set);
   std::string decoded;
