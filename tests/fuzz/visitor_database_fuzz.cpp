@@ -1,10 +1,11 @@
 // KELWPLAY.DAT of any length, today's by its KELWTIME.DAT: every record
-// decoded and encoded back to its bytes, then by the input's length a new
-// visitor entering and saving, the first record's own doing so, or the
-// file's first six bytes read as the date.
+// decoded and encoded back to its bytes and listed in the usage report, then
+// by the input's length a new visitor entering and saving, the first
+// record's own doing so, or the file's first six bytes read as the date.
 #include "fuzz_support.h"
 #include "platform/files.h"
 #include "platform/lock.h"
+#include "sysop/usage_report.h"
 #include "visitors/data_files.h"
 #include "visitors/database.h"
 #include "visitors/visitor_record.h"
@@ -49,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                bytes.substr(number * kVisitorRecordSize, kVisitorRecordSize) ||
                record.raw[0] > kw::kRealNameCapacity || record.raw[51] > kw::kLordNameCapacity);
   }
+
+  // The usage report lists whatever the records hold.
+  FUZZ_CHECK(!kw::UsageReportText(records, clock.Now()).empty());
 
   // One of three visits to the file, by the input's length.
   kw::fuzz::WriteScratchFile(kw::kVisitorDatabaseName, bytes);
