@@ -30,7 +30,7 @@ void NoteTermination(int signal_number) {
 
 }  // namespace
 
-TerminationSignals::TerminationSignals() {
+TerminationSignals::TerminationSignals(Afterwards afterwards) : afterwards_(afterwards) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
     pipe_read_end = ends[0];
@@ -52,8 +52,16 @@ TerminationSignals::TerminationSignals() {
 }
 
 TerminationSignals::~TerminationSignals() {
-  ::sigaction(SIGHUP, &previous_hangup, nullptr);
-  ::sigaction(SIGTERM, &previous_terminate, nullptr);
+  if (afterwards_ == Afterwards::kIgnore) {
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGHUP, &ignore, nullptr);
+    ::sigaction(SIGTERM, &ignore, nullptr);
+  } else {
+    ::sigaction(SIGHUP, &previous_hangup, nullptr);
+    ::sigaction(SIGTERM, &previous_terminate, nullptr);
+  }
   ::sigaction(SIGPIPE, &previous_pipe, nullptr);
   ::sigaction(SIGXFSZ, &previous_file_size, nullptr);
   if (pipe_read_end >= 0) ::close(pipe_read_end);

@@ -18,10 +18,18 @@ namespace kw {
 
 class TerminationSignals {
  public:
-  TerminationSignals();   // installs the handlers
-  ~TerminationSignals();  // puts the previous handlers back
+  // What becomes of SIGHUP and SIGTERM when the run is over: the previous
+  // handlers back (tests in-process), or ignored while the process winds
+  // down, so a board's signal after the end steps cannot turn a finished
+  // run's exit code into a death by signal.
+  enum class Afterwards { kRestore, kIgnore };
+  explicit TerminationSignals(Afterwards afterwards = Afterwards::kRestore);  // installs the handlers
+  ~TerminationSignals();
   TerminationSignals(const TerminationSignals&) = delete;
   TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+ private:
+  Afterwards afterwards_;
 };
 
 // True once SIGHUP or SIGTERM arrived.

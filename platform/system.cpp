@@ -83,7 +83,7 @@ std::string ExecutablePath(const char* argv0) {
 }
 
 int RunSystemProgram(int argc, char** argv, const std::function<int(Services&)>& entry) {
-  TerminationSignals signals;
+  TerminationSignals signals(TerminationSignals::Afterwards::kIgnore);
   SaveStartupMode();
   SystemClock clock;
   // A test setting: KELWICK_TRACE names the file the lock layer records to.

@@ -146,5 +146,23 @@ TEST(TerminationSignals, TermAndHupAreNotedAndWakeAWait) {
   }
 }
 
+// The real program's handlers give way to "ignored" when its run is over, so
+// a board's SIGTERM or SIGHUP while the process winds down (after the end
+// steps saved everything) leaves its exit code alone.
+TEST(TerminationSignals, AfterTheRunTheBoardsSignalsAreIgnored) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    { TerminationSignals signals(TerminationSignals::Afterwards::kIgnore); }
+    raise(SIGTERM);
+    raise(SIGHUP);
+    _exit(7);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
 }  // namespace
 }  // namespace kw
