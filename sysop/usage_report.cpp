@@ -199,12 +199,18 @@ void WriteUsageReportFile(Console& console, Clock& clock, const std::string& pro
   const std::string report = JoinPath(program_dir, kUsageReportName);
   const std::string database = JoinPath(program_dir, kVisitorDatabaseName);
   {
+    // The report lock is taken first and held to the rename, so reports are
+    // put in place in the order their snapshots were read. The database lock
+    // is held only for the read: the report is made from that snapshot.
     HeldLock report_lock = LockFile(report, clock);
-    HeldLock database_lock = LockFile(database, clock, {&report_lock});
-    std::optional<std::string> bytes = ReadWholeFile(database);
+    std::optional<std::string> bytes;
+    {
+      HeldLock database_lock = LockFile(database, clock, {&report_lock});
+      bytes = ReadWholeFile(database);
+      UnlockFile(database_lock);
+    }
     std::vector<VisitorRecord> records = bytes ? DecodeVisitorRecords(*bytes) : std::vector<VisitorRecord>{};
     WriteFileAtomic(report_lock, report, UsageReportText(records, clock.Now()));
-    UnlockFile(database_lock);
     UnlockFile(report_lock);
   }
   console.Pause(2500);
