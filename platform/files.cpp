@@ -267,7 +267,7 @@ namespace {
 // `lock`, when given, is checked just before the file is put in place and
 // records the new content in its trace.
 bool WriteThroughTemporary(const HeldLock* lock, const std::string& path, std::string_view bytes,
-                           WhenThere when_there) {
+                           WhenThere when_there, Durability durability) {
   std::string target;
   auto replaced = [&] {
     if (lock && lock->trace()) lock->trace()->Replace(target, bytes);
@@ -303,7 +303,8 @@ bool WriteThroughTemporary(const HeldLock* lock, const std::string& path, std::s
   try {
     WriteAll(file.get(), bytes, "write", target);
     if (had_old && ::fchmod(file.get(), mode) != 0) ThrowIoError("set the mode of", target, errno);
-    if (::fsync(file.get()) != 0) ThrowIoError("flush", target, errno);
+    if (durability == Durability::kSynced && ::fsync(file.get()) != 0)
+      ThrowIoError("flush", target, errno);
     if (::close(file.release()) != 0) ThrowIoError("close", target, errno);
     if (lock) lock->RequireStillOurs(target);
     if (when_there == WhenThere::kReplace) {
@@ -331,13 +332,14 @@ bool WriteThroughTemporary(const HeldLock* lock, const std::string& path, std::s
 
 }  // namespace
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, WhenThere when_there) {
-  return WriteThroughTemporary(nullptr, path, bytes, when_there);
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, WhenThere when_there,
+                     Durability durability) {
+  return WriteThroughTemporary(nullptr, path, bytes, when_there, durability);
 }
 
 bool WriteFileAtomic(const HeldLock& lock, const std::string& path, std::string_view bytes,
-                     WhenThere when_there) {
-  return WriteThroughTemporary(&lock, path, bytes, when_there);
+                     WhenThere when_there, Durability durability) {
+  return WriteThroughTemporary(&lock, path, bytes, when_there, durability);
 }
 
 void AppendToFile(const HeldLock& lock, const std::string& path, std::string_view bytes) {

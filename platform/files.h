@@ -101,12 +101,26 @@ std::optional<std::vector<std::string>> ReadLeadingLines(const std::string& path
 // What a whole-file write does with a file of that name already there.
 enum class WhenThere { kReplace, kKeep };
 
+// Whether a whole-file write waits for the disk before the rename.
+//   kSynced   the new content is on the disk before it replaces the old: a
+//             data file, whose loss in a system crash would lose records.
+//   kDerived  no fsync: for a file rebuilt from the data files every time
+//             (the usage report). The temporary file and the rename still
+//             mean that a reader, or a process killed meanwhile, finds the
+//             old file or the new one whole; only a system crash before the
+//             kernel writes it back can leave it old or empty, and the next
+//             rebuild mends that. It saves the flush, which under a busy disk
+//             takes tens of milliseconds, from the writer's lock hold.
+enum class Durability { kSynced, kDerived };
+
 // Writes the whole file through a temporary file in the same directory,
-// flushed and renamed over the target. The old file's mode is kept; a new file
-// gets 0666 less the umask. With kKeep a file already there (or appearing
-// meanwhile) is left as it is and false comes back. Throws FatalIoError.
+// flushed (see Durability) and renamed over the target. The old file's mode
+// is kept; a new file gets 0666 less the umask. With kKeep a file already
+// there (or appearing meanwhile) is left as it is and false comes back.
+// Throws FatalIoError.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes,
-                     WhenThere when_there = WhenThere::kReplace);
+                     WhenThere when_there = WhenThere::kReplace,
+                     Durability durability = Durability::kSynced);
 
 // The writes to a file shared under its lock. Each checks, just before the
 // file changes, that `lock` is still ours; a lock taken over meanwhile ends
@@ -114,7 +128,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes,
 
 // WriteFileAtomic under the file's lock, checked just before the rename.
 bool WriteFileAtomic(const HeldLock& lock, const std::string& path, std::string_view bytes,
-                     WhenThere when_there = WhenThere::kReplace);
+                     WhenThere when_there = WhenThere::kReplace,
+                     Durability durability = Durability::kSynced);
 
 // Appends bytes in one write (O_APPEND). Throws FatalIoError.
 void AppendToFile(const HeldLock& lock, const std::string& path, std::string_view bytes);

@@ -210,7 +210,10 @@ void WriteUsageReportFile(Console& console, Clock& clock, const std::string& pro
       UnlockFile(database_lock);
     }
     std::vector<VisitorRecord> records = bytes ? DecodeVisitorRecords(*bytes) : std::vector<VisitorRecord>{};
-    WriteFileAtomic(report_lock, report, UsageReportText(records, clock.Now()));
+    // A report is rebuilt from the database at every visit's end and by
+    // REPORT, so it is written as a derived file (no flush under the lock).
+    WriteFileAtomic(report_lock, report, UsageReportText(records, clock.Now()), WhenThere::kReplace,
+                    Durability::kDerived);
     UnlockFile(report_lock);
   }
   console.Pause(2500);

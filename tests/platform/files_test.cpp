@@ -82,6 +82,12 @@ TEST_F(FilesTest, WriteFileAtomicKeepsTheModeAndTheCase) {
   struct stat info{};
   ASSERT_EQ(stat((dir_ + "kelwick4.dat").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+  // A derived file (written without the flush) is replaced the same way.
+  WriteFileAtomic(dir_ + "KELWICK4.DAT", "derived", WhenThere::kReplace, Durability::kDerived);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"kelwick4.dat"}));
+  EXPECT_EQ(ReadWholeFile(dir_ + "kelwick4.dat"), "derived");
+  ASSERT_EQ(stat((dir_ + "kelwick4.dat").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
 
   mode_t mask = umask(022);
   WriteFileAtomic(dir_ + "FRESH.TXT", "x");
