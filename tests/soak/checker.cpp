@@ -327,9 +327,12 @@ class Checker {
     if (at != holder_.end() && event.ns - at->second.since < kStaleLockMs * kNsPerMs - kStaleMarginNs)
       at = holder_.end();
     if (at == holder_.end()) {
-      // A leftover nobody traced holding, or the lock of a node stopped
-      // between making it and tracing its take.
+      // A leftover nobody traced holding, or the lock of a node stopped or
+      // killed between making it and tracing its take. Either way it stood
+      // the stale limit unreleased, so whoever waited for it waited on a
+      // holder that was not running.
       untraced_takeover_[event.path] = event.ns;
+      WaitedOnStalledLock(event.pid, event.path, event.ns);
       return;
     }
     CheckTakenOver(event.pid, at->second.pid, event.path, event.ns);
@@ -339,13 +342,18 @@ class Checker {
   void CheckTakenOver(pid_t taker, pid_t holder, const std::string& lock, int64_t ns) {
     if (!StoppedAt(holder, ns) && !DeadAt(holder, ns))
       Fail("locks", Who(taker) + " took over " + Short(lock) + " from " + Who(holder) + ", which was running");
-    // The taker's own holds meanwhile waited on a dead or stopped node, and
-    // so did those of every node that was waiting for this lock.
+    WaitedOnStalledLock(taker, lock, ns);
+    auto last = last_event_ns_.find(taker);
+    TakenOver(holder, lock, ns, last == last_event_ns_.end() ? 0 : last->second);
+  }
+
+  // A take-over at `ns`: the taker's own holds meanwhile waited on a dead or
+  // stopped node, and so did those of every node that was waiting for this
+  // lock (see Take).
+  void WaitedOnStalledLock(pid_t taker, const std::string& lock, int64_t ns) {
     for (auto& [held, hold] : holder_)
       if (hold.pid == taker) hold.waited_out = true;
     stalled_until_[lock] = ns;
-    auto last = last_event_ns_.find(taker);
-    TakenOver(holder, lock, ns, last == last_event_ns_.end() ? 0 : last->second);
   }
 
   // `waiting_since`: the taker's last event before, after which its wait

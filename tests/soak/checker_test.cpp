@@ -295,6 +295,53 @@ TEST(SoakChecker, TakeOverOfAnUntracedLockTracedAfterATake) {
   EXPECT_EQ(report.failure_count, 0u) << Failures(report);
 }
 
+double FigureOf(const SoakReport& report, const std::string& key) {
+  for (const Figure& figure : report.figures)
+    if (figure.key == key) return figure.value;
+  ADD_FAILURE() << "no figure " << key;
+  return -1;
+}
+
+// 200 holds the database's lock while it waits 3 s for the date file's lock;
+// 100 waits for that lock too, under PLAYER.DAX. Only a wait on a holder that
+// was not running leaves their holds out of the hold times.
+TEST(SoakChecker, HoldsThatWaitedOnADeadHoldersLockAreNotTimed) {
+  const std::string date_file = kModule + "KELWTIME.DAT";
+  struct Case {
+    const char* name;
+    bool killed;        // 300 killed holding the lock, else running and releasing it
+    bool traced_take;   // 300's take in the trace (killed before tracing it, else)
+    bool timed;         // the 3 s holds are timed
+  };
+  const Case cases[] = {
+      {"killed holder, traced take", true, true, false},
+      {"killed holder, take never traced", true, false, false},
+      {"running holder that held it 3 s", false, true, true},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    Visit& holder = f.AddQuietVisit(300);
+    if (c.killed) holder.wait_status = SIGKILL;
+    f.CleanRun();
+    if (c.traced_take) f.Take(300, date_file);
+    if (c.killed) f.run.faults.push_back({FaultKind::kKill, 300, f.now, 0});
+    f.Take(200, kDatabase);
+    f.Take(100, kPlayers);
+    f.now += 3050 * kMs;
+    if (c.killed)
+      f.Line(200, "takeover " + LockOf(date_file));
+    else
+      f.Release(300, date_file);
+    f.Locked(200, date_file, [] {});
+    f.Release(200, kDatabase);
+    f.Locked(100, date_file, [] {});
+    f.Release(100, kPlayers);
+    SoakReport report = f.Check();
+    EXPECT_EQ(report.failure_count, 0u) << c.name << "\n" << Failures(report);
+    EXPECT_EQ(FigureOf(report, "soak.hold_max_ms") > 3000, c.timed) << c.name;
+  }
+}
+
 // A node on a full disk can trace nothing, its take-over of a dead holder's
 // lock included: the next take then finds the dead holder still in place.
 TEST(SoakChecker, UntracedTakeOverOnlyWhileAFullDiskNodeRuns) {
