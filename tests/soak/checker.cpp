@@ -274,13 +274,15 @@ class Checker {
       if (VisitFacts* facts = FactsOf(event.pid)) facts->displaced = true;
       return;
     }
-    auto [at, fresh] = holder_.try_emplace(event.path, Hold{event.pid, event.ns});
+    // The lock may have been made any time after the taker's last event.
+    const Hold taken{event.pid, event.ns, last == last_event_ns_.end() ? 0 : last->second};
+    auto [at, fresh] = holder_.try_emplace(event.path, taken);
     if (!fresh && FullDiskRunningAt(event.ns) &&
         (StoppedAt(at->second.pid, event.ns) || DeadAt(at->second.pid, event.ns))) {
       // A node on a full disk traces nothing (its trace file cannot grow
       // either): the take-over it made in between is not in the file.
       TakenOver(at->second.pid, event.path, event.ns);
-      at->second = Hold{event.pid, event.ns};
+      at->second = taken;
       return;
     }
     if (!fresh) {
@@ -289,7 +291,7 @@ class Checker {
       // may come first in the file: judged once the take-over's line had
       // time to follow.
       early_take_.push_back(EarlyTake{event.path, event.pid, at->second.pid, event.ns});
-      at->second = Hold{event.pid, event.ns};
+      at->second = taken;
     }
     // A lock a holder kept while stopped, or while waiting on a stopped or
     // dead node: a taker already waiting then (its last event came before
@@ -384,7 +386,11 @@ class Checker {
     auto at = holder_.find(event.path);
     if (at != holder_.end() && at->second.pid == event.pid) {
       // Holds that waited on a stopped or dead node are not the lock's own.
-      const bool stalled = at->second.waited_out || StoppedDuring(event.pid, at->second.since, event.ns);
+      // A holder stopped between making its lock and tracing the take held
+      // it while stopped too, so the nodes that waited for it waited on a
+      // stopped node.
+      const bool stalled =
+          at->second.waited_out || StoppedDuring(event.pid, at->second.made_after, event.ns);
       if (stalled) stalled_until_[event.path] = event.ns;
       if (!stalled) {
         double ms = static_cast<double>(event.ns - at->second.since) / kNsPerMs;
@@ -660,6 +666,7 @@ class Checker {
   struct Hold {
     pid_t pid;
     int64_t since;
+    int64_t made_after;  // the holder's last event before its take
     bool waited_out = false;
   };
 

@@ -302,36 +302,42 @@ double FigureOf(const SoakReport& report, const std::string& key) {
   return -1;
 }
 
-// 200 holds the database's lock while it waits 3 s for the date file's lock;
-// 100 waits for that lock too, under PLAYER.DAX. Only a wait on a holder that
-// was not running leaves their holds out of the hold times.
-TEST(SoakChecker, HoldsThatWaitedOnADeadHoldersLockAreNotTimed) {
+// 200 holds the database's lock while it waits 3 s for the date file's lock,
+// held by 300; 100 waits for that lock too, under PLAYER.DAX. Only a wait on
+// a holder that was not running leaves their holds out of the hold times.
+TEST(SoakChecker, HoldsThatWaitedOnADeadOrStoppedHoldersLockAreNotTimed) {
   const std::string date_file = kModule + "KELWTIME.DAT";
+  enum Holder { kKilledTraced, kKilledUntraced, kStoppedBeforeTracing, kRunning };
   struct Case {
     const char* name;
-    bool killed;        // 300 killed holding the lock, else running and releasing it
-    bool traced_take;   // 300's take in the trace (killed before tracing it, else)
-    bool timed;         // the 3 s holds are timed
+    Holder holder;
+    bool timed;  // the 3 s holds are timed
   };
   const Case cases[] = {
-      {"killed holder, traced take", true, true, false},
-      {"killed holder, take never traced", true, false, false},
-      {"running holder that held it 3 s", false, true, true},
+      {"killed holder, traced take", kKilledTraced, false},
+      {"killed holder, take never traced", kKilledUntraced, false},
+      {"holder stopped between making the lock and tracing its take", kStoppedBeforeTracing, false},
+      {"running holder that held it 3 s", kRunning, true},
   };
   for (const Case& c : cases) {
     Fixture f;
     Visit& holder = f.AddQuietVisit(300);
-    if (c.killed) holder.wait_status = SIGKILL;
+    const bool killed = c.holder == kKilledTraced || c.holder == kKilledUntraced;
+    if (killed) holder.wait_status = SIGKILL;
     f.CleanRun();
-    if (c.traced_take) f.Take(300, date_file);
-    if (c.killed) f.run.faults.push_back({FaultKind::kKill, 300, f.now, 0});
+    if (c.holder == kKilledTraced || c.holder == kRunning) f.Take(300, date_file);
+    if (killed) f.run.faults.push_back({FaultKind::kKill, 300, f.now, 0});
+    if (c.holder == kStoppedBeforeTracing)
+      f.run.faults.push_back({FaultKind::kStop, 300, f.now, f.now + 3050 * kMs});
     f.Take(200, kDatabase);
     f.Take(100, kPlayers);
     f.now += 3050 * kMs;
-    if (c.killed)
+    if (killed) {
       f.Line(200, "takeover " + LockOf(date_file));
-    else
+    } else {
+      if (c.holder == kStoppedBeforeTracing) f.Take(300, date_file);
       f.Release(300, date_file);
+    }
     f.Locked(200, date_file, [] {});
     f.Release(200, kDatabase);
     f.Locked(100, date_file, [] {});
