@@ -271,6 +271,11 @@ class Checker {
         untraced->second > last->second && StoppedSinceLastEvent(event)) {
       untraced_takeover_.erase(untraced);
       displaced_.insert({event.pid, event.path});
+      // Or the node was stopped before it made the lock, and made it only
+      // once resumed, after the take-over: then it releases the lock, which
+      // the lock layer traces only for a lock file that is still its own.
+      // Its writes under the lock are judged at that release.
+      late_take_writes_[{event.pid, event.path}];
       if (VisitFacts* facts = FactsOf(event.pid)) facts->displaced = true;
       return;
     }
@@ -406,6 +411,8 @@ class Checker {
     }
     if (at != holder_.end())
       Fail("locks", Who(event.pid) + " deleted " + Short(event.path) + ", held by " + Who(at->second.pid));
+    else if (late_take_writes_.erase({event.pid, event.path}))
+      displaced_.erase({event.pid, event.path});  // a real take after all
     else if (displaced_.count({event.pid, event.path}))
       Fail("locks", Who(event.pid) + " released " + Short(event.path) + " after it was taken over");
     else
@@ -419,8 +426,12 @@ class Checker {
     bool stopped_after_check = false;
     if (holder == holder_.end() || holder->second.pid != event.pid) {
       std::string what = event.kind == TraceKind::kDelete ? "deleted " : "wrote ";
+      auto late = late_take_writes_.find({event.pid, lock});
       if (!displaced_.count({event.pid, lock})) {
         Fail("locks", Who(event.pid) + " " + what + Short(event.path) + " without holding " + Short(lock));
+      } else if (late != late_take_writes_.end()) {
+        late->second.push_back(Who(event.pid) + " " + what + Short(event.path) +
+                               " after its lock was taken over");
       } else if (StoppedSinceLastEvent(event)) {
         // Stopped after its last look at the lock: either the write was
         // made before the stop and only its line comes late, or the stop
@@ -578,6 +589,9 @@ class Checker {
       else
         Fail("locks", Short(lock) + " still held by " + Who(hold.pid) + " when the trace ends");
     }
+    // A late take never released held nothing: what it wrote was lost.
+    for (const auto& [key, writes] : late_take_writes_)
+      for (const std::string& write : writes) Fail("lost update", write);
     for (const auto& [pid, lock] : displaced_)
       if (KilledAt(pid)) ++killed_in_hold;
     kills_in_hold_ = killed_in_hold;
@@ -678,6 +692,9 @@ class Checker {
   std::vector<VisitFacts> visits_;
   std::map<std::string, Hold> holder_;
   std::set<std::pair<pid_t, std::string>> displaced_;
+  // Takes traced after a take-over of their lock, until their release shows
+  // them real: the writes made under each meanwhile.
+  std::map<std::pair<pid_t, std::string>, std::vector<std::string>> late_take_writes_;
   struct EarlyTake {
     std::string lock;
     pid_t taker, holder;

@@ -411,6 +411,30 @@ TEST(SoakChecker, TakeTracedAfterItsLockWasTakenOver) {
   EXPECT_EQ(report.failure_count, 0u) << Failures(report);
 }
 
+// The same lines, but the stopped node made the lock only once resumed,
+// after the take-over, and releases it: a real take. Its writes under the
+// lock count as its own; without the release they would be lost updates.
+TEST(SoakChecker, TakeMadeAfterTheTakeOverOfALeftover) {
+  for (bool released : {true, false}) {
+    Fixture f;
+    f.CleanRun();
+    f.Take(100, kNews);
+    f.run.faults.push_back({FaultKind::kStop, 100, f.now, f.now + 5000 * kMs});
+    f.now += 3100 * kMs;
+    f.Line(200, "takeover " + LockOf(kPlayers));
+    f.Locked(200, kPlayers, [] {});
+    f.now += 2000 * kMs;
+    f.Take(100, kPlayers);
+    f.Write(100, kPlayers, 0, PlayerRecord(0x11, 900));
+    if (released) f.Release(100, kPlayers);
+    f.Release(100, kNews);
+    SoakReport report = f.Check();
+    EXPECT_EQ(Reports(report, "lost update", "wrote PLAYER.DAT after its lock was taken over"), !released)
+        << Failures(report);
+    EXPECT_EQ(report.failure_count, released ? 0u : 1u) << Failures(report);
+  }
+}
+
 TEST(SoakChecker, VisitCountsOfEntriesAndSaves) {
   // The second visit of Ann counts from a stale read: 1 again, not 2.
   Fixture f;
