@@ -79,14 +79,16 @@ std::optional<PresentLock> FindOtherSpelling(const std::vector<std::string>& spe
   return std::nullopt;
 }
 
-// Removes the lock at `path` only when it is still the file `expected`. A
-// look comes first, so a lock that has changed hands is not even touched.
-// Then the file is moved aside atomically, so what gets checked is exactly
-// what gets deleted; a different lock (a new holder's, come in between) is
-// put back under its name.
-bool RemoveIfStillSame(const std::string& path, const LockIdentity& expected) {
-  std::optional<PresentLock> present = LockAt(path);
-  if (!present || !(present->identity == expected)) return false;
+int64_t RealtimeMsNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+// Moves the lock at `path` aside and deletes it when it is the file
+// `expected`; a different lock (come in between) is put back under its name.
+// Moving first makes what gets checked exactly what gets deleted.
+bool MoveAsideIfSame(const std::string& path, const LockIdentity& expected) {
   std::string aside = path + "." + std::to_string(::getpid()) + ".old";
   if (::rename(path.c_str(), aside.c_str()) != 0) return false;  // already gone
   struct stat info{};
@@ -96,10 +98,44 @@ bool RemoveIfStillSame(const std::string& path, const LockIdentity& expected) {
   return same;
 }
 
-int64_t RealtimeMs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+// A claim older than this was left by a node killed or stopped in the middle
+// of a take-over, which takes microseconds.
+constexpr int64_t kStaleClaimMs = 1000;
+
+int64_t ChangedMs(const struct stat& info) {
+  return int64_t{info.st_ctim.tv_sec} * 1000 + info.st_ctim.tv_nsec / 1000000;
+}
+
+enum class Removal { kRemoved, kNotThere, kClaimed };
+
+// Removes the lock at `path` only when it is still the file `expected`. Only
+// one node at a time takes a given lock over: it first makes the claim, a
+// second name for the very lock file it checked (link is exclusive and names
+// that file, whatever comes to `path` after). Without the claim, the slower
+// of two nodes taking over the same stale lock could move aside the lock the
+// faster one had just made, and a third node would make its own in that
+// moment: two holders. Where the file system has no hard links, the move
+// aside alone has to do.
+Removal RemoveIfStillSame(const std::string& path, const LockIdentity& expected) {
+  std::optional<PresentLock> present = LockAt(path);
+  if (!present || !(present->identity == expected)) return Removal::kNotThere;
+  std::string claim = DirectoryOf(path) + "." + FileNameOf(path) + ".take";
+  if (::link(path.c_str(), claim.c_str()) != 0) {
+    if (errno == ENOENT) return Removal::kNotThere;
+    if (errno != EEXIST)
+      return MoveAsideIfSame(path, expected) ? Removal::kRemoved : Removal::kNotThere;
+    // Another node is taking it over; a claim its maker left is cleared, and
+    // either way this node looks again in a moment.
+    struct stat info{};
+    if (::lstat(claim.c_str(), &info) == 0 && RealtimeMsNow() - ChangedMs(info) >= kStaleClaimMs)
+      ::unlink(claim.c_str());
+    return Removal::kClaimed;
+  }
+  struct stat info{};
+  bool removed = ::lstat(claim.c_str(), &info) == 0 && IdentityOf(info) == expected &&
+                 MoveAsideIfSame(path, expected);
+  ::unlink(claim.c_str());
+  return removed ? Removal::kRemoved : Removal::kNotThere;
 }
 
 }  // namespace
@@ -256,9 +292,14 @@ HeldLock LockFile(const std::string& file_name, Clock& clock,
       waiting_on = present->identity;
       waiting_since = clock.MonotonicMs();
     } else if (clock.MonotonicMs() - waiting_since >= kStaleLockMs) {
-      if (RemoveIfStillSame(present->path, *waiting_on) && trace) trace->Takeover(present->path);
-      waiting_on.reset();
-      continue;  // try to create at once
+      Removal removal = RemoveIfStillSame(present->path, *waiting_on);
+      if (removal == Removal::kRemoved && trace) trace->Takeover(present->path);
+      if (removal != Removal::kClaimed) {
+        waiting_on.reset();
+        continue;  // try to create at once
+      }
+      // Another node is taking it over: the stale count stands, so this one
+      // takes its turn if that one never finishes.
     }
     if (keep_alive.size() != 0 && clock.MonotonicMs() - renewed_at >= kLockRenewalMs) {
       for (HeldLock* held : keep_alive) held->Renew();
@@ -290,7 +331,7 @@ bool RemoveIfStale(const std::optional<PresentLock>& present, int64_t now_realti
   if (!present) return false;
   int64_t modified_ms = present->identity.modified_ns / 1000000;
   if (now_realtime_ms - modified_ms < kStaleLockMs) return false;
-  if (!RemoveIfStillSame(present->path, present->identity)) return false;
+  if (RemoveIfStillSame(present->path, present->identity) != Removal::kRemoved) return false;
   if (trace) trace->Takeover(present->path);
   return true;
 }
@@ -302,7 +343,7 @@ bool RemoveLockIfStale(const std::string& lock_path, int64_t now_realtime_ms, Lo
 }
 
 bool RemoveLockIfStale(const std::string& lock_path, LockTrace* trace) {
-  return RemoveLockIfStale(lock_path, RealtimeMs(), trace);
+  return RemoveLockIfStale(lock_path, RealtimeMsNow(), trace);
 }
 
 int RemoveStaleLocks(const std::string& directory, std::span<const char* const> lock_names,
@@ -333,7 +374,7 @@ int RemoveStaleLocks(const std::string& directory, std::span<const char* const> 
 
 int RemoveStaleLocks(const std::string& directory, std::span<const char* const> lock_names,
                      LockTrace* trace) {
-  return RemoveStaleLocks(directory, lock_names, RealtimeMs(), trace);
+  return RemoveStaleLocks(directory, lock_names, RealtimeMsNow(), trace);
 }
 
 }  // namespace kw

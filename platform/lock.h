@@ -6,7 +6,10 @@
 // two on the injected clock between tries. A lock that stays in place for 55
 // ticks (about 3.02 s on the monotonic clock) counts as stale and is taken
 // over, but only while it is still the very file seen at the start of the
-// wait, so a lock that changed hands meanwhile is never removed.
+// wait, so a lock that changed hands meanwhile is never removed. One node at
+// a time takes a given lock over: it claims the take-over first with a hard
+// link ".NAME.take" to the lock file it checked, so two nodes that find the
+// same stale lock at once cannot both act on it.
 //
 // A holder is never taken over while it lives: a node that waits for a
 // second lock renews the modification time of the locks it already holds

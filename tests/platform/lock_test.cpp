@@ -1,6 +1,7 @@
 #include "platform/lock.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/lock_trace.h"
@@ -140,6 +142,25 @@ TEST_F(LockTest, LockThatChangedHandsIsNotRemovedAsStale) {
   HeldLock held = LockFile(data(), clock);
   EXPECT_NE(fresh, 0u);
   EXPECT_GE(clock.MonotonicMs(), 2000 + kStaleLockMs);  // the new lock got its full time
+}
+
+TEST_F(LockTest, TakeOverWaitsForAnotherNodesClaimAndKeepsItsCount) {
+  Touch(lock());
+  // Another node is in the middle of taking the stale lock over: its claim
+  // names the lock file. It finishes a second after our count ran out.
+  const std::string claim = files.Path(".PLAYER.DAX.take");
+  ASSERT_EQ(::link(lock().c_str(), claim.c_str()), 0);
+  bool lock_there_at_claim = false;
+  clock.At(kStaleLockMs + 1000, [&] {
+    lock_there_at_claim = files.Exists("PLAYER.DAX");
+    ::unlink(claim.c_str());
+  });
+  HeldLock held = LockFile(data(), clock);
+  EXPECT_TRUE(lock_there_at_claim);  // not taken over under the claim
+  EXPECT_TRUE(held.held());
+  // Taken at once after the claim went, not a whole stale limit later.
+  EXPECT_LE(clock.MonotonicMs(), kStaleLockMs + 1000 + 2);
+  EXPECT_FALSE(files.Exists(".PLAYER.DAX.take"));
 }
 
 TEST_F(LockTest, ReleaseAndRenewalLeaveALockThatIsNoLongerOurs) {
@@ -395,6 +416,60 @@ TEST_F(LockTest, LockOfAKilledProcessIsTakenOverInAboutThreeSeconds) {
   EXPECT_GE(waited, kStaleLockMs);
   EXPECT_LT(waited, kStaleLockMs + 1000);
   EXPECT_TRUE(held.held());
+}
+
+// Real processes, because the fault is a race between them: many nodes that
+// find the same stale lock at once must leave exactly one holder. The slower
+// of two nodes taking it over must not move aside the lock the faster one has
+// just made, or a third node makes its own in that moment and two hold it.
+TEST_F(LockTest, NodesTakingOverOneStaleLockAtOnceLeaveOneHolder) {
+  constexpr int kNodes = 16, kRounds = 250;
+  const std::string marker = files.Path("HOLDER");
+  int go[2], done[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  std::vector<pid_t> nodes;
+  for (int node = 0; node < kNodes; ++node) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      SystemClock real;
+      for (int round = 0; round < kRounds; ++round) {
+        char byte = 0;
+        if (::read(go[0], &byte, 1) != 1) ::_exit(1);
+        RemoveLockIfStale(lock());
+        HeldLock held = LockFile(data(), real);
+        // A second holder finds the first one's marker.
+        int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0) ::_exit(2);
+        ::close(fd);
+        ::usleep(300);
+        ::unlink(marker.c_str());
+        if (!UnlockFile(held)) ::_exit(3);  // someone deleted our lock
+        if (::write(done[1], &byte, 1) != 1) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    nodes.push_back(pid);
+  }
+  bool all_rounds = true;
+  for (int round = 0; round < kRounds && all_rounds; ++round) {
+    // A stale lock for everyone to find at once.
+    Touch(lock());
+    const timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, lock().c_str(), old, 0), 0);
+    const std::string all(kNodes, 'g');
+    ASSERT_EQ(::write(go[1], all.data(), all.size()), kNodes);
+    char byte = 0;
+    int finished = 0;
+    pollfd ready{done[0], POLLIN, 0};
+    while (finished < kNodes && ::poll(&ready, 1, 5000) == 1 && ::read(done[0], &byte, 1) == 1)
+      ++finished;
+    all_rounds = finished == kNodes;
+  }
+  for (int fd : {go[0], go[1], done[0], done[1]}) ::close(fd);
+  if (!all_rounds)
+    for (pid_t pid : nodes) ::kill(pid, SIGKILL);  // a node failed: the others wait for a round
+  for (pid_t pid : nodes) EXPECT_EQ(WaitFor(pid), 0) << "2: two holders, 3: a lock deleted under its holder";
 }
 
 }  // namespace
