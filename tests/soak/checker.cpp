@@ -377,12 +377,13 @@ class Checker {
     if (VisitFacts* facts = FactsOf(holder)) facts->displaced = true;
   }
 
-  bool FullDiskRunningAt(int64_t ns) const {
+  bool FullDiskRunningAt(int64_t ns) const { return FullDiskRanDuring(ns, ns); }
+  bool FullDiskRanDuring(int64_t from, int64_t to) const {
     for (const auto& [actor, faults] : faults_of_)
       for (const Fault& fault : faults)
         if (fault.kind == FaultKind::kFileSize) {
           const Visit* visit = VisitOf(actor);
-          if (visit && visit->start_ns <= ns && ns <= visit->end_ns) return true;
+          if (visit && visit->start_ns <= to && from <= visit->end_ns) return true;
         }
     return false;
   }
@@ -462,6 +463,7 @@ class Checker {
     if (event.kind == TraceKind::kDelete) {
       ++deletes_;
       after_delete_ = true;
+      deleted_at_ns_ = event.ns;
       return;
     }
     if (event.kind == TraceKind::kReplace && event.bytes.empty()) {  // a new day
@@ -485,8 +487,16 @@ class Checker {
       after_delete_ = false;
       return;
     }
-    if (after_delete_)
+    if (after_delete_ && !before && event.kind == TraceKind::kWrite &&
+        FullDiskRanDuring(deleted_at_ns_, event.ns)) {
+      // Found empty: a node on a full disk began a new day. An empty file
+      // needs no room, so its making went through where its trace line
+      // could not.
+      counted_.clear();
+      files_[run_.files.database] = std::string();
+    } else if (after_delete_) {
       Fail("database", Who(event.pid) + " wrote into a deleted database instead of restoring it");
+    }
     after_delete_ = false;
     std::optional<std::string> after = before;
     ApplyToFile(after, event);
@@ -710,6 +720,7 @@ class Checker {
   std::map<std::string, size_t> long_holds_;  // by lock
   std::map<std::string, int> counted_;  // visits counted since the database started
   bool after_delete_ = false;
+  int64_t deleted_at_ns_ = 0;
   std::vector<double> hold_ms_;
   std::vector<int64_t> recovery_ns_;
   size_t takes_ = 0, takeovers_ = 0, lost_ = 0, entries_ = 0, saves_ = 0,

@@ -477,6 +477,27 @@ TEST(SoakChecker, ADeletedDatabaseComesBackAsItsBackup) {
   g.run.files.final[kDatabase] = std::string(kVisitorRecordSize, '\0') + Visitor("Bob", 1);
   report = g.Check();
   EXPECT_TRUE(Reports(report, "database", "wrote into a deleted database")) << Failures(report);
+
+  // Found empty while a node on a full disk ran: that node began a new day
+  // (an empty file needs no room) and could trace nothing. Clean, and only
+  // then.
+  for (bool full_disk : {true, false}) {
+    Fixture h;
+    h.CleanRun();
+    delete_database(h);
+    if (full_disk) {
+      h.AddQuietVisit(300).wait_status = 2 << 8;
+      h.run.visits.back().errors = "File too large";
+      h.run.faults.push_back({FaultKind::kFileSize, 300, 0, 0});
+    }
+    h.Locked(200, kDatabase, [&] { h.Write(200, kDatabase, 0, Visitor("Bob", 1)); });
+    h.run.files.final[kDatabase] = Visitor("Bob", 1);
+    report = h.Check();
+    if (full_disk)
+      EXPECT_EQ(report.failure_count, 0u) << Failures(report);
+    else
+      EXPECT_TRUE(Reports(report, "database", "wrote into a deleted database")) << Failures(report);
+  }
 }
 
 TEST(SoakChecker, NewsEntriesMustBeWhole) {
