@@ -445,10 +445,16 @@ class Checker {
       }
     }
     if (event.path == run_.files.database && !stopped_after_check) DatabaseEvent(event);
+    if (event.path == run_.files.database && stopped_after_check) ResolveBackups(event);
     if (event.path == run_.files.backup && event.kind == TraceKind::kReplace && !stopped_after_check &&
         !displaced_.count({event.pid, LockOf(run_.files.database)})) {
-      if (event.bytes != files_[run_.files.database].value_or(""))
-        Fail("database", Who(event.pid) + " wrote a backup that is not the database as it stands");
+      const std::optional<std::string>& database = files_[run_.files.database];
+      if (event.bytes != database.value_or("")) {
+        if (AnyNodeStoppedAt(event.ns))
+          unexplained_backups_.push_back({event.pid, event.ns, database, event.bytes});
+        else
+          Fail("database", Who(event.pid) + " wrote a backup that is not the database as it stands");
+      }
     }
     if (event.path == run_.files.news && event.kind == TraceKind::kAppend) {
       ++news_entries_;
@@ -456,6 +462,26 @@ class Checker {
         Fail("news", Who(event.pid) + " appended a piece that is no whole entry");
     }
     ApplyToFile(files_[event.path], event);
+  }
+
+  // A write by a holder stopped after its last lock check may have been made
+  // before the stop, its line coming only after the resume: then the backups
+  // that others wrote meanwhile hold it. Such a backup waits for that write,
+  // and is a fault only if none comes that explains it.
+  void ResolveBackups(const TraceEvent& write) {
+    auto last = last_event_ns_.find(write.pid);
+    const int64_t since = last == last_event_ns_.end() ? 0 : last->second;
+    std::erase_if(unexplained_backups_, [&](UnexplainedBackup& backup) {
+      if (backup.ns < since) return false;
+      ApplyToFile(backup.database, write);
+      return backup.database.value_or("") == backup.bytes;
+    });
+  }
+
+  bool AnyNodeStoppedAt(int64_t ns) const {
+    for (const auto& [actor, faults] : faults_of_)
+      if (StoppedAt(actor, ns)) return true;
+    return false;
   }
 
   void DatabaseEvent(const TraceEvent& event) {
@@ -592,6 +618,8 @@ class Checker {
 
   void CheckRecovery() {
     ExpireEarlyTakes(-1);
+    for (const UnexplainedBackup& backup : unexplained_backups_)
+      Fail("database", Who(backup.pid) + " wrote a backup that is not the database as it stands");
     size_t killed_in_hold = 0;
     for (const auto& [lock, hold] : holder_) {
       if (KilledAt(hold.pid))
@@ -721,6 +749,13 @@ class Checker {
   std::map<std::string, int> counted_;  // visits counted since the database started
   bool after_delete_ = false;
   int64_t deleted_at_ns_ = 0;
+  struct UnexplainedBackup {
+    pid_t pid;
+    int64_t ns;
+    std::optional<std::string> database;  // as the trace had it then
+    std::string bytes;
+  };
+  std::vector<UnexplainedBackup> unexplained_backups_;
   std::vector<double> hold_ms_;
   std::vector<int64_t> recovery_ns_;
   size_t takes_ = 0, takeovers_ = 0, lost_ = 0, entries_ = 0, saves_ = 0,

@@ -393,6 +393,36 @@ TEST(SoakChecker, WriteAfterATakeOverIsALostUpdate) {
   }
 }
 
+// The same, with the write made before the stop: the backup the taker
+// writes meanwhile already holds it. That backup is judged once the late
+// line shows the write, and fails only if the write does not explain it.
+TEST(SoakChecker, BackupWrittenWhileAWriteLineWasLate) {
+  VisitorRecord renamed;
+  renamed.RealName = "Ann";
+  renamed.LordName = "Renamed";
+  renamed.VisitsToday = 1;
+  const std::string written = EncodeVisitorRecord(renamed);
+  for (bool explained : {true, false}) {
+    Fixture f;
+    f.CleanRun();
+    f.Take(100, kDatabase);
+    f.run.faults.push_back({FaultKind::kStop, 100, f.now, f.now + 5000 * kMs});
+    f.now += 3100 * kMs;
+    f.Line(200, "takeover " + LockOf(kDatabase));
+    const std::string backup = (explained ? written : Visitor("Ann", 7)) + Visitor("Bob", 1);
+    f.Locked(200, kDatabase, [&] { f.Locked(200, kBackup, [&] { f.Replace(200, kBackup, backup); }); });
+    f.now += 2000 * kMs;
+    f.Write(100, kDatabase, 0, written);  // the stopped holder's line, resumed
+    f.Line(100, "lost " + LockOf(kDatabase) + " " + kBackup);
+    f.run.files.final[kDatabase] = written + Visitor("Bob", 1);
+    f.run.files.final[kBackup] = backup;
+    SoakReport report = f.Check();
+    EXPECT_EQ(report.failure_count, explained ? 0u : 1u) << Failures(report);
+    EXPECT_EQ(Reports(report, "database", "wrote a backup that is not the database"), !explained)
+        << Failures(report);
+  }
+}
+
 // A node stopped between making a lock and tracing its take: the lock is
 // taken over as a leftover, and the late take holds nothing.
 TEST(SoakChecker, TakeTracedAfterItsLockWasTakenOver) {
