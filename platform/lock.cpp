@@ -312,16 +312,16 @@ HeldLock LockFile(const std::string& file_name, Clock& clock,
 bool UnlockFile(HeldLock& lock) {
   if (!lock.held_) return false;
   lock.held_ = false;
-  // Checked, then deleted: a take-over needs our lock to have stood for the
-  // whole stale limit, so it cannot fall between the two calls but by a
-  // hair's breadth, and the plain check keeps the release as cheap as the
-  // lock it ends.
+  // A lock that is no longer ours is left alone without a trace. Ours is
+  // moved aside and checked again before it is deleted: a node stopped after
+  // the first look for longer than the stale limit would otherwise delete,
+  // once resumed, the lock its taker (or a later node) holds by then.
+  const LockIdentity own{lock.device_, lock.inode_, lock.modified_ns_};
   struct stat info{};
-  bool ours = ::lstat(lock.path_.c_str(), &info) == 0 &&
-              IdentityOf(info) == LockIdentity{lock.device_, lock.inode_, lock.modified_ns_};
-  if (!ours) return false;
+  if (::lstat(lock.path_.c_str(), &info) != 0 || !(IdentityOf(info) == own)) return false;
+  // Traced first, so no other node's take of the freed lock comes before it.
   if (lock.trace_) lock.trace_->Release(lock.path_);
-  return ::unlink(lock.path_.c_str()) == 0;
+  return MoveAsideIfSame(lock.path_, own);
 }
 
 namespace {

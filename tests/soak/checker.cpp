@@ -410,6 +410,14 @@ class Checker {
       holder_.erase(at);
       return;
     }
+    if (displaced_.count({event.pid, event.path}) && StoppedSinceLastEvent(event) &&
+        !late_take_writes_.count({event.pid, event.path})) {
+      // It looked at its lock before the stop and traces the release only
+      // now; the lock layer looks again before it deletes, so whatever lock
+      // is there by now stays.
+      ++late_releases_;
+      return;
+    }
     if (at != holder_.end())
       Fail("locks", Who(event.pid) + " deleted " + Short(event.path) + ", held by " + Who(at->second.pid));
     else if (late_take_writes_.erase({event.pid, event.path}))
@@ -688,6 +696,8 @@ class Checker {
             "/ " + std::to_string(takeovers_) + " / " + std::to_string(lost_));
     Summary("writes by a holder stopped after its last lock check, lock taken over meanwhile",
             stopped_after_check_, "");
+    Summary("releases traced by a holder stopped after its last look, lock taken over meanwhile",
+            late_releases_, "");
   }
 
   void Figures() {
@@ -759,7 +769,7 @@ class Checker {
   std::vector<double> hold_ms_;
   std::vector<int64_t> recovery_ns_;
   size_t takes_ = 0, takeovers_ = 0, lost_ = 0, entries_ = 0, saves_ = 0,
-         restores_ = 0, deletes_ = 0, stopped_after_check_ = 0, torn_lines_ = 0, news_entries_ = 0, kills_in_hold_ = 0;
+         restores_ = 0, deletes_ = 0, stopped_after_check_ = 0, late_releases_ = 0, torn_lines_ = 0, news_entries_ = 0, kills_in_hold_ = 0;
   std::map<std::string, int> failures_in_;
   SoakReport report_;
 };

@@ -393,6 +393,29 @@ TEST(SoakChecker, WriteAfterATakeOverIsALostUpdate) {
   }
 }
 
+// A release traced by a holder taken over while stopped: as its first line
+// after the stop it looked at the lock before the stop (and the lock layer
+// looks again before deleting); after other steps of its own it is a fault.
+TEST(SoakChecker, ReleaseAfterATakeOver) {
+  for (bool steps_between : {true, false}) {
+    Fixture f;
+    f.CleanRun();
+    f.Take(100, kPlayers);
+    f.run.faults.push_back({FaultKind::kStop, 100, f.now, f.now + 5000 * kMs});
+    f.now += 3100 * kMs;
+    f.Line(200, "takeover " + LockOf(kPlayers));
+    f.Take(200, kPlayers);
+    f.now += 2000 * kMs;
+    if (steps_between) f.Locked(100, kNews, [] {});
+    f.Release(100, kPlayers);
+    f.Release(200, kPlayers);
+    SoakReport report = f.Check();
+    EXPECT_EQ(Reports(report, "locks", "deleted PLAYER.DAX, held by pid 200"), steps_between)
+        << Failures(report);
+    EXPECT_EQ(report.failure_count, steps_between ? 1u : 0u) << Failures(report);
+  }
+}
+
 // The same, with the write made before the stop: the backup the taker
 // writes meanwhile already holds it. That backup is judged once the late
 // line shows the write, and fails only if the write does not explain it.
