@@ -199,16 +199,14 @@ void WriteUsageReportFile(Console& console, Clock& clock, const std::string& pro
   const std::string report = JoinPath(program_dir, kUsageReportName);
   const std::string database = JoinPath(program_dir, kVisitorDatabaseName);
   {
-    // The report lock is taken first and held to the rename, so reports are
-    // put in place in the order their snapshots were read. The database lock
-    // is held only for the read: the report is made from that snapshot.
-    HeldLock report_lock = LockFile(report, clock);
-    std::optional<std::string> bytes;
-    {
-      HeldLock database_lock = LockFile(database, clock, {&report_lock});
-      bytes = ReadWholeFile(database);
-      UnlockFile(database_lock);
-    }
+    // Hand over hand: the report's lock is taken before the database's is
+    // let go, so reports are put in place in the order their snapshots were
+    // read, and no node waits for the busy database's lock while it holds
+    // the report's (the report's holder only writes and renames).
+    HeldLock database_lock = LockFile(database, clock);
+    std::optional<std::string> bytes = ReadWholeFile(database);
+    HeldLock report_lock = LockFile(report, clock, {&database_lock});
+    UnlockFile(database_lock);
     std::vector<VisitorRecord> records = bytes ? DecodeVisitorRecords(*bytes) : std::vector<VisitorRecord>{};
     // A report is rebuilt from the database at every visit's end and by
     // REPORT, so it is written as a derived file (no flush under the lock).

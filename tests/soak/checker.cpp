@@ -453,11 +453,20 @@ class Checker {
       }
     }
     if (event.path == run_.files.database && !stopped_after_check) DatabaseEvent(event);
-    if (event.path == run_.files.database && stopped_after_check) ResolveBackups(event);
+    if (event.path == run_.files.database && stopped_after_check) {
+      ResolveBackups(event);
+      // Where that write landed, the trace cannot tell: before the stop, after
+      // it, or in a database replaced meanwhile (its descriptor was opened
+      // before the stop). The next backup shows the database as it is.
+      database_uncertain_ = true;
+    }
     if (event.path == run_.files.backup && event.kind == TraceKind::kReplace && !stopped_after_check &&
         !displaced_.count({event.pid, LockOf(run_.files.database)})) {
-      const std::optional<std::string>& database = files_[run_.files.database];
-      if (event.bytes != database.value_or("")) {
+      std::optional<std::string>& database = files_[run_.files.database];
+      if (database_uncertain_) {
+        database = event.bytes;
+        database_uncertain_ = false;
+      } else if (event.bytes != database.value_or("")) {
         if (AnyNodeStoppedAt(event.ns))
           unexplained_backups_.push_back({event.pid, event.ns, database, event.bytes});
         else
@@ -470,6 +479,8 @@ class Checker {
         Fail("news", Who(event.pid) + " appended a piece that is no whole entry");
     }
     ApplyToFile(files_[event.path], event);
+    if (event.path == run_.files.database && event.kind != TraceKind::kWrite && !stopped_after_check)
+      database_uncertain_ = false;  // deleted or replaced whole: known again
   }
 
   // A write by a holder stopped after its last lock check may have been made
@@ -549,7 +560,7 @@ class Checker {
       std::optional<VisitorRecord> old = before ? RecordNamed(*before, name) : std::nullopt;
       int expected = std::min(255, (old ? old->VisitsToday : 0) + 1);
       facts->entry_visits = written->VisitsToday;
-      if (written->VisitsToday != expected)
+      if (written->VisitsToday != expected && !database_uncertain_)
         Fail("lost update", "the entry of " + Who(event.pid) + " counted " +
                                 std::to_string(written->VisitsToday) + " visits over " +
                                 std::to_string(old ? old->VisitsToday : 0) + " in the file");
@@ -759,6 +770,7 @@ class Checker {
   std::map<std::string, int> counted_;  // visits counted since the database started
   bool after_delete_ = false;
   int64_t deleted_at_ns_ = 0;
+  bool database_uncertain_ = false;
   struct UnexplainedBackup {
     pid_t pid;
     int64_t ns;

@@ -446,6 +446,31 @@ TEST(SoakChecker, BackupWrittenWhileAWriteLineWasLate) {
   }
 }
 
+// Or the write was made once resumed, through a descriptor opened before
+// the stop, into a database replaced meanwhile: it changed nothing. The
+// database is taken as unknown until the next backup shows it.
+TEST(SoakChecker, WriteLineLateByAStopLeavesTheDatabaseUnknownUntilTheNextBackup) {
+  Fixture f;
+  f.CleanRun();
+  const std::string database = Visitor("Ann", 1) + Visitor("Bob", 1);
+  f.Take(100, kDatabase);
+  f.run.faults.push_back({FaultKind::kStop, 100, f.now, f.now + 5000 * kMs});
+  f.now += 3100 * kMs;
+  f.Line(200, "takeover " + LockOf(kDatabase));
+  f.Locked(200, kDatabase, [&] { f.Locked(200, kBackup, [&] { f.Replace(200, kDatabase, database); }); });
+  f.now += 2000 * kMs;
+  f.Write(100, kDatabase, 0, Visitor("Ann", 9));  // into the replaced file
+  f.Line(100, "lost " + LockOf(kDatabase) + " " + kBackup);
+  f.Locked(200, kDatabase, [&] {
+    f.Write(200, kDatabase, kVisitorRecordSize, Visitor("Bob", 1));
+    f.Locked(200, kBackup, [&] { f.Replace(200, kBackup, database); });
+  });
+  f.run.files.final[kDatabase] = database;
+  f.run.files.final[kBackup] = database;
+  SoakReport report = f.Check();
+  EXPECT_EQ(report.failure_count, 0u) << Failures(report);
+}
+
 // A node stopped between making a lock and tracing its take: the lock is
 // taken over as a leftover, and the late take holds nothing.
 TEST(SoakChecker, TakeTracedAfterItsLockWasTakenOver) {
