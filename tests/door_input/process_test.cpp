@@ -45,6 +45,8 @@ struct ProcessWorld {
   // The hand-off file is rewritten through a new file, so a new inode shows
   // that the host interface's end step ran.
   ino_t HandOffInode() const { return InodeOf(world.host_dir() + "INFO.1"); }
+  // The program's test-only cap on its pauses, for runs that only need to end.
+  int pause_cap_ms = 0;
   static ino_t InodeOf(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
@@ -185,6 +187,7 @@ class Child {
   [[noreturn]] static void Exec(const ProcessWorld& w) {
     if (chdir(w.world.module_dir().c_str()) != 0) _exit(126);
     setenv("LANG", "C", 1);
+    if (w.pause_cap_ms > 0) setenv("KELWICK_TEST_PAUSE_MS", std::to_string(w.pause_cap_ms).c_str(), 1);
     const std::string host = "/G" + w.world.host_dir();
     execl(w.program.c_str(), w.program.c_str(), "/N1", host.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -290,6 +293,7 @@ TEST(KelwickProcess, LocalRunPutsTheTerminalModeBack) {
   for (const auto& ending : endings) {
     SCOPED_TRACE(ending.name);
     ProcessWorld w(0);
+    w.pause_cap_ms = 1;  // F10 ends through the door's and the host's pauses
     int slave = -1;
     Child child;
     child.StartOnTerminal(w, slave);
@@ -301,7 +305,6 @@ TEST(KelwickProcess, LocalRunPutsTheTerminalModeBack) {
     ASSERT_EQ(tcgetattr(slave, &during), 0);
     EXPECT_EQ(during.c_lflag & ICANON, 0u);  // raw while the visit runs
     ending.end(child);
-    // F10 ends through the door's and the host's pauses (about 9 s).
     EXPECT_EQ(child.ExitCode(milliseconds(15000)), ending.exit_code);
     termios after{};
     ASSERT_EQ(tcgetattr(slave, &after), 0);
