@@ -38,11 +38,12 @@ void RestoreStartupMode() {
   if (startup_mode_saved) RestoreTerminalMode(0, startup_mode);
 }
 
-// A crash leaves the sysop's shell usable: the mode goes back at once
-// (tcsetattr is safe in a signal handler), then the signal is raised again
-// under its default action, so the process still dies of it as it would
-// have (core dump included).
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// A crash, or a SIGINT or SIGQUIT sent from outside (the keys do not make
+// them in raw mode), leaves the sysop's shell usable: the mode goes back at
+// once (tcsetattr is safe in a signal handler), then the signal is raised
+// again under its default action, so the process still dies of it as it
+// would have (core dump included).
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT};
 
 void RestoreModeAndDie(int signal_number) {
   ShowCursor();

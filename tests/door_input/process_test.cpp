@@ -289,6 +289,8 @@ TEST(KelwickProcess, LocalRunPutsTheTerminalModeBack) {
       {"the sysop's F10", [](Child& c) { c.Send("\x1b[21~"); }, 1},
       // A crash still kills the program by its signal, mode put back first.
       {"a crash", [](Child& c) { kill(c.pid(), SIGSEGV); }, 128 + SIGSEGV},
+      {"SIGINT from outside", [](Child& c) { kill(c.pid(), SIGINT); }, 128 + SIGINT},
+      {"SIGQUIT from outside", [](Child& c) { kill(c.pid(), SIGQUIT); }, 128 + SIGQUIT},
   };
   for (const auto& ending : endings) {
     SCOPED_TRACE(ending.name);
