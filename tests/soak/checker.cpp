@@ -375,6 +375,11 @@ class Checker {
     }
     displaced_.insert({holder, lock});
     if (VisitFacts* facts = FactsOf(holder)) facts->displaced = true;
+    // A node killed between a write and its trace line made a write the
+    // trace does not hold: the file is unknown until it shows itself whole
+    // (the database in the next backup, the backup in the next restore).
+    if (KilledAt(holder) && lock == LockOf(run_.files.database)) database_uncertain_ = true;
+    if (KilledAt(holder) && lock == LockOf(run_.files.backup)) backup_uncertain_ = true;
   }
 
   bool FullDiskRunningAt(int64_t ns) const { return FullDiskRanDuring(ns, ns); }
@@ -523,6 +528,12 @@ class Checker {
       return;
     }
     const std::string name = NameOf(*visit);
+    const std::string backup_lock = LockOf(run_.files.backup);
+    const bool holds_backup = holder_.count(backup_lock) && holder_.at(backup_lock).pid == event.pid;
+    if (event.kind == TraceKind::kReplace && facts->entered && backup_uncertain_ && holds_backup) {
+      files_[run_.files.backup] = event.bytes;  // the restore shows the backup as it is
+      backup_uncertain_ = false;
+    }
     if (event.kind == TraceKind::kReplace && facts->entered &&
         event.bytes == files_[run_.files.backup].value_or("")) {  // restored from the backup
       ++restores_;
@@ -771,6 +782,7 @@ class Checker {
   bool after_delete_ = false;
   int64_t deleted_at_ns_ = 0;
   bool database_uncertain_ = false;
+  bool backup_uncertain_ = false;
   struct UnexplainedBackup {
     pid_t pid;
     int64_t ns;

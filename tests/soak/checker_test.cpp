@@ -471,6 +471,36 @@ TEST(SoakChecker, WriteLineLateByAStopLeavesTheDatabaseUnknownUntilTheNextBackup
   EXPECT_EQ(report.failure_count, 0u) << Failures(report);
 }
 
+// A node killed between its write and the write's line: the backup the
+// next holder writes shows the database with that write, which the trace
+// never held. Only a killed holder's database is taken as unknown.
+TEST(SoakChecker, WriteOfANodeKilledBeforeItsLineShowsInTheNextBackup) {
+  VisitorRecord renamed;
+  renamed.RealName = "Ann";
+  renamed.LordName = "Renamed";
+  renamed.VisitsToday = 1;
+  const std::string database = EncodeVisitorRecord(renamed) + Visitor("Bob", 1);
+  for (bool killed : {true, false}) {
+    Fixture f;
+    f.CleanRun();
+    f.Take(100, kDatabase);
+    if (killed) f.run.faults.push_back({FaultKind::kKill, 100, f.now, 0});
+    else f.run.faults.push_back({FaultKind::kStop, 100, f.now, f.now + 3200 * kMs});
+    f.now += 3100 * kMs;
+    f.Line(200, "takeover " + LockOf(kDatabase));
+    f.now += 1000 * kMs;
+    f.Locked(200, kDatabase, [&] {
+      f.Write(200, kDatabase, kVisitorRecordSize, Visitor("Bob", 1));
+      f.Locked(200, kBackup, [&] { f.Replace(200, kBackup, database); });
+    });
+    f.run.files.final[kDatabase] = database;
+    f.run.files.final[kBackup] = database;
+    SoakReport report = f.Check();
+    EXPECT_EQ(Reports(report, "database", "wrote a backup that is not the database"), !killed)
+        << Failures(report);
+  }
+}
+
 // A node stopped between making a lock and tracing its take: the lock is
 // taken over as a leftover, and the late take holds nothing.
 TEST(SoakChecker, TakeTracedAfterItsLockWasTakenOver) {
