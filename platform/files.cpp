@@ -265,10 +265,14 @@ std::optional<std::vector<std::string>> ReadLeadingLines(const std::string& path
 namespace {
 
 // `lock`, when given, is checked just before the file is put in place and
-// records the new content in its trace.
-bool WriteThroughTemporary(const HeldLock* lock, const std::string& path, std::string_view bytes,
-                           WhenThere when_there, Durability durability) {
+// records the new content in its trace; so is `source`, when given.
+bool WriteThroughTemporary(const HeldLock* lock, const HeldLock* source, const std::string& path,
+                           std::string_view bytes, WhenThere when_there, Durability durability) {
   std::string target;
+  auto require_locks = [&] {
+    if (source) source->RequireStillOurs(target);
+    if (lock) lock->RequireStillOurs(target);
+  };
   auto replaced = [&] {
     if (lock && lock->trace()) lock->trace()->Replace(target, bytes);
     return true;
@@ -282,7 +286,7 @@ bool WriteThroughTemporary(const HeldLock* lock, const std::string& path, std::s
     // An empty file cannot be half-written: a new one is made in one
     // exclusive creation. One that appeared meanwhile, or a creation that
     // fails, takes the temporary file's way, which replaces it or says why.
-    if (lock) lock->RequireStillOurs(target);
+    require_locks();
     Descriptor made(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (made.get() >= 0) {
       if (::close(made.release()) != 0) ThrowIoError("close", target, errno);
@@ -306,7 +310,7 @@ bool WriteThroughTemporary(const HeldLock* lock, const std::string& path, std::s
     if (durability == Durability::kSynced && ::fsync(file.get()) != 0)
       ThrowIoError("flush", target, errno);
     if (::close(file.release()) != 0) ThrowIoError("close", target, errno);
-    if (lock) lock->RequireStillOurs(target);
+    require_locks();
     if (when_there == WhenThere::kReplace) {
       if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowIoError("replace", target, errno);
       return replaced();
@@ -334,12 +338,18 @@ bool WriteThroughTemporary(const HeldLock* lock, const std::string& path, std::s
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, WhenThere when_there,
                      Durability durability) {
-  return WriteThroughTemporary(nullptr, path, bytes, when_there, durability);
+  return WriteThroughTemporary(nullptr, nullptr, path, bytes, when_there, durability);
 }
 
 bool WriteFileAtomic(const HeldLock& lock, const std::string& path, std::string_view bytes,
                      WhenThere when_there, Durability durability) {
-  return WriteThroughTemporary(&lock, path, bytes, when_there, durability);
+  return WriteThroughTemporary(&lock, nullptr, path, bytes, when_there, durability);
+}
+
+bool WriteFileAtomic(const HeldLock& lock, const HeldLock& source, const std::string& path,
+                     std::string_view bytes) {
+  return WriteThroughTemporary(&lock, &source, path, bytes, WhenThere::kReplace,
+                               Durability::kSynced);
 }
 
 void AppendToFile(const HeldLock& lock, const std::string& path, std::string_view bytes) {

@@ -130,6 +130,11 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes,
 bool WriteFileAtomic(const HeldLock& lock, const std::string& path, std::string_view bytes,
                      WhenThere when_there = WhenThere::kReplace,
                      Durability durability = Durability::kSynced);
+// The same for bytes read under another lock, `source` (a copy of another
+// file): both locks are checked just before the rename, so a holder stopped
+// during the write never puts a copy older than its source in place.
+bool WriteFileAtomic(const HeldLock& lock, const HeldLock& source, const std::string& path,
+                     std::string_view bytes);
 
 // Appends bytes in one write (O_APPEND). Throws FatalIoError.
 void AppendToFile(const HeldLock& lock, const std::string& path, std::string_view bytes);

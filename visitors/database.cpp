@@ -79,10 +79,9 @@ void WriteBackup(Clock& clock, const std::string& backup, std::string_view bytes
                  HeldLock& database_lock) {
   HeldLock lock = LockFile(backup, clock, {&database_lock});
   // The bytes are the database as read under its lock: a node stopped long
-  // enough to lose that lock must not put its stale copy over the backup the
-  // new holder is about to write.
-  database_lock.RequireStillOurs(backup);
-  WriteFileAtomic(lock, backup, bytes);
+  // enough to lose that lock (before the write or during it) must not put
+  // its stale copy over the backup the new holder is about to write.
+  WriteFileAtomic(lock, database_lock, backup, bytes);
   UnlockFile(lock);
 }
 
