@@ -264,13 +264,40 @@ std::optional<std::vector<std::string>> ReadLeadingLines(const std::string& path
 
 namespace {
 
+// Writes `bytes` to a new temporary file beside `target`, with the mode
+// `mode` when given (the old file's), flushed when asked, and returns its
+// name. A failure leaves no temporary file behind.
+std::string WriteTemporaryFor(const std::string& target, std::string_view bytes, const mode_t* mode,
+                              Durability durability) {
+  std::random_device entropy;
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = TemporaryNameFor(target, ::getpid(), entropy());
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) ThrowIoError("create", temporary, errno);
+  }
+  if (fd < 0) ThrowIoError("create", temporary, EEXIST);
+  Descriptor file(fd);
+  try {
+    WriteAll(file.get(), bytes, "write", target);
+    if (mode && ::fchmod(file.get(), *mode) != 0) ThrowIoError("set the mode of", target, errno);
+    if (durability == Durability::kSynced && ::fsync(file.get()) != 0)
+      ThrowIoError("flush", target, errno);
+    if (::close(file.release()) != 0) ThrowIoError("close", target, errno);
+  } catch (...) {
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  return temporary;
+}
+
 // `lock`, when given, is checked just before the file is put in place and
-// records the new content in its trace; so is `source`, when given.
-bool WriteThroughTemporary(const HeldLock* lock, const HeldLock* source, const std::string& path,
-                           std::string_view bytes, WhenThere when_there, Durability durability) {
+// records the new content in its trace.
+bool WriteThroughTemporary(const HeldLock* lock, const std::string& path, std::string_view bytes,
+                           WhenThere when_there, Durability durability) {
   std::string target;
   auto require_locks = [&] {
-    if (source) source->RequireStillOurs(target);
     if (lock) lock->RequireStillOurs(target);
   };
   auto replaced = [&] {
@@ -294,22 +321,9 @@ bool WriteThroughTemporary(const HeldLock* lock, const HeldLock* source, const s
     }
     if (errno == EEXIST && when_there == WhenThere::kKeep) return false;
   }
-  std::random_device entropy;
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = TemporaryNameFor(target, ::getpid(), entropy());
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) ThrowIoError("create", temporary, errno);
-  }
-  if (fd < 0) ThrowIoError("create", temporary, EEXIST);
-  Descriptor file(fd);
+  const std::string temporary =
+      WriteTemporaryFor(target, bytes, had_old ? &mode : nullptr, durability);
   try {
-    WriteAll(file.get(), bytes, "write", target);
-    if (had_old && ::fchmod(file.get(), mode) != 0) ThrowIoError("set the mode of", target, errno);
-    if (durability == Durability::kSynced && ::fsync(file.get()) != 0)
-      ThrowIoError("flush", target, errno);
-    if (::close(file.release()) != 0) ThrowIoError("close", target, errno);
     require_locks();
     if (when_there == WhenThere::kReplace) {
       if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowIoError("replace", target, errno);
@@ -338,18 +352,31 @@ bool WriteThroughTemporary(const HeldLock* lock, const HeldLock* source, const s
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, WhenThere when_there,
                      Durability durability) {
-  return WriteThroughTemporary(nullptr, nullptr, path, bytes, when_there, durability);
+  return WriteThroughTemporary(nullptr, path, bytes, when_there, durability);
 }
 
 bool WriteFileAtomic(const HeldLock& lock, const std::string& path, std::string_view bytes,
                      WhenThere when_there, Durability durability) {
-  return WriteThroughTemporary(&lock, nullptr, path, bytes, when_there, durability);
+  return WriteThroughTemporary(&lock, path, bytes, when_there, durability);
 }
 
-bool WriteFileAtomic(const HeldLock& lock, const HeldLock& source, const std::string& path,
-                     std::string_view bytes) {
-  return WriteThroughTemporary(&lock, &source, path, bytes, WhenThere::kReplace,
-                               Durability::kSynced);
+StagedFile::StagedFile(const std::string& path, std::string_view bytes) : bytes_(bytes) {
+  struct stat old{};
+  const bool had_old = StatDosName(path, old, target_) == 0;
+  const mode_t mode = old.st_mode & 07777;
+  temporary_ = WriteTemporaryFor(target_, bytes, had_old ? &mode : nullptr, Durability::kSynced);
+}
+
+StagedFile::~StagedFile() {
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void StagedFile::PutInPlace(const HeldLock& lock, const HeldLock& source) {
+  source.RequireStillOurs(target_);
+  lock.RequireStillOurs(target_);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) ThrowIoError("replace", target_, errno);
+  temporary_.clear();
+  if (lock.trace()) lock.trace()->Replace(target_, bytes_);
 }
 
 void AppendToFile(const HeldLock& lock, const std::string& path, std::string_view bytes) {

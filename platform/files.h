@@ -130,11 +130,25 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes,
 bool WriteFileAtomic(const HeldLock& lock, const std::string& path, std::string_view bytes,
                      WhenThere when_there = WhenThere::kReplace,
                      Durability durability = Durability::kSynced);
-// The same for bytes read under another lock, `source` (a copy of another
-// file): both locks are checked just before the rename, so a holder stopped
-// during the write never puts a copy older than its source in place.
-bool WriteFileAtomic(const HeldLock& lock, const HeldLock& source, const std::string& path,
-                     std::string_view bytes);
+// A whole-file rewrite in two steps, for a copy of another file (a backup):
+// the copy is written and flushed to a temporary file first, before the
+// file's own lock is taken, so that lock is held only for the rename. The
+// rename checks both locks, the file's and its source's, so a holder stopped
+// meanwhile never puts a copy older than its source in place. Dropped
+// without being put in place, it removes its temporary file. Throws
+// FatalIoError.
+class StagedFile {
+ public:
+  StagedFile(const std::string& path, std::string_view bytes);
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  ~StagedFile();
+  void PutInPlace(const HeldLock& lock, const HeldLock& source);
+
+ private:
+  std::string target_, temporary_;
+  std::string bytes_;  // for the lock's trace
+};
 
 // Appends bytes in one write (O_APPEND). Throws FatalIoError.
 void AppendToFile(const HeldLock& lock, const std::string& path, std::string_view bytes);

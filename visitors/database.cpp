@@ -77,11 +77,13 @@ void WriteDate(Clock& clock, const std::string& day_stamp, const DatabaseDate& d
 // a backup, nor a half-written one.
 void WriteBackup(Clock& clock, const std::string& backup, std::string_view bytes,
                  HeldLock& database_lock) {
+  // Written and flushed before the backup's lock is taken, which is then
+  // held only for the rename. The bytes are the database as read under its
+  // lock: a node stopped long enough to lose that lock must not put its stale
+  // copy over the backup the new holder is about to write.
+  StagedFile staged(backup, bytes);
   HeldLock lock = LockFile(backup, clock, {&database_lock});
-  // The bytes are the database as read under its lock: a node stopped long
-  // enough to lose that lock (before the write or during it) must not put
-  // its stale copy over the backup the new holder is about to write.
-  WriteFileAtomic(lock, database_lock, backup, bytes);
+  staged.PutInPlace(lock, database_lock);
   UnlockFile(lock);
 }
 

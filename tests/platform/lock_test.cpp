@@ -272,6 +272,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   const std::string& file) { AppendToFile(held, file, "gh"); }},
         GuardedWrite{"Replace", [](const HeldLock& held, const std::string& file) {
                        WriteFileAtomic(held, file, "new");
+                     }},
+        // Written before the lock is there, put in place under it (and under
+        // the lock of what it copies, here the same one).
+        GuardedWrite{"Staged", [](const HeldLock& held, const std::string& file) {
+                       StagedFile staged(file, "copy");
+                       staged.PutInPlace(held, held);
                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
