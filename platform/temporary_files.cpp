@@ -52,21 +52,46 @@ std::optional<pid_t> WriterOfTemporary(std::string_view name) {
   return static_cast<pid_t>(*pid);
 }
 
+namespace {
+
+std::optional<pid_t> MoverOfLockAside(std::string_view name) {
+  constexpr std::string_view kAside = ".old";
+  if (!name.ends_with(kAside)) return std::nullopt;
+  name.remove_suffix(kAside.size());
+  std::optional<uint64_t> pid = CutLastNumber(name, kMostPidDigits);
+  if (!pid || *pid == 0 || *pid > INT_MAX || name.empty()) return std::nullopt;
+  return static_cast<pid_t>(*pid);
+}
+
+bool IsTakeOverClaim(std::string_view name) {
+  return name.size() > 6 && name.front() == '.' && name.ends_with(".take");
+}
+
+}  // namespace
+
 int RemoveLeftoverTemporaries(const std::string& directory, int64_t now_realtime_ms,
                               int64_t stale_ms) {
   DirectoryStream dir(directory);
   if (!dir.is_open()) return 0;
   int removed = 0;
   while (const char* entry = dir.Next()) {
+    // The lock layer's leftovers too: a lock moved aside to be checked and
+    // deleted, and the claim of a take-over, when their maker was killed in
+    // that moment.
     std::optional<pid_t> writer = WriterOfTemporary(entry);
-    if (!writer) continue;
+    if (!writer) writer = MoverOfLockAside(entry);
+    const bool claim = !writer && IsTakeOverClaim(entry);
+    if (!writer && !claim) continue;
     std::string path = JoinPath(directory, entry);
     struct stat info{};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    int64_t changed_ms = int64_t{info.st_mtim.tv_sec} * 1000 + info.st_mtim.tv_nsec / 1000000;
+    // A claim is a second name of an old lock file: its inode's change time
+    // tells when it was made.
+    const timespec& when = claim ? info.st_ctim : info.st_mtim;
+    int64_t changed_ms = int64_t{when.tv_sec} * 1000 + when.tv_nsec / 1000000;
     // A live writer renames its file within moments; one that old is a
     // leftover whose process id has since been given to another process.
-    if (ProcessRuns(*writer) && now_realtime_ms - changed_ms < stale_ms) continue;
+    if ((claim || ProcessRuns(*writer)) && now_realtime_ms - changed_ms < stale_ms) continue;
     if (::unlink(path.c_str()) == 0) ++removed;
   }
   return removed;

@@ -22,8 +22,10 @@ std::optional<pid_t> WriterOfTemporary(std::string_view name);
 
 // Deletes, in `directory`, the regular files of that naming whose process no
 // longer runs or whose last change lies `stale_ms` or more before
-// `now_realtime_ms` (wall-clock milliseconds since the epoch); never any
-// other file. Returns how many it deleted.
+// `now_realtime_ms` (wall-clock milliseconds since the epoch); so too the lock
+// layer's "NAME.<pid>.old" (a lock moved aside) and ".NAME.take" (the claim
+// of a take-over, by its age alone); never any other file. Returns how many
+// it deleted.
 int RemoveLeftoverTemporaries(const std::string& directory, int64_t now_realtime_ms,
                               int64_t stale_ms);
 

@@ -77,5 +77,32 @@ TEST(TemporaryFiles, RemovesOnlyLeftoversOfOurOwnNaming) {
   EXPECT_EQ(RemoveLeftoverTemporaries(dir.path() + "missing/", NowMs(), kStaleMs), 0);
 }
 
+// The lock layer's leftovers: a lock moved aside to be checked and deleted,
+// and the claim of a take-over, when their maker was killed in that moment.
+TEST(TemporaryFiles, RemovesTheLockLayersLeftovers) {
+  TemporaryDirectory dir;
+  pid_t gone = GoneProcessId();
+  ASSERT_GT(gone, 0);
+  const std::string dead_aside = "KELWPLAY.DAX." + std::to_string(gone) + ".old";
+  const std::string live_aside = "KELWPLAY.DAX." + std::to_string(::getpid()) + ".old";
+  const std::string claim = ".KELWTIME.DAX.take";
+  for (const std::string& name : {dead_aside, live_aside, claim, std::string("KELWPLAY.DAX.old"),
+                                  std::string(".take")})
+    dir.Write(name, "");
+  auto there = [&](const std::string& name) { return std::filesystem::exists(dir.path() + name); };
+
+  // A claim in use is seconds old at most; a live node's lock moved aside is
+  // about to go.
+  EXPECT_EQ(RemoveLeftoverTemporaries(dir.path(), NowMs(), kStaleMs), 1);
+  EXPECT_FALSE(there(dead_aside));
+  EXPECT_TRUE(there(live_aside));
+  EXPECT_TRUE(there(claim));
+  // A minute on, the claim is a leftover (its age is when it was made).
+  EXPECT_EQ(RemoveLeftoverTemporaries(dir.path(), NowMs() + 60000, kStaleMs), 2);
+  EXPECT_FALSE(there(claim));
+  EXPECT_TRUE(there("KELWPLAY.DAX.old"));  // names that only look alike
+  EXPECT_TRUE(there(".take"));
+}
+
 }  // namespace
 }  // namespace kw
