@@ -98,6 +98,11 @@ bool MoveAsideIfSame(const std::string& path, const LockIdentity& expected) {
   return same;
 }
 
+// How much younger than the stale limit a lock must be for its release to
+// unlink it at once: a node would have to stall that long between its look
+// at the clock and the unlink.
+constexpr int64_t kReleaseMarginMs = 1000;
+
 // A claim older than this was left by a node killed or stopped in the middle
 // of a take-over, which takes microseconds.
 constexpr int64_t kStaleClaimMs = 1000;
@@ -154,6 +159,8 @@ HeldLock& HeldLock::operator=(HeldLock&& other) noexcept {
     device_ = other.device_;
     inode_ = other.inode_;
     modified_ns_ = other.modified_ns_;
+    clock_ = other.clock_;
+    made_ms_ = other.made_ms_;
     held_ = other.held_;
     trace_ = other.trace_;
     other.held_ = false;
@@ -189,14 +196,17 @@ void HeldLock::Renew() {
   struct stat info{};
   if (::fstat(fd, &info) == 0 &&
       IdentityOf(info) == LockIdentity{device_, inode_, modified_ns_}) {
+    const int64_t before = clock_ ? clock_->MonotonicMs() : 0;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     int64_t now_ns = int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
     int64_t new_ns = std::max(now_ns, modified_ns_ + 1000);
     const timespec times[2] = {{0, UTIME_OMIT},
                                {static_cast<time_t>(new_ns / 1000000000), new_ns % 1000000000}};
-    if (::futimens(fd, times) == 0 && ::fstat(fd, &info) == 0)
+    if (::futimens(fd, times) == 0 && ::fstat(fd, &info) == 0) {
       modified_ns_ = IdentityOf(info).modified_ns;
+      made_ms_ = before;
+    }
   }
   ::close(fd);
 }
@@ -270,7 +280,10 @@ HeldLock LockFile(const std::string& file_name, Clock& clock,
     }
     if (!present) {
       HeldLock lock;
+      const int64_t before = clock.MonotonicMs();
       if (maker.Try(lock)) {
+        lock.clock_ = &clock;
+        lock.made_ms_ = before;
         // Ours exists now, so a program spelling the lock otherwise that
         // looks after this sees it; one that made its lock before we made
         // ours is found here and keeps it.
@@ -312,15 +325,20 @@ HeldLock LockFile(const std::string& file_name, Clock& clock,
 bool UnlockFile(HeldLock& lock) {
   if (!lock.held_) return false;
   lock.held_ = false;
-  // A lock that is no longer ours is left alone without a trace. Ours is
-  // moved aside and checked again before it is deleted: a node stopped after
-  // the first look for longer than the stale limit would otherwise delete,
-  // once resumed, the lock its taker (or a later node) holds by then.
+  // A lock that is no longer ours is left alone without a trace.
   const LockIdentity own{lock.device_, lock.inode_, lock.modified_ns_};
   struct stat info{};
   if (::lstat(lock.path_.c_str(), &info) != 0 || !(IdentityOf(info) == own)) return false;
   // Traced first, so no other node's take of the freed lock comes before it.
   if (lock.trace_) lock.trace_->Release(lock.path_);
+  // No node can take a lock over before it has stood the stale limit since
+  // it was made or renewed, so a lock younger than that by a wide margin is
+  // still ours when the unlink comes right after the look. An older one may
+  // have been taken over while this node was stopped after the look, so it
+  // is moved aside and checked again before it is deleted, and a lock that
+  // is not ours is put back.
+  if (lock.clock_ && lock.clock_->MonotonicMs() - lock.made_ms_ < kStaleLockMs - kReleaseMarginMs)
+    return ::unlink(lock.path_.c_str()) == 0;
   return MoveAsideIfSame(lock.path_, own);
 }
 

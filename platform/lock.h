@@ -83,6 +83,11 @@ class HeldLock {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   int64_t modified_ns_ = 0;
+  // The clock the lock was taken on, and its time just before the lock file
+  // was made or last renewed: no other node can have taken it over sooner
+  // than the stale limit after that.
+  Clock* clock_ = nullptr;
+  int64_t made_ms_ = 0;
   bool held_ = false;
   LockTrace* trace_ = nullptr;
 };

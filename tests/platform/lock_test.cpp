@@ -263,6 +263,23 @@ TEST_P(LockLostTest, WriteIsRefusedNamingTheLockAndTheFileStaysAsItWas) {
             (std::set<std::string>{"PLAYER.DAT", "PLAYER.DAX", "trace.txt"}));
 }
 
+// A lock held long enough to have been taken over during a stop is checked
+// once more as it is deleted (moved aside first): its own goes, nothing is
+// left beside it, and a foreign one found at the first look stays.
+TEST_F(LockTest, ALongHeldLockIsReleasedThroughTheMoveAside) {
+  files.WriteFile("PLAYER.DAT", "x");
+  HeldLock held = LockFile(data(), clock);
+  clock.SleepMs(kStaleLockMs);
+  EXPECT_TRUE(UnlockFile(held));
+  EXPECT_EQ(FilesIn(files.dir()), std::set<std::string>{"PLAYER.DAT"});
+  HeldLock again = LockFile(data(), clock);
+  clock.SleepMs(kStaleLockMs);
+  PlaceForeignLock(lock());
+  ino_t theirs = InodeOf(lock());
+  EXPECT_FALSE(UnlockFile(again));
+  EXPECT_EQ(InodeOf(lock()), theirs);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Writes, LockLostTest,
     ::testing::Values(
