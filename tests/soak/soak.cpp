@@ -4,9 +4,12 @@
 //
 //   soak [--short | --medium | --long] [--binary PATH] [--nodes N]
 //        [--visits N] [--seed N] [--pause-ms N] [--kills-in-hold N]
-//        [--stops N] [--deletes N] [--keep]
+//        [--stops N] [--deletes N] [--trace-dir DIR] [--keep]
 //
-// The host and module directories are made under TMPDIR (default /tmp).
+// The host and module directories are made under TMPDIR (default /tmp), and
+// the trace in the module directory unless --trace-dir names another (a
+// file system of its own, such as a tmpfs, keeps the trace's gigabytes of
+// writes from slowing the flushes of the files under test).
 // --short (the default) is the test run: 8 nodes, 2,000 visits; --medium 16
 // nodes and 10,000 visits; --long 32 nodes and 100,000 visits. The options
 // after a size change it. The binary is the build's kelwick unless --binary
@@ -73,6 +76,7 @@ struct Options {
   int kills_in_hold = 4;
   int stops = 2;
   int deletes = 3;  // of each of KELWPLAY.DAT and LOGNOW.TXT
+  std::string trace_dir;  // empty: the module directory
   bool keep = false;
 };
 
@@ -102,6 +106,7 @@ Options ParseOptions(int argc, char** argv) {
     else if (word == "--kills-in-hold") options.kills_in_hold = static_cast<int>(number());
     else if (word == "--stops") options.stops = static_cast<int>(number());
     else if (word == "--deletes") options.deletes = static_cast<int>(number());
+    else if (word == "--trace-dir" && i + 1 < argc) options.trace_dir = argv[++i];
     else if (word == "--keep") options.keep = true;
     else throw std::runtime_error("unknown option " + word);
   }
@@ -174,6 +179,13 @@ class Soak {
     std::filesystem::copy_file(options_.binary, module_dir_ + "kelwick");
     std::filesystem::permissions(module_dir_ + "kelwick", std::filesystem::perms::owner_all);
     trace_path_ = module_dir_ + "trace.log";
+    if (!options_.trace_dir.empty()) {
+      std::string name = (std::filesystem::path(options_.trace_dir) / "kelwick-soak-trace-XXXXXX").string();
+      int made = ::mkstemp(name.data());
+      if (made < 0) throw std::runtime_error("trace file in " + options_.trace_dir);
+      ::close(made);
+      trace_path_ = name;
+    }
     trace_fd_ = ::open(trace_path_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
     trace_append_fd_ = ::open(trace_path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     inotify_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -698,10 +710,14 @@ class Soak {
                 static_cast<double>(NowNs() - started_ns_) / 1e9);
     for (const std::string& line : caught_) std::printf("caught: %s\n", line.c_str());
     std::fputs(FormatReport(report).c_str(), stdout);
-    if (options_.keep || report.failure_count > 0)
+    const bool own_trace_file = trace_path_.rfind(module_dir_, 0) != 0;
+    if (options_.keep || report.failure_count > 0) {
       std::printf("files kept: %s (the host directory in host/)\n", module_dir_.c_str());
-    else
+      if (own_trace_file) std::printf("trace kept: %s\n", trace_path_.c_str());
+    } else {
       std::filesystem::remove_all(module_dir_);
+      if (own_trace_file) std::filesystem::remove(trace_path_);
+    }
     if (options_.keep || report.failure_count > 0)
       std::filesystem::copy(host_dir_, module_dir_ + "host", std::filesystem::copy_options::recursive);
     return report.failure_count == 0 ? 0 : 1;
