@@ -34,6 +34,16 @@ std::string Visitor(const std::string& name, int visits) {
   return EncodeVisitorRecord(record);
 }
 
+// Ann's record with another lord's name and her one visit: a write of hers
+// the trace may or may not hold.
+std::string RenamedAnn() {
+  VisitorRecord record;
+  record.RealName = "Ann";
+  record.LordName = "Renamed";
+  record.VisitsToday = 1;
+  return EncodeVisitorRecord(record);
+}
+
 std::string PlayerRecord(uint8_t fill, int32_t gold) {
   HostRecordBytes raw;
   raw.fill(fill);
@@ -89,6 +99,14 @@ struct Fixture {
   }
   void Replace(pid_t pid, const std::string& file, const std::string& bytes) {
     Line(pid, "replace " + file + " " + HexOf(bytes));
+  }
+  // Ann's node (100) takes the file's lock and is stopped for 5 s; Bob's
+  // (200) takes the lock over 3.1 s in.
+  void TakenOverWhileStopped(const std::string& file) {
+    Take(100, file);
+    run.faults.push_back({FaultKind::kStop, 100, now, now + 5000 * kMs});
+    now += 3100 * kMs;
+    Line(200, "takeover " + LockOf(file));
   }
   void Locked(pid_t pid, const std::string& file, const std::function<void()>& inside) {
     Take(pid, file);
@@ -377,10 +395,7 @@ TEST(SoakChecker, WriteAfterATakeOverIsALostUpdate) {
   for (bool steps_between : {true, false}) {
     Fixture f;
     f.CleanRun();
-    f.Take(100, kPlayers);
-    f.run.faults.push_back({FaultKind::kStop, 100, f.now, f.now + 5000 * kMs});
-    f.now += 3100 * kMs;
-    f.Line(200, "takeover " + LockOf(kPlayers));
+    f.TakenOverWhileStopped(kPlayers);
     f.Take(200, kPlayers);
     f.now += 2000 * kMs;
     if (steps_between) f.Locked(100, kNews, [] {});
@@ -400,10 +415,7 @@ TEST(SoakChecker, ReleaseAfterATakeOver) {
   for (bool steps_between : {true, false}) {
     Fixture f;
     f.CleanRun();
-    f.Take(100, kPlayers);
-    f.run.faults.push_back({FaultKind::kStop, 100, f.now, f.now + 5000 * kMs});
-    f.now += 3100 * kMs;
-    f.Line(200, "takeover " + LockOf(kPlayers));
+    f.TakenOverWhileStopped(kPlayers);
     f.Take(200, kPlayers);
     f.now += 2000 * kMs;
     if (steps_between) f.Locked(100, kNews, [] {});
@@ -420,18 +432,11 @@ TEST(SoakChecker, ReleaseAfterATakeOver) {
 // writes meanwhile already holds it. That backup is judged once the late
 // line shows the write, and fails only if the write does not explain it.
 TEST(SoakChecker, BackupWrittenWhileAWriteLineWasLate) {
-  VisitorRecord renamed;
-  renamed.RealName = "Ann";
-  renamed.LordName = "Renamed";
-  renamed.VisitsToday = 1;
-  const std::string written = EncodeVisitorRecord(renamed);
+  const std::string written = RenamedAnn();
   for (bool explained : {true, false}) {
     Fixture f;
     f.CleanRun();
-    f.Take(100, kDatabase);
-    f.run.faults.push_back({FaultKind::kStop, 100, f.now, f.now + 5000 * kMs});
-    f.now += 3100 * kMs;
-    f.Line(200, "takeover " + LockOf(kDatabase));
+    f.TakenOverWhileStopped(kDatabase);
     const std::string backup = (explained ? written : Visitor("Ann", 7)) + Visitor("Bob", 1);
     f.Locked(200, kDatabase, [&] { f.Locked(200, kBackup, [&] { f.Replace(200, kBackup, backup); }); });
     f.now += 2000 * kMs;
@@ -453,10 +458,7 @@ TEST(SoakChecker, WriteLineLateByAStopLeavesTheDatabaseUnknownUntilTheNextBackup
   Fixture f;
   f.CleanRun();
   const std::string database = Visitor("Ann", 1) + Visitor("Bob", 1);
-  f.Take(100, kDatabase);
-  f.run.faults.push_back({FaultKind::kStop, 100, f.now, f.now + 5000 * kMs});
-  f.now += 3100 * kMs;
-  f.Line(200, "takeover " + LockOf(kDatabase));
+  f.TakenOverWhileStopped(kDatabase);
   f.Locked(200, kDatabase, [&] { f.Locked(200, kBackup, [&] { f.Replace(200, kDatabase, database); }); });
   f.now += 2000 * kMs;
   f.Write(100, kDatabase, 0, Visitor("Ann", 9));  // into the replaced file
@@ -475,11 +477,7 @@ TEST(SoakChecker, WriteLineLateByAStopLeavesTheDatabaseUnknownUntilTheNextBackup
 // next holder writes shows the database with that write, which the trace
 // never held. Only a killed holder's database is taken as unknown.
 TEST(SoakChecker, WriteOfANodeKilledBeforeItsLineShowsInTheNextBackup) {
-  VisitorRecord renamed;
-  renamed.RealName = "Ann";
-  renamed.LordName = "Renamed";
-  renamed.VisitsToday = 1;
-  const std::string database = EncodeVisitorRecord(renamed) + Visitor("Bob", 1);
+  const std::string database = RenamedAnn() + Visitor("Bob", 1);
   for (bool killed : {true, false}) {
     Fixture f;
     f.CleanRun();
