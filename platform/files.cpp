@@ -297,9 +297,6 @@ std::string WriteTemporaryFor(const std::string& target, std::string_view bytes,
 bool WriteThroughTemporary(const HeldLock* lock, const std::string& path, std::string_view bytes,
                            WhenThere when_there, Durability durability) {
   std::string target;
-  auto require_locks = [&] {
-    if (lock) lock->RequireStillOurs(target);
-  };
   auto replaced = [&] {
     if (lock && lock->trace()) lock->trace()->Replace(target, bytes);
     return true;
@@ -313,7 +310,7 @@ bool WriteThroughTemporary(const HeldLock* lock, const std::string& path, std::s
     // An empty file cannot be half-written: a new one is made in one
     // exclusive creation. One that appeared meanwhile, or a creation that
     // fails, takes the temporary file's way, which replaces it or says why.
-    require_locks();
+    if (lock) lock->RequireStillOurs(target);
     Descriptor made(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (made.get() >= 0) {
       if (::close(made.release()) != 0) ThrowIoError("close", target, errno);
@@ -324,7 +321,7 @@ bool WriteThroughTemporary(const HeldLock* lock, const std::string& path, std::s
   const std::string temporary =
       WriteTemporaryFor(target, bytes, had_old ? &mode : nullptr, durability);
   try {
-    require_locks();
+    if (lock) lock->RequireStillOurs(target);
     if (when_there == WhenThere::kReplace) {
       if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowIoError("replace", target, errno);
       return replaced();

@@ -14,6 +14,7 @@
 #include "platform/ascii.h"
 #include "platform/descriptor.h"
 #include "platform/files.h"
+#include "platform/temporary_files.h"
 
 namespace kw {
 
@@ -89,7 +90,7 @@ int64_t RealtimeMsNow() {
 // `expected`; a different lock (come in between) is put back under its name.
 // Moving first makes what gets checked exactly what gets deleted.
 bool MoveAsideIfSame(const std::string& path, const LockIdentity& expected) {
-  std::string aside = path + "." + std::to_string(::getpid()) + ".old";
+  std::string aside = LockAsideNameFor(path, ::getpid());
   if (::rename(path.c_str(), aside.c_str()) != 0) return false;  // already gone
   struct stat info{};
   bool same = ::lstat(aside.c_str(), &info) == 0 && IdentityOf(info) == expected;
@@ -124,7 +125,7 @@ enum class Removal { kRemoved, kNotThere, kClaimed };
 Removal RemoveIfStillSame(const std::string& path, const LockIdentity& expected) {
   std::optional<PresentLock> present = LockAt(path);
   if (!present || !(present->identity == expected)) return Removal::kNotThere;
-  std::string claim = DirectoryOf(path) + "." + FileNameOf(path) + ".take";
+  std::string claim = TakeOverClaimNameFor(path);
   if (::link(path.c_str(), claim.c_str()) != 0) {
     if (errno == ENOENT) return Removal::kNotThere;
     if (errno != EEXIST)

@@ -43,6 +43,21 @@ std::string TemporaryNameFor(const std::string& target, pid_t pid, uint32_t numb
          std::to_string(number % 1000000) + std::string(kSuffix);
 }
 
+namespace {
+
+constexpr std::string_view kAsideSuffix = ".old";
+constexpr std::string_view kClaimSuffix = ".take";
+
+}  // namespace
+
+std::string LockAsideNameFor(const std::string& lock_path, pid_t pid) {
+  return lock_path + "." + std::to_string(pid) + std::string(kAsideSuffix);
+}
+
+std::string TakeOverClaimNameFor(const std::string& lock_path) {
+  return DirectoryOf(lock_path) + "." + FileNameOf(lock_path) + std::string(kClaimSuffix);
+}
+
 std::optional<pid_t> WriterOfTemporary(std::string_view name) {
   if (name.size() < 2 || name.front() != '.' || !name.ends_with(kSuffix)) return std::nullopt;
   name = name.substr(1, name.size() - 1 - kSuffix.size());
@@ -55,16 +70,15 @@ std::optional<pid_t> WriterOfTemporary(std::string_view name) {
 namespace {
 
 std::optional<pid_t> MoverOfLockAside(std::string_view name) {
-  constexpr std::string_view kAside = ".old";
-  if (!name.ends_with(kAside)) return std::nullopt;
-  name.remove_suffix(kAside.size());
+  if (!name.ends_with(kAsideSuffix)) return std::nullopt;
+  name.remove_suffix(kAsideSuffix.size());
   std::optional<uint64_t> pid = CutLastNumber(name, kMostPidDigits);
   if (!pid || *pid == 0 || *pid > INT_MAX || name.empty()) return std::nullopt;
   return static_cast<pid_t>(*pid);
 }
 
 bool IsTakeOverClaim(std::string_view name) {
-  return name.size() > 6 && name.front() == '.' && name.ends_with(".take");
+  return name.size() > kClaimSuffix.size() + 1 && name.front() == '.' && name.ends_with(kClaimSuffix);
 }
 
 }  // namespace

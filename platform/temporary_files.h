@@ -16,6 +16,12 @@ namespace kw {
 // with the number `number` (below a million) that tells its tries apart.
 std::string TemporaryNameFor(const std::string& target, pid_t pid, uint32_t number);
 
+// The lock layer's names beside a lock file (a path): the lock moved aside
+// by process `pid` to be checked before it is deleted ("NAME.<pid>.old"),
+// and the claim of a take-over (".NAME.take").
+std::string LockAsideNameFor(const std::string& lock_path, pid_t pid);
+std::string TakeOverClaimNameFor(const std::string& lock_path);
+
 // The process that made the temporary file named `name` (a file name without
 // directory); nullopt for a name not of exactly that making.
 std::optional<pid_t> WriterOfTemporary(std::string_view name);
