@@ -11,7 +11,15 @@ namespace kw {
 
 namespace {
 
-std::string Hex(std::string_view bytes) {
+int64_t MonotonicNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+}  // namespace
+
+std::string TraceHex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(bytes.size() * 2);
@@ -22,14 +30,6 @@ std::string Hex(std::string_view bytes) {
   }
   return hex;
 }
-
-int64_t MonotonicNs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
-
-}  // namespace
 
 LockTrace::LockTrace(const std::string& file)
     : fd_(::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)) {
@@ -60,15 +60,15 @@ void LockTrace::Lost(std::string_view lock_path, std::string_view data_file) {
 }
 
 void LockTrace::Write(std::string_view data_file, int64_t offset, std::string_view bytes) {
-  Event("write", data_file, " " + std::to_string(offset) + " " + Hex(bytes));
+  Event("write", data_file, " " + std::to_string(offset) + " " + TraceHex(bytes));
 }
 
 void LockTrace::Replace(std::string_view data_file, std::string_view bytes) {
-  Event("replace", data_file, " " + Hex(bytes));
+  Event("replace", data_file, " " + TraceHex(bytes));
 }
 
 void LockTrace::Append(std::string_view data_file, std::string_view bytes) {
-  Event("append", data_file, " " + Hex(bytes));
+  Event("append", data_file, " " + TraceHex(bytes));
 }
 
 std::unique_ptr<LockTrace> LockTraceFromEnvironment() {

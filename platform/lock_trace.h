@@ -42,6 +42,9 @@ class LockTrace {
   std::string current_dir_;
 };
 
+// Bytes as the trace writes them: two lower-case hex digits each.
+std::string TraceHex(std::string_view bytes);
+
 // The trace the environment asks for: KELWICK_TRACE naming a file. Null when
 // the variable is not set (or the file cannot be opened).
 std::unique_ptr<LockTrace> LockTraceFromEnvironment();

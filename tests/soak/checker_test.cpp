@@ -95,10 +95,10 @@ struct Fixture {
   void Take(pid_t pid, const std::string& file) { Line(pid, "take " + LockOf(file)); }
   void Release(pid_t pid, const std::string& file) { Line(pid, "release " + LockOf(file)); }
   void Write(pid_t pid, const std::string& file, size_t offset, const std::string& bytes) {
-    Line(pid, "write " + file + " " + std::to_string(offset) + " " + HexOf(bytes));
+    Line(pid, "write " + file + " " + std::to_string(offset) + " " + TraceHex(bytes));
   }
   void Replace(pid_t pid, const std::string& file, const std::string& bytes) {
-    Line(pid, "replace " + file + " " + HexOf(bytes));
+    Line(pid, "replace " + file + " " + TraceHex(bytes));
   }
   // Ann's node (100) takes the file's lock and is stopped for 5 s; Bob's
   // (200) takes the lock over 3.1 s in.
@@ -131,7 +131,7 @@ struct Fixture {
     Locked(100, kPlayers, [&] { Write(100, kPlayers, 0, PlayerRecord(0x11, 900)); });
     Locked(200, kNews, [&] {
       Line(200, "append " + kNews + " " +
-                    HexOf(std::string("  `%\r\n  Bob did it.\r\n") + kShortRule + "\r\n"));
+                    TraceHex(std::string("  `%\r\n  Bob did it.\r\n") + kShortRule + "\r\n"));
     });
     Locked(100, kDatabase, [&] { Write(100, kDatabase, 0, Visitor("Ann", 1)); });
     Final();
@@ -609,7 +609,7 @@ TEST(SoakChecker, ADeletedDatabaseComesBackAsItsBackup) {
 TEST(SoakChecker, NewsEntriesMustBeWhole) {
   Fixture f;
   f.CleanRun();
-  f.Locked(100, kNews, [&] { f.Line(100, "append " + kNews + " " + HexOf("  `%\r\n  Ann did")); });
+  f.Locked(100, kNews, [&] { f.Line(100, "append " + kNews + " " + TraceHex("  `%\r\n  Ann did")); });
   *f.run.files.final[kNews] += "  `%\r\n  Ann did";
   SoakReport report = f.Check();
   EXPECT_TRUE(Reports(report, "news", "no whole entry")) << Failures(report);

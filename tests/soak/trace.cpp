@@ -105,17 +105,6 @@ std::optional<TraceEvent> ParseTraceLine(std::string_view line) {
   return event;
 }
 
-std::string HexOf(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    hex.push_back(kDigits[c >> 4]);
-    hex.push_back(kDigits[c & 15]);
-  }
-  return hex;
-}
-
 std::string DeleteLine(pid_t pid, int64_t ns, const std::string& file) {
   return std::to_string(pid) + " " + std::to_string(ns) + " delete " + file + "\n";
 }

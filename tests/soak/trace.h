@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/lock_trace.h"  // TraceHex, the writer's encoding
+
 namespace kw::soak {
 
 // Trace times are CLOCK_MONOTONIC nanoseconds.
@@ -33,8 +35,6 @@ std::optional<TraceEvent> ParseTraceLine(std::string_view line);
 
 // The line the driver writes for a data file it deletes.
 std::string DeleteLine(pid_t pid, int64_t ns, const std::string& file);
-
-std::string HexOf(std::string_view bytes);
 
 // The lock file of a data file as the nodes name it: its last character 'X'.
 std::string LockOf(const std::string& file);
