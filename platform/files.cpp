@@ -361,7 +361,17 @@ StagedFile::StagedFile(const std::string& path, std::string_view bytes) : bytes_
   struct stat old{};
   const bool had_old = StatDosName(path, old, target_) == 0;
   const mode_t mode = old.st_mode & 07777;
-  temporary_ = WriteTemporaryFor(target_, bytes, had_old ? &mode : nullptr, Durability::kSynced);
+  // Written and closed unflushed: the close still reports a write the file
+  // system could not make (a network file system may tell only then), so
+  // such a copy is never put in place. The file is opened again for the
+  // flush that follows the rename.
+  temporary_ = WriteTemporaryFor(target_, bytes, had_old ? &mode : nullptr, Durability::kDerived);
+  file_ = Descriptor(::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file_) {
+    const int error = errno;
+    ::unlink(temporary_.c_str());
+    ThrowIoError("open", temporary_, error);
+  }
 }
 
 StagedFile::~StagedFile() {
@@ -374,6 +384,12 @@ void StagedFile::PutInPlace(const HeldLock& lock, const HeldLock& source) {
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) ThrowIoError("replace", target_, errno);
   temporary_.clear();
   if (lock.trace()) lock.trace()->Replace(target_, bytes_);
+}
+
+void StagedFile::Flush() {
+  if (!file_) return;
+  if (::fsync(file_.get()) != 0) ThrowIoError("flush", target_, errno);
+  file_.reset();
 }
 
 void AppendToFile(const HeldLock& lock, const std::string& path, std::string_view bytes) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/descriptor.h"
+
 namespace kw {
 
 class HeldLock;
@@ -130,12 +132,17 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes,
 bool WriteFileAtomic(const HeldLock& lock, const std::string& path, std::string_view bytes,
                      WhenThere when_there = WhenThere::kReplace,
                      Durability durability = Durability::kSynced);
-// A whole-file rewrite in two steps, for a copy of another file (a backup):
-// the copy is written and flushed to a temporary file first, before the
-// file's own lock is taken, so that lock is held only for the rename. The
-// rename checks both locks, the file's and its source's, so a holder stopped
-// meanwhile never puts a copy older than its source in place. Dropped
-// without being put in place, it removes its temporary file. Throws
+// A whole-file rewrite for a copy of another file (a backup), made so that
+// no lock waits for the disk: the copy is written to a temporary file under
+// the source's lock (a write into the page cache, in the order of the
+// source's holders), put in place by a rename under the file's own lock, and
+// flushed by Flush once both locks are let go. The rename checks both locks,
+// the file's and its source's, so a holder stopped meanwhile never puts a copy
+// older than its source in place. A process killed at any point leaves the
+// old copy or the new one whole; only a system crash between the rename and
+// the flush can find the new copy not yet on the disk (on a file system that
+// writes names before data, an empty file), which the next copy mends.
+// Dropped without being put in place, it removes its temporary file. Throws
 // FatalIoError.
 class StagedFile {
  public:
@@ -144,9 +151,12 @@ class StagedFile {
   StagedFile& operator=(const StagedFile&) = delete;
   ~StagedFile();
   void PutInPlace(const HeldLock& lock, const HeldLock& source);
+  // Waits until the copy is on the disk.
+  void Flush();
 
  private:
   std::string target_, temporary_;
+  Descriptor file_;
   std::string bytes_;  // for the lock's trace
 };
 

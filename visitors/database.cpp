@@ -72,16 +72,16 @@ void WriteDate(Clock& clock, const std::string& day_stamp, const DatabaseDate& d
   UnlockFile(lock);
 }
 
-// Replaces the backup with `bytes`, the database as it is now. The rewrite
+// Replaces the backup with `staged`, the database as it is now. The rewrite
 // goes through a temporary file and rename, so there is never a moment without
-// a backup, nor a half-written one.
-void WriteBackup(Clock& clock, const std::string& backup, std::string_view bytes,
-                 HeldLock& database_lock) {
-  // Written and flushed before the backup's lock is taken, which is then
-  // held only for the rename. The bytes are the database as read under its
-  // lock: a node stopped long enough to lose that lock must not put its stale
-  // copy over the backup the new holder is about to write.
-  StagedFile staged(backup, bytes);
+// a backup, nor a half-written one. The copy is made and put in place under
+// the database's lock, so backups follow one another in the order of the
+// database's holders; the caller flushes it once the locks are let go, so no
+// lock waits for the disk. A node stopped long enough to lose the database's
+// lock does not put its stale copy over the backup the new holder is about to
+// write: the rename checks both locks.
+void PutBackupInPlace(Clock& clock, StagedFile& staged, const std::string& backup,
+                      HeldLock& database_lock) {
   HeldLock lock = LockFile(backup, clock, {&database_lock});
   staged.PutInPlace(lock, database_lock);
   UnlockFile(lock);
@@ -179,6 +179,7 @@ void NewDay(Clock& clock, const VisitorFiles& files, VisitorState& state,
 std::vector<VisitorNotice> EnterVisitor(Clock& clock, const VisitorFiles& files,
                                         const VisitorIdentity& visitor, VisitorState& state) {
   std::vector<VisitorNotice> notices;
+  std::optional<StagedFile> backup;
   {
     // The day check, the search and the append are one step under the
     // database's lock: two nodes entering at once never take the same record
@@ -204,9 +205,11 @@ std::vector<VisitorNotice> EnterVisitor(Clock& clock, const VisitorFiles& files,
       WriteFileAtomic(lock, files.database, bytes);
     }
     state.database_exists = true;
-    WriteBackup(clock, files.backup, bytes, lock);
+    backup.emplace(files.backup, bytes);
+    PutBackupInPlace(clock, *backup, files.backup, lock);
     UnlockFile(lock);
   }
+  backup->Flush();
   return notices;
 }
 
