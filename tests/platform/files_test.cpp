@@ -219,6 +219,30 @@ TEST_F(FilesTest, RecordWritesGoToTheFileThereAndMakeANewOneAsWritten) {
   EXPECT_EQ(ReadWholeFile(dir_ + "new.dat"), "abc");
 }
 
+// A staged copy leaves nothing beside its file: put in place and flushed
+// (the old file's spelling and mode kept), or dropped unput (the old file
+// untouched).
+TEST_F(FilesTest, StagedCopyIsPutInPlaceOrDroppedWithoutALeftover) {
+  Make("kelwback.dat", "old backup");
+  ASSERT_EQ(chmod((dir_ + "kelwback.dat").c_str(), 0640), 0);
+  VirtualClock clock;
+  {
+    StagedFile dropped(dir_ + "KELWBACK.DAT", "never in place");
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"kelwback.dat"}));
+  EXPECT_EQ(ReadWholeFile(dir_ + "kelwback.dat"), "old backup");
+  StagedFile staged(dir_ + "KELWBACK.DAT", "new backup");
+  HeldLock lock = LockFile(dir_ + "KELWBACK.DAT", clock);
+  staged.PutInPlace(lock, lock);
+  UnlockFile(lock);
+  staged.Flush();
+  EXPECT_EQ(Entries(), (std::set<std::string>{"kelwback.dat"}));
+  EXPECT_EQ(ReadWholeFile(dir_ + "kelwback.dat"), "new backup");
+  struct stat info{};
+  ASSERT_EQ(stat((dir_ + "kelwback.dat").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
 TEST_F(FilesTest, ReadWholeFileReadsFilesOfEverySizeAroundItsPieces) {
   for (size_t size : {0, 1, 65535, 65536, 65537, 140000}) {
     SCOPED_TRACE(size);
