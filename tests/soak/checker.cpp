@@ -267,9 +267,14 @@ class Checker {
     // tracing it, and the lock was taken over meanwhile. It holds nothing.
     auto untraced = untraced_takeover_.find(event.path);
     auto last = last_event_ns_.find(event.pid);
-    if (untraced != untraced_takeover_.end() && last != last_event_ns_.end() &&
-        untraced->second > last->second && StoppedSinceLastEvent(event)) {
-      untraced_takeover_.erase(untraced);
+    const bool traced_takeover = untraced != untraced_takeover_.end() && last != last_event_ns_.end() &&
+                                 untraced->second > last->second && StoppedSinceLastEvent(event);
+    // A node on a full disk traces nothing, its take-overs neither: one that
+    // ran once the lock had stood the stale limit may have taken it over.
+    const bool full_disk_takeover =
+        last != last_event_ns_.end() && FullDiskRanOnceStale(event.pid, last->second, event.ns);
+    if (traced_takeover || full_disk_takeover) {
+      if (traced_takeover) untraced_takeover_.erase(untraced);
       displaced_.insert({event.pid, event.path});
       // Or the node was stopped before it made the lock, and made it only
       // once resumed, after the take-over: then it releases the lock, which
@@ -380,6 +385,22 @@ class Checker {
     // (the database in the next backup, the backup in the next restore).
     if (KilledAt(holder) && lock == LockOf(run_.files.database)) database_uncertain_ = true;
     if (KilledAt(holder) && lock == LockOf(run_.files.backup)) backup_uncertain_ = true;
+  }
+
+  // Whether `pid` was stopped within `from` to `to` for the stale limit,
+  // and a node on a full disk ran after a lock made at the stop's start had
+  // stood that limit and before the stop ended.
+  bool FullDiskRanOnceStale(pid_t pid, int64_t from, int64_t to) const {
+    auto at = faults_of_.find(pid);
+    if (at == faults_of_.end()) return false;
+    const int64_t stale_ns = kStaleLockMs * kNsPerMs - kStaleMarginNs;
+    for (const Fault& fault : at->second) {
+      if (fault.kind != FaultKind::kStop || fault.ns > to || fault.end_ns < from) continue;
+      const int64_t stale_at = std::max(fault.ns, from) + stale_ns;
+      if (stale_at <= fault.end_ns && FullDiskRanDuring(stale_at, fault.end_ns + kResumeMarginNs))
+        return true;
+    }
+    return false;
   }
 
   bool FullDiskRunningAt(int64_t ns) const { return FullDiskRanDuring(ns, ns); }

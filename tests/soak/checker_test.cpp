@@ -517,6 +517,46 @@ TEST(SoakChecker, TakeTracedAfterItsLockWasTakenOver) {
   EXPECT_EQ(report.failure_count, 0u) << Failures(report);
 }
 
+// The same with a take-over nobody traced: the lock's maker stopped before
+// tracing its take, a node on a full disk, which traces nothing, took the
+// lock over as a leftover. Only a full-disk node that ran once the lock was
+// stale can have done so; otherwise the next take is a second holder.
+TEST(SoakChecker, TakeTracedLateAfterAFullDiskNodeRan) {
+  struct Row {
+    const char* name;
+    bool full_disk;
+    int64_t full_disk_ends_ms;  // into the stop
+    size_t failures;
+  };
+  for (const Row& row : {Row{"full disk once stale", true, 4000, 0},
+                         Row{"full disk before stale", true, 1000, 1},
+                         Row{"no full disk", false, 0, 1}}) {
+    Fixture f;
+    f.CleanRun();
+    const std::string database = Visitor("Ann", 1) + Visitor("Bob", 1);
+    f.Take(100, kDatabase);
+    const int64_t stop = f.now;
+    f.run.faults.push_back({FaultKind::kStop, 100, stop, stop + 5000 * kMs});
+    if (row.full_disk) {
+      Visit& visit = f.AddQuietVisit(300);
+      visit.start_ns = stop + 500 * kMs;
+      visit.end_ns = stop + row.full_disk_ends_ms * kMs;
+      visit.wait_status = 2 << 8;
+      visit.errors = "File too large";
+      f.run.faults.push_back({FaultKind::kFileSize, 300, 0, 0});
+    }
+    f.now += 3100 * kMs;
+    f.Line(200, "takeover " + LockOf(kDatabase));
+    f.Locked(200, kDatabase, [&] { f.Locked(200, kBackup, [&] { f.Replace(200, kBackup, database); }); });
+    f.now += 2000 * kMs;
+    f.Take(100, kBackup);  // traced late
+    f.Line(100, "lost " + LockOf(kDatabase) + " " + kBackup);
+    f.Locked(200, kBackup, [] {});
+    SoakReport report = f.Check();
+    EXPECT_EQ(report.failure_count, row.failures) << row.name << "\n" << Failures(report);
+  }
+}
+
 // The same lines, but the stopped node made the lock only once resumed,
 // after the take-over, and releases it: a real take. Its writes under the
 // lock count as its own; without the release they would be lost updates.
