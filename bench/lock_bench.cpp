@@ -126,7 +126,7 @@ double PrintFloor(const std::string& dir, const std::string& player_file,
                   const std::string& flock_file) {
   std::string bare = dir + "BARE.DAX";
   double create_delete = MedianMicros(kUncontendedRounds, [&](int) {
-    ::mknod(bare.c_str(), S_IFREG | 0666, 0);
+    ::close(::open(bare.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     ::unlink(bare.c_str());
   });
   double flock_round = MedianMicros(kUncontendedRounds, [&](int) {

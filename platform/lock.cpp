@@ -212,24 +212,28 @@ void HeldLock::Renew() {
   ::close(fd);
 }
 
-// Makes the lock file with one exclusive creation. mknod of a regular file
-// is the same exclusive create as open with O_CREAT | O_EXCL, without the
-// descriptor: no file is left open to close, and deleting the lock frees it
-// at once instead of parking it on the file system's list of open deleted
-// files. Where a file system refuses mknod, open makes the file instead.
+// Makes the lock file with one exclusive creation and looks at it through
+// the descriptor that made it, which names that file whatever comes to the
+// lock's name after. Looked up by name instead, a node held up between the
+// creation and the look (stopped for longer than the stale limit) would find
+// the lock another node made once its own was taken over, and take that
+// node's lock for its own. The descriptor is closed at once, so deleting the
+// lock frees it at once.
 class LockMaker {
  public:
   explicit LockMaker(std::string lock_path) : path_(std::move(lock_path)) {}
 
   // True when the lock is now ours (in `lock`); false when it is present.
   bool Try(HeldLock& lock) {
-    if (!Create()) return false;
-    struct stat info{};
-    if (::lstat(path_.c_str(), &info) != 0) {
-      int error = errno;
-      ::unlink(path_.c_str());
-      ThrowIoError("create the lock", path_, error);
+    Descriptor made(::open(path_.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!made) {
+      if (errno == EEXIST) return false;
+      ThrowIoError("create the lock", path_, errno);
     }
+    struct stat info{};
+    // Left in place when it cannot be looked at: it may no longer be ours to
+    // delete, and if it is, it is taken over as stale.
+    if (::fstat(made.get(), &info) != 0) ThrowIoError("create the lock", path_, errno);
     LockIdentity identity = IdentityOf(info);
     lock.path_ = path_;
     lock.device_ = identity.device;
@@ -240,25 +244,7 @@ class LockMaker {
   }
 
  private:
-  bool Create() {
-    if (!use_open_) {
-      if (::mknod(path_.c_str(), S_IFREG | 0666, 0) == 0) return true;
-      if (errno == EEXIST) return false;
-      if (errno != EPERM && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        ThrowIoError("create the lock", path_, errno);
-      use_open_ = true;
-    }
-    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) return false;
-      ThrowIoError("create the lock", path_, errno);
-    }
-    ::close(fd);
-    return true;
-  }
-
   std::string path_;
-  bool use_open_ = false;
 };
 
 HeldLock LockFile(const std::string& file_name, Clock& clock,
