@@ -446,8 +446,12 @@ class Checker {
     }
     if (at != holder_.end())
       Fail("locks", Who(event.pid) + " deleted " + Short(event.path) + ", held by " + Who(at->second.pid));
-    else if (late_take_writes_.erase({event.pid, event.path}))
-      displaced_.erase({event.pid, event.path});  // a real take after all
+    else if (late_take_writes_.erase({event.pid, event.path})) {
+      // A real take after all, perhaps made before the stop: those who
+      // waited for it may have waited on a stopped node.
+      displaced_.erase({event.pid, event.path});
+      stalled_until_[event.path] = event.ns;
+    }
     else if (displaced_.count({event.pid, event.path}))
       Fail("locks", Who(event.pid) + " released " + Short(event.path) + " after it was taken over");
     else

@@ -330,11 +330,13 @@ TEST(SoakChecker, HoldsThatWaitedOnADeadOrStoppedHoldersLockAreNotTimed) {
     const char* name;
     Holder holder;
     bool timed;  // the 3 s holds are timed
+    bool full_disk = false;  // a node on a full disk runs meanwhile
   };
   const Case cases[] = {
       {"killed holder, traced take", kKilledTraced, false},
       {"killed holder, take never traced", kKilledUntraced, false},
       {"holder stopped between making the lock and tracing its take", kStoppedBeforeTracing, false},
+      {"the same while a full-disk node runs", kStoppedBeforeTracing, false, true},
       {"running holder that held it 3 s", kRunning, true},
   };
   for (const Case& c : cases) {
@@ -345,6 +347,17 @@ TEST(SoakChecker, HoldsThatWaitedOnADeadOrStoppedHoldersLockAreNotTimed) {
     f.CleanRun();
     if (c.holder == kKilledTraced || c.holder == kRunning) f.Take(300, date_file);
     if (killed) f.run.faults.push_back({FaultKind::kKill, 300, f.now, 0});
+    if (c.full_disk) {
+      // The stopped holder's take then may hold nothing (see below), until
+      // its release shows that it held the lock.
+      f.Locked(300, kNews, [] {});
+      Visit& full = f.AddQuietVisit(400);
+      full.start_ns = f.now;
+      full.end_ns = f.now + 3050 * kMs;
+      full.wait_status = 2 << 8;
+      full.errors = "File too large";
+      f.run.faults.push_back({FaultKind::kFileSize, 400, 0, 0});
+    }
     if (c.holder == kStoppedBeforeTracing)
       f.run.faults.push_back({FaultKind::kStop, 300, f.now, f.now + 3050 * kMs});
     f.Take(200, kDatabase);
