@@ -444,18 +444,18 @@ class Checker {
       ++late_releases_;
       return;
     }
-    if (at != holder_.end())
+    if (at != holder_.end()) {
       Fail("locks", Who(event.pid) + " deleted " + Short(event.path) + ", held by " + Who(at->second.pid));
-    else if (late_take_writes_.erase({event.pid, event.path})) {
+    } else if (late_take_writes_.erase({event.pid, event.path})) {
       // A real take after all, perhaps made before the stop: those who
       // waited for it may have waited on a stopped node.
       displaced_.erase({event.pid, event.path});
       stalled_until_[event.path] = event.ns;
-    }
-    else if (displaced_.count({event.pid, event.path}))
+    } else if (displaced_.count({event.pid, event.path})) {
       Fail("locks", Who(event.pid) + " released " + Short(event.path) + " after it was taken over");
-    else
+    } else {
       Fail("locks", Who(event.pid) + " released " + Short(event.path) + " it never took");
+    }
   }
 
   void DataEvent(const TraceEvent& event) {

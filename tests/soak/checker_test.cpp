@@ -476,10 +476,7 @@ TEST(SoakChecker, WriteLineLateByAStopLeavesTheDatabaseUnknownUntilTheNextBackup
   f.now += 2000 * kMs;
   f.Write(100, kDatabase, 0, Visitor("Ann", 9));  // into the replaced file
   f.Line(100, "lost " + LockOf(kDatabase) + " " + kBackup);
-  f.Locked(200, kDatabase, [&] {
-    f.Write(200, kDatabase, kVisitorRecordSize, Visitor("Bob", 1));
-    f.Locked(200, kBackup, [&] { f.Replace(200, kBackup, database); });
-  });
+  f.Enter(200, database, kVisitorRecordSize, Visitor("Bob", 1));
   f.run.files.final[kDatabase] = database;
   f.run.files.final[kBackup] = database;
   SoakReport report = f.Check();
@@ -500,10 +497,7 @@ TEST(SoakChecker, WriteOfANodeKilledBeforeItsLineShowsInTheNextBackup) {
     f.now += 3100 * kMs;
     f.Line(200, "takeover " + LockOf(kDatabase));
     f.now += 1000 * kMs;
-    f.Locked(200, kDatabase, [&] {
-      f.Write(200, kDatabase, kVisitorRecordSize, Visitor("Bob", 1));
-      f.Locked(200, kBackup, [&] { f.Replace(200, kBackup, database); });
-    });
+    f.Enter(200, database, kVisitorRecordSize, Visitor("Bob", 1));
     f.run.files.final[kDatabase] = database;
     f.run.files.final[kBackup] = database;
     SoakReport report = f.Check();
