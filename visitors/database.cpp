@@ -144,16 +144,24 @@ void DayCheck(Clock& clock, const VisitorFiles& files, VisitorState& state,
               HeldLock& database_lock) {
   DatabaseDate today = TodayOf(clock.Now());
   DatabaseDate stored = today;
+  // A date file that is there but holds no whole date (cut short, emptied)
+  // says nothing of the database's day: it is as corrupt as garbage, and
+  // keeping the database could carry yesterday's visits into today.
+  bool cut_short = false;
   state.database_exists = FileThere(files.database);
   {
     HeldLock lock = LockFile(files.day_stamp, clock, {&database_lock});
     std::optional<std::string> bytes = ReadWholeFile(files.day_stamp);
-    // A date file cut short holds no date: it is started again like a
-    // missing one. Without a database the new day below writes it.
-    if (bytes && bytes->size() >= kDatabaseDateSize)
+    // A missing date file beside a database becomes today's. Without a
+    // database the new day below writes it.
+    if (!bytes) {
+      if (state.database_exists)
+        WriteFileAtomic(lock, files.day_stamp, EncodeDatabaseDate(today));
+    } else if (bytes->size() < kDatabaseDateSize) {
+      cut_short = true;
+    } else {
       stored = DecodeDatabaseDate(*bytes);
-    else if (state.database_exists)
-      WriteFileAtomic(lock, files.day_stamp, EncodeDatabaseDate(today));
+    }
     UnlockFile(lock);
   }
   state.database_date = stored;
@@ -163,7 +171,7 @@ void DayCheck(Clock& clock, const VisitorFiles& files, VisitorState& state,
   }
   // Compared as whole dates: a clock set back into yesterday never empties
   // today's database.
-  if (stored < today || !PlausibleDatabaseDate(stored, today))
+  if (cut_short || stored < today || !PlausibleDatabaseDate(stored, today))
     NewDay(clock, files, state, database_lock);
 }
 

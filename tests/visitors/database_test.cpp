@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "platform/files.h"
@@ -192,17 +193,52 @@ INSTANTIATE_TEST_SUITE_P(
                       DayCase{"NoSuchDay", {2007, 2, 29}, {2007, 2, 28}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EnterVisitor, ADateFileMissingOrCutShortBesideADatabaseBecomesTodayAndKeepsIt) {
-  for (bool cut_short : {false, true}) {
-    SCOPED_TRACE(cut_short ? "cut short" : "missing");
+// Yesterday's database beside a date file as found: only a missing one (the
+// first visit since the file was lost) keeps the records. A file that is there
+// but holds no whole date is as corrupt as one holding garbage.
+TEST(EnterVisitor, ADateFileKeepsTheDatabaseOnlyWhenItIsMissingOrHoldsToday) {
+  struct DateFileCase {
+    const char* name;
+    std::optional<std::string> content;
+    bool kept;
+  };
+  const DateFileCase cases[] = {
+      {"missing", std::nullopt, true},
+      {"0 bytes", "", false},
+      {"3 bytes", std::string("\xD7\x07\x09", 3), false},
+      {"5 bytes", std::string("\xD7\x07\x09\x00\x01", 5), false},
+      {"garbage", std::string("\x26\x88\x03\xC8\x65\x1E", 6), false},
+      {"out of range", EncodeDatabaseDate({2007, 13, 1}), false},
+      {"yesterday", EncodeDatabaseDate({2007, 8, 31}), false},
+      {"today", EncodeDatabaseDate({2007, 9, 1}), true},
+      {"today and more", EncodeDatabaseDate({2007, 9, 1}) + "\r\n", true},
+  };
+  for (const DateFileCase& c : cases) {
+    SCOPED_TRACE(c.name);
     VisitorWorld world;
     world.clock.SetCalendar(2007, 9, 1, 8, 0, 0);
-    world.WriteRecords({RecordOf("Carl Lee", "Carl", 1, 4)});
-    if (cut_short) world.directory.Write("KELWTIME.DAT", "\xD7\x07");
+    // Ann used up her visits and searched the closet in the database's day.
+    VisitorRecord ann = RecordOf("Ann Smith", "Ann", 3, 5);
+    ann.SearchedCloset = 1;
+    world.WriteRecords({RecordOf("Carl Lee", "Carl", 1, 4), ann});
+    if (c.content) world.directory.Write("KELWTIME.DAT", *c.content);
+
     VisitorState state = world.Enter(kAnn);
-    EXPECT_EQ(state.record_number, 1);
-    EXPECT_EQ(world.Records().size(), 2u);
-    EXPECT_EQ(DecodeDatabaseDate(world.Bytes(world.files.day_stamp)), (DatabaseDate{2007, 9, 1}));
+    const std::vector<VisitorRecord> records = world.Records();
+    if (c.kept) {
+      ASSERT_EQ(records.size(), 2u);
+      EXPECT_EQ(state.record_number, 1);
+      EXPECT_EQ(state.record.VisitsToday, 6);
+      EXPECT_EQ(state.record.SearchedCloset, 1);
+    } else {
+      ASSERT_EQ(records.size(), 1u);
+      EXPECT_EQ(state.record_number, 0);
+      EXPECT_EQ(state.record.VisitsToday, 1);
+      EXPECT_EQ(state.record.SearchedCloset, 0);
+    }
+    EXPECT_EQ(world.Bytes(world.files.day_stamp).substr(0, kDatabaseDateSize),
+              EncodeDatabaseDate({2007, 9, 1}));
+    EXPECT_EQ(world.Bytes(world.files.backup), world.Bytes(world.files.database));
   }
 }
 
