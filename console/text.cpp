@@ -136,6 +136,8 @@ bool CopyDataFile(const std::string& source, const std::string& destination) {
   if (!bytes) return false;
   try {
     return WriteFileAtomic(destination, *bytes, WhenThere::kKeep);
+  } catch (const NotRegularFileError&) {
+    throw;  // a link planted in the copy's place ends the run as a source's would
   } catch (const FatalIoError&) {
     return false;  // the copy's own failure: its caller reports it
   }

@@ -95,7 +95,7 @@ void Door::DoorShowFile(const std::string& file_name) {
   if (!path.empty() && path.front() != '/') path = JoinPath(services_.current_dir, path);
   std::optional<std::string> contents;
   try {
-    contents = ReadWholeFile(path);
+    contents = ReadWholeFile(path, Links::kFollow);
   } catch (const FatalIoError&) {
     return;  // a picture that cannot be read is left out, as a missing one is
   }

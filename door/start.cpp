@@ -65,7 +65,7 @@ std::string InDirectory(const std::string& directory, const std::string& name) {
 // half-way counts as unopenable for files that never stop the start.
 std::optional<std::string> ReadQuietly(const std::string& path) {
   try {
-    return ReadWholeFile(path);
+    return ReadWholeFile(path, Links::kFollow);
   } catch (const FatalIoError&) {
     return std::nullopt;
   }
@@ -299,7 +299,7 @@ void ReadNodeConfigAndDropFile(Door& door) {
   if (!FileThere(path)) StartFailure(door, "\xFE ERROR: " + shown_name + " not found!");
   std::optional<std::string> drop_file;
   try {
-    drop_file = ReadWholeFile(path);
+    drop_file = ReadWholeFile(path, Links::kFollow);
   } catch (const FatalIoError&) {
     StartFailure(door, "\xFE ERROR: Could not read from file: " + shown_name);
   }

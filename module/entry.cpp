@@ -137,7 +137,7 @@ void FileViewer(const SysopContext& context, const std::string& name) {
   // that cannot be opened throws from the read itself; no contents means a
   // directory of that name, or a file deleted during the pause.
   const std::string path = ResolveDosName(name);
-  const std::optional<std::string> contents = ReadWholeFile(path);
+  const std::optional<std::string> contents = ReadWholeFile(path, Links::kFollow);
   if (!contents) ThrowIoError("open", path, FileThere(path) ? EISDIR : ENOENT);
 
   out.Clear();

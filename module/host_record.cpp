@@ -214,7 +214,7 @@ std::optional<std::string> ReadHandOffInto(HostState& host, DoorInfo& info, int 
   if (!FileThere(file)) return "Error1 opening " + file + " File, screaching to program halt!";
   std::optional<std::vector<std::string>> read;
   try {
-    read = ReadLeadingLines(file, kHandOffLines);
+    read = ReadLeadingLines(file, kHandOffLines, Links::kFollow);
   } catch (const FatalIoError&) {
     read.reset();
   }
@@ -346,7 +346,7 @@ void FindSpouse(HostState& host, Clock& clock) {
   std::optional<std::vector<std::string>> lines;
   {
     HeldLock lock = LockFile(path, clock);
-    lines = ReadLeadingLines(path, 1);
+    lines = ReadLeadingLines(path, 1, Links::kFollow);
   }
   if (!lines || lines->empty()) return;
   std::optional<int64_t> married = FirstNumberOf(lines->front());

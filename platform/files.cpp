@@ -108,6 +108,12 @@ int StatDosName(const std::string& path, struct stat& info, std::string& used) {
   return OnDosName(path, used, [&](const std::string& name) { return ::stat(name.c_str(), &info); });
 }
 
+// As StatDosName, about the entry itself: a link is a link, not its target.
+int LstatDosName(const std::string& path, struct stat& info, std::string& used) {
+  return OnDosName(path, used,
+                   [&](const std::string& name) { return ::lstat(name.c_str(), &info); });
+}
+
 bool StatDosName(const std::string& path, struct stat& info) {
   std::string used;
   return StatDosName(path, info, used) == 0;
@@ -117,6 +123,48 @@ int OpenDosName(const std::string& path, int flags, std::string& used) {
   return OnDosName(path, used, [flags](const std::string& name) {
     return ::open(name.c_str(), flags);
   });
+}
+
+// Opening a file the programs write: a link in the last component fails the
+// open (ELOOP) rather than being followed; a FIFO opens without waiting for
+// its other end and a terminal never becomes the controlling terminal, so
+// the check that follows can refuse them. O_NONBLOCK changes nothing for a
+// regular file.
+constexpr int kNoLinkFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+
+// The report's reason for an entry that is not a regular file.
+std::string NotRegularReason(mode_t mode) {
+  if (S_ISLNK(mode)) return "is a symbolic link";
+  if (S_ISDIR(mode)) return "is a directory";
+  if (S_ISFIFO(mode)) return "is a FIFO";
+  if (S_ISSOCK(mode)) return "is a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
+  return "is not a regular file";
+}
+
+void RequireRegular(const std::string& operation, const std::string& path, mode_t mode) {
+  if (!S_ISREG(mode)) throw NotRegularFileError(operation, path, NotRegularReason(mode));
+}
+
+// After an open with kNoLinkFlags failed: an entry there that is not a
+// regular file (the link the open refused, a FIFO without a reader, a
+// directory) is reported as what it is; otherwise errno is kept for the
+// caller.
+void RefuseWhatFailedToOpen(const std::string& operation, const std::string& path) {
+  const int error = errno;
+  struct stat info{};
+  if (error != ENOENT && ::lstat(path.c_str(), &info) == 0)
+    RequireRegular(operation, path, info.st_mode);
+  errno = error;
+}
+
+// After an open with kNoLinkFlags succeeded: a FIFO, a device or a directory
+// is refused before a byte moves.
+void RefuseWhatOpened(const Descriptor& fd, const std::string& operation,
+                      const std::string& path) {
+  struct stat info{};
+  if (::fstat(fd.get(), &info) != 0) ThrowIoError(operation, path, errno);
+  RequireRegular(operation, path, info.st_mode);
 }
 
 // A DOS directory search's match, ignoring case: name and extension (after
@@ -175,15 +223,19 @@ namespace {
 // one that is there but cannot be opened or read throws FatalIoError, and is
 // never taken for an empty file and replaced.
 template <typename Take>
-bool ReadPieces(const std::string& path, size_t piece_size, Take take) {
+bool ReadPieces(const std::string& path, size_t piece_size, Links links, Take take) {
   std::string resolved;
-  Descriptor fd(OpenDosName(path, O_RDONLY | O_CLOEXEC, resolved));
+  const int flags = O_RDONLY | O_CLOEXEC | (links == Links::kRefuse ? kNoLinkFlags : 0);
+  Descriptor fd(OpenDosName(path, flags, resolved));
   if (fd.get() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
+    if (links == Links::kRefuse) RefuseWhatFailedToOpen("open", resolved);
     ThrowIoError("open", resolved, errno);
   }
   struct stat info{};
-  if (::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
+  if (::fstat(fd.get(), &info) != 0) ThrowIoError("open", resolved, errno);
+  if (S_ISDIR(info.st_mode)) return false;
+  if (links == Links::kRefuse) RequireRegular("open", resolved, info.st_mode);
   // A regular file ends where its size said once a read has come back
   // short there: no further read is needed to learn it.
   const bool regular = S_ISREG(info.st_mode);
@@ -205,9 +257,9 @@ bool ReadPieces(const std::string& path, size_t piece_size, Take take) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path, Links links) {
   std::string content;
-  bool there = ReadPieces(path, 65536, [&](std::string_view piece) {
+  bool there = ReadPieces(path, 65536, links, [&](std::string_view piece) {
     content.append(piece);
     return true;
   });
@@ -245,13 +297,13 @@ std::vector<std::string> SplitLines(std::string_view text, size_t max_length) {
 }
 
 std::optional<std::vector<std::string>> ReadLeadingLines(const std::string& path,
-                                                         size_t max_lines) {
+                                                         size_t max_lines, Links links) {
   // The files read this way (hand-off files, the marriage files) hold a few
   // hundred bytes; a megabyte is surely not one of them.
   constexpr size_t kMaxLeadingBytes = 1 << 20;
   LineSplitter splitter;
   size_t total = 0;
-  bool there = ReadPieces(path, 4096, [&](std::string_view piece) {
+  bool there = ReadPieces(path, 4096, links, [&](std::string_view piece) {
     total += piece.size();
     splitter.Feed(piece);
     return splitter.ended_lines() < max_lines && total < kMaxLeadingBytes;
@@ -303,7 +355,10 @@ bool WriteThroughTemporary(const HeldLock* lock, const std::string& path, std::s
   };
   mode_t mode = 0666;
   struct stat old{};
-  bool had_old = StatDosName(path, old, target) == 0;
+  // The rename would replace a link rather than write through it; a link
+  // there is refused all the same, as every write refuses one.
+  bool had_old = LstatDosName(path, old, target) == 0;
+  if (had_old) RequireRegular("write", target, old.st_mode);
   if (had_old && when_there == WhenThere::kKeep) return false;
   if (had_old) mode = old.st_mode & 07777;
   if (bytes.empty() && !had_old) {
@@ -333,7 +388,7 @@ bool WriteThroughTemporary(const HeldLock* lock, const std::string& path, std::s
       ::unlink(temporary.c_str());
       return replaced();
     }
-    if (errno == EEXIST || ::access(target.c_str(), F_OK) == 0) {
+    if (errno == EEXIST || ::faccessat(AT_FDCWD, target.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
       ::unlink(temporary.c_str());
       return false;
     }
@@ -359,7 +414,8 @@ bool WriteFileAtomic(const HeldLock& lock, const std::string& path, std::string_
 
 StagedFile::StagedFile(const std::string& path, std::string_view bytes) : bytes_(bytes) {
   struct stat old{};
-  const bool had_old = StatDosName(path, old, target_) == 0;
+  const bool had_old = LstatDosName(path, old, target_) == 0;
+  if (had_old) RequireRegular("write", target_, old.st_mode);
   const mode_t mode = old.st_mode & 07777;
   // Written and closed unflushed: the close still reports a write the file
   // system could not make (a network file system may tell only then), so
@@ -395,8 +451,13 @@ void StagedFile::Flush() {
 void AppendToFile(const HeldLock& lock, const std::string& path, std::string_view bytes) {
   std::string target = ResolveDosName(path);
   lock.RequireStillOurs(target);
-  Descriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
-  if (fd.get() < 0) ThrowIoError("open for appending", target, errno);
+  Descriptor fd(
+      ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | kNoLinkFlags, 0666));
+  if (fd.get() < 0) {
+    RefuseWhatFailedToOpen("open for appending", target);
+    ThrowIoError("open for appending", target, errno);
+  }
+  RefuseWhatOpened(fd, "open for appending", target);
   WriteAll(fd.get(), bytes, "append to", target);
   if (::close(fd.release()) != 0) ThrowIoError("close", target, errno);
   if (lock.trace()) lock.trace()->Append(target, bytes);
@@ -404,8 +465,12 @@ void AppendToFile(const HeldLock& lock, const std::string& path, std::string_vie
 
 std::string ReadRecord(const std::string& path, int64_t record_number, size_t record_size) {
   std::string target;
-  Descriptor fd(OpenDosName(path, O_RDONLY | O_CLOEXEC, target));
-  if (fd.get() < 0) ThrowIoError("open", target, errno);
+  Descriptor fd(OpenDosName(path, O_RDONLY | O_CLOEXEC | kNoLinkFlags, target));
+  if (fd.get() < 0) {
+    RefuseWhatFailedToOpen("open", target);
+    ThrowIoError("open", target, errno);
+  }
+  RefuseWhatOpened(fd, "open", target);
   std::string record(record_size, '\0');
   size_t done = 0;
   off_t offset = static_cast<off_t>(record_number * static_cast<int64_t>(record_size));
@@ -429,13 +494,22 @@ void WriteRecord(const HeldLock& lock, const std::string& path, int64_t record_n
   // Made under the name it resolves to when it is not there, once the lock
   // is known to be still ours.
   std::string target;
-  Descriptor fd(OpenDosName(path, O_WRONLY | O_CLOEXEC, target));
+  Descriptor fd(OpenDosName(path, O_WRONLY | O_CLOEXEC | kNoLinkFlags, target));
+  if (fd.get() < 0)
+    RefuseWhatFailedToOpen("open", target);
+  else
+    RefuseWhatOpened(fd, "open", target);
   const int open_error = fd.get() < 0 ? errno : 0;
   lock.RequireStillOurs(target);
-  if (open_error == ENOENT)
-    fd = Descriptor(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-  else
+  if (open_error == ENOENT) {
+    fd = Descriptor(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | kNoLinkFlags, 0666));
+    if (fd.get() < 0)
+      RefuseWhatFailedToOpen("open", target);
+    else
+      RefuseWhatOpened(fd, "open", target);
+  } else {
     errno = open_error;
+  }
   if (fd.get() < 0) ThrowIoError("open", target, errno);
   size_t done = 0;
   off_t offset = static_cast<off_t>(record_number * static_cast<int64_t>(bytes.size()));
@@ -455,13 +529,22 @@ void WriteRecord(const HeldLock& lock, const std::string& path, int64_t record_n
 
 std::optional<int64_t> FileSize(const std::string& path) {
   struct stat info{};
-  if (!StatDosName(path, info)) return std::nullopt;
+  std::string used;
+  if (LstatDosName(path, info, used) != 0) return std::nullopt;
+  RequireRegular("open", used, info.st_mode);
   return static_cast<int64_t>(info.st_size);
 }
 
 void RequireWritable(const std::string& path) {
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-    ThrowIoError("open for writing", path, errno);
+  struct stat info{};
+  std::string used;
+  if (LstatDosName(path, info, used) != 0) {
+    if (errno == ENOENT) return;  // a new file: the directory decides
+    ThrowIoError("open for writing", used, errno);
+  }
+  RequireRegular("open for writing", used, info.st_mode);
+  if (::faccessat(AT_FDCWD, used.c_str(), W_OK, AT_EACCESS) != 0)
+    ThrowIoError("open for writing", used, errno);
 }
 
 }  // namespace kw

@@ -31,6 +31,14 @@ class FatalIoError : public std::runtime_error {
   std::string operation_, path_, reason_;
 };
 
+// A symbolic link, or another entry that is not a regular file, where a file
+// the programs write or read back is (see Links below). Callers that pass
+// over a failed copy or dump still end the run on it.
+class NotRegularFileError : public FatalIoError {
+ public:
+  using FatalIoError::FatalIoError;
+};
+
 // Throws FatalIoError with strerror(error_number) as the reason.
 [[noreturn]] void ThrowIoError(const std::string& operation, const std::string& path,
                                int error_number);
@@ -65,10 +73,29 @@ bool RegularFileThere(const std::string& path);
 // Deletes when FileThere; a failing delete is ignored.
 void EraseIfThere(const std::string& path);
 
+// Files the programs write are never reached through a symbolic link: the
+// module directory is writable by every node's user, and a link planted there
+// would make a sysop's run (often as root) show another file as records and
+// write into it. Every write and replacement refuses a link in the file
+// name's last component, and anything else that is not a regular file (a
+// FIFO, a device, a directory where a file is to be), with
+// NotRegularFileError ("is a symbolic link", "is a FIFO", ...) before a byte
+// is written.
+// Directories in the path may be links.
+//
+// Reads say which rule they take:
+//   kRefuse  a file the programs also write (records, settings, the module
+//            list): refused as a write is, so it is never read from another
+//            file and rewritten.
+//   kFollow  a file only read, which a board may link to one kept elsewhere
+//            (drop files, the hand-off file as read, pictures, notes).
+enum class Links { kRefuse, kFollow };
+
 // Whole-file read; nullopt when the file is missing or is a directory. A file
 // that is there but cannot be opened (no permission, no descriptor left) or
-// read throws FatalIoError.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+// read throws FatalIoError, as does, with kRefuse, a link or another entry
+// that is not a regular file.
+std::optional<std::string> ReadWholeFile(const std::string& path, Links links = Links::kRefuse);
 
 // Splits text into lines at CR LF, bare LF or bare CR, fed whole or in
 // pieces (a CR LF may fall across two); the last line counts only when it is
@@ -96,9 +123,10 @@ std::vector<std::string> SplitLines(std::string_view text, size_t max_length = 2
 // rest of a longer line is skipped. Reading stops after 1 MiB whatever the
 // file holds, so a runaway file cannot stall a node. nullopt when the file is
 // missing or is a directory; a file that is there but cannot be opened or read
-// throws FatalIoError.
+// (or, with kRefuse, is not a regular file) throws FatalIoError.
 std::optional<std::vector<std::string>> ReadLeadingLines(const std::string& path,
-                                                         size_t max_lines);
+                                                         size_t max_lines,
+                                                         Links links = Links::kRefuse);
 
 // What a whole-file write does with a file of that name already there.
 enum class WhenThere { kReplace, kKeep };
@@ -164,21 +192,22 @@ class StagedFile {
 void AppendToFile(const HeldLock& lock, const std::string& path, std::string_view bytes);
 
 // Throws FatalIoError ("open for writing") when the file is there but this
-// process may not write to it. A rewrite renames a new file over the old one,
+// process may not write to it, or is a link or not a regular file. A rewrite renames a new file over the old one,
 // which the directory allows whatever the file's own mode says, so callers
 // that must respect a read-only file ask first.
 void RequireWritable(const std::string& path);
 
 // Record files: fixed-size records addressed from 0. Each call opens and
 // closes the file, as the lock protocol expects (lock, open, read, close,
-// unlock).
+// unlock). Record files are written, so reads refuse links as writes do.
 // Reads one record; throws FatalIoError when the file is missing or shorter.
 std::string ReadRecord(const std::string& path, int64_t record_number, size_t record_size);
 // Writes one record in place (creating the file when missing), under the
 // file's lock.
 void WriteRecord(const HeldLock& lock, const std::string& path, int64_t record_number,
                  std::string_view bytes);
-// Size of the file in bytes; nullopt when it does not exist.
+// Size of the record file in bytes; nullopt when it does not exist. A link
+// or another entry that is not a regular file throws FatalIoError.
 std::optional<int64_t> FileSize(const std::string& path);
 
 }  // namespace kw

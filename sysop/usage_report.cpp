@@ -253,7 +253,7 @@ void ShowHistoryNotes(Console& console, Clock& clock, const std::string& igm_pat
   std::optional<std::string> content;
   if (FileThere(name)) {
     HeldLock lock = LockFile(name, clock);
-    content = ReadWholeFile(name);
+    content = ReadWholeFile(name, Links::kFollow);
     UnlockFile(lock);
   }
   if (!content) {

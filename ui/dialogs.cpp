@@ -105,6 +105,8 @@ bool CopyFile(const std::string& source, const std::string& target) {
     if (!bytes) return false;
     WriteFileAtomic(ResolveDosName(target), *bytes);
     return true;
+  } catch (const NotRegularFileError&) {
+    throw;  // a link planted in the copy's place: never passed over
   } catch (const FatalIoError&) {
     return false;
   }

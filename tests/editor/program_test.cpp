@@ -114,7 +114,9 @@ TEST_F(EditorProgram, AFailedReadEndsTheRunWithItsReport) {
   directory.Write("KELWEDIT.CFG", "\r\n");
   std::filesystem::create_directory(directory.path() + "KELWPLAY.DAT");
   EXPECT_EQ(Start(), 2);
-  EXPECT_TRUE(Shows(terminal.presented(), "I/O error: cannot read record 0 of"));
+  // A directory where the database is to be is refused when it is sized.
+  EXPECT_TRUE(Shows(terminal.presented(), "I/O error: cannot open"));
+  EXPECT_TRUE(Shows(terminal.presented(), "is a directory"));
   EXPECT_TRUE(terminal.presented().CursorVisible());
   EXPECT_EQ(terminal.restore_calls(), 1);
   EXPECT_FALSE(FileThere(directory.path() + "KELWPLAY.DAX"));

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -251,6 +252,117 @@ TEST_F(FilesTest, ReadWholeFileReadsFilesOfEverySizeAroundItsPieces) {
     Make("BIG.DAT", content);
     EXPECT_EQ(ReadWholeFile(dir_ + "big.dat"), content);
   }
+}
+
+// Each operation on a file the programs write, met with an entry that is not
+// a regular file under the name asked for (spelled otherwise, so the name is
+// resolved ignoring case): refused with its reason before anything is
+// written, the link's target untouched and a dangling link's never made.
+TEST_F(FilesTest, WritesAndReadsOfWrittenFilesRefuseLinksAndOtherEntries) {
+  VirtualClock clock;
+  using Operation = std::function<void(const std::string&)>;
+  const std::pair<const char*, Operation> operations[] = {
+      {"ReadWholeFile", [](const std::string& path) { ReadWholeFile(path); }},
+      {"ReadLeadingLines", [](const std::string& path) { ReadLeadingLines(path, 1); }},
+      {"ReadRecord", [](const std::string& path) { ReadRecord(path, 0, 4); }},
+      {"FileSize", [](const std::string& path) { FileSize(path); }},
+      {"RequireWritable", [](const std::string& path) { RequireWritable(path); }},
+      {"WriteFileAtomic", [](const std::string& path) { WriteFileAtomic(path, "new"); }},
+      {"WriteFileAtomic of nothing", [](const std::string& path) { WriteFileAtomic(path, ""); }},
+      {"WriteFileAtomic where none is",
+       [](const std::string& path) { WriteFileAtomic(path, "new", WhenThere::kKeep); }},
+      {"StagedFile", [](const std::string& path) { StagedFile staged(path, "new"); }},
+      {"WriteRecord",
+       [&clock](const std::string& path) {
+         HeldLock lock = LockFile(path, clock);
+         WriteRecord(lock, path, 0, "new");
+       }},
+      {"AppendToFile",
+       [&clock](const std::string& path) {
+         HeldLock lock = LockFile(path, clock);
+         AppendToFile(lock, path, "new");
+       }},
+  };
+  struct Entry {
+    const char* name;
+    std::function<void(const std::string& entry, const std::string& target)> make;
+    const char* reason;
+  };
+  const Entry entries[] = {
+      {"link to a file",
+       [this](const std::string& entry, const std::string& target) {
+         Make("target", "precious");
+         ASSERT_EQ(::symlink(target.c_str(), entry.c_str()), 0);
+       },
+       "is a symbolic link"},
+      {"dangling link",
+       [](const std::string& entry, const std::string& target) {
+         ASSERT_EQ(::symlink(target.c_str(), entry.c_str()), 0);
+       },
+       "is a symbolic link"},
+      {"FIFO", [](const std::string& entry, const std::string&) {
+         ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0);
+       },
+       "is a FIFO"},
+  };
+  for (const Entry& entry : entries) {
+    for (const auto& [operation_name, operation] : operations) {
+      SCOPED_TRACE(std::string(entry.name) + ", " + operation_name);
+      const std::string entry_path = dir_ + "kelwplay.dat", target = dir_ + "target";
+      ::unlink(entry_path.c_str());
+      ::unlink(target.c_str());
+      entry.make(entry_path, target);
+      const std::optional<std::string> before = ReadWholeFile(target);
+      try {
+        operation(dir_ + "KELWPLAY.DAT");
+        ADD_FAILURE() << "not refused";
+      } catch (const NotRegularFileError& error) {
+        EXPECT_EQ(error.path(), entry_path);
+        EXPECT_EQ(error.reason(), entry.reason);
+      }
+      EXPECT_EQ(ReadWholeFile(target), before);
+      struct stat info{};
+      ASSERT_EQ(::lstat(entry_path.c_str(), &info), 0);
+      EXPECT_EQ(S_ISLNK(info.st_mode), std::string(entry.name) != "FIFO");
+      EXPECT_FALSE(FileThere(dir_ + "*.DAX"));
+    }
+  }
+}
+
+// Files only read may be links the board keeps elsewhere; so may every
+// directory on the way to any file.
+TEST_F(FilesTest, ReadsThatFollowLinksAndLinkedDirectoriesStillWork) {
+  Make("door32.sys", "line 1\r\nline 2\r\n");
+  ASSERT_EQ(::symlink((dir_ + "door32.sys").c_str(), (dir_ + "info.1").c_str()), 0);
+  EXPECT_EQ(ReadWholeFile(dir_ + "INFO.1", Links::kFollow), "line 1\r\nline 2\r\n");
+  EXPECT_EQ(ReadLeadingLines(dir_ + "INFO.1", 1, Links::kFollow),
+            (std::vector<std::string>{"line 1"}));
+  ASSERT_EQ(::mkdir((dir_ + "real").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink((dir_ + "real").c_str(), (dir_ + "linked").c_str()), 0);
+  VirtualClock clock;
+  const std::string through = dir_ + "linked/KELWPLAY.DAT";
+  WriteFileAtomic(through, "abcd");
+  {
+    HeldLock lock = LockFile(through, clock);
+    WriteRecord(lock, through, 1, "efgh");
+    AppendToFile(lock, through, "ijkl");
+  }
+  EXPECT_EQ(ReadRecord(through, 2, 4), "ijkl");
+  EXPECT_EQ(ReadWholeFile(dir_ + "real/kelwplay.dat"), "abcdefghijkl");
+}
+
+// A lock is made by an exclusive creation, which fails on a link of the
+// lock's name: a link planted there is waited out as a stale lock, never
+// written through.
+TEST_F(FilesTest, ALinkAtALocksNameIsNeverCreatedThrough) {
+  ASSERT_EQ(::symlink((dir_ + "made").c_str(), (dir_ + "KELWPLAY.DAX").c_str()), 0);
+  VirtualClock clock;
+  HeldLock lock = LockFile(dir_ + "KELWPLAY.DAT", clock);
+  EXPECT_FALSE(FileThere(dir_ + "made"));
+  struct stat info{};
+  ASSERT_EQ(::lstat((dir_ + "KELWPLAY.DAX").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  UnlockFile(lock);
 }
 
 }  // namespace
