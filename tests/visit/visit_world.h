@@ -208,6 +208,7 @@ struct VisitResult {
   std::vector<int32_t> random_asked;  // the n of every Random(n), in order
   size_t random_left = 0;             // scripted values never drawn
   int64_t virtual_ms = 0;
+  std::vector<std::string> sysop_reports;  // what the sysop was told (an I/O error report)
 };
 
 struct VisitOptions {
@@ -256,6 +257,7 @@ inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options
       caller.HangUpAt(start + static_cast<int64_t>(options.keys.size() + 1) * options.key_spacing_ms);
   };
   result.exit_code = program.Start();
+  result.sysop_reports = program.terminal.sysop_reports();
   result.random_asked = program.random.asked();
   result.random_left = program.random.values_left();
   if (!options.keep_pictures) {
