@@ -192,9 +192,10 @@ class StagedFile {
 void AppendToFile(const HeldLock& lock, const std::string& path, std::string_view bytes);
 
 // Throws FatalIoError ("open for writing") when the file is there but this
-// process may not write to it, or is a link or not a regular file. A rewrite renames a new file over the old one,
-// which the directory allows whatever the file's own mode says, so callers
-// that must respect a read-only file ask first.
+// process may not write to it, or is a link or not a regular file. A rewrite
+// renames a new file over the old one, which the directory allows whatever
+// the file's own mode says, so callers that must respect a read-only file ask
+// first.
 void RequireWritable(const std::string& path);
 
 // Record files: fixed-size records addressed from 0. Each call opens and
