@@ -3,6 +3,7 @@
 // the sysop, so the module on other nodes is held up for one read or write.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,10 @@ namespace kw::editor {
 // Thrown when the database holds no whole record, at start or because
 // another node emptied it; the run ends with its message.
 struct DatabaseHoldsNoRecord {};
+
+// The most records the editor pages through: record numbers are shown and
+// counted as 32-bit numbers. A larger database is refused at start.
+inline constexpr int64_t kMostRecords = INT32_MAX;
 
 // Records in the database (a partial record at the end does not count); 1
 // when the database is missing.
