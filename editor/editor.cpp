@@ -37,6 +37,15 @@ void DatabaseEmpty(EditorRun& run) {
               "  `!Terminating `0KELWEDIT `!immediately.  "});
 }
 
+void DatabaseTooLarge(EditorRun& run) {
+  WriteLines(run.console,
+             {" ", "  `@ERROR:  `0KELWEDIT `!found `@Kelwick's House's `!KELWPLAY.DAT, but it holds",
+              "  `!more records than the editor can page through: at most `%" +
+                  CommaText(static_cast<int32_t>(editor::kMostRecords)) + "`!.",
+              " ", "  `0KELWEDIT `!looked in this file: ", "    `$" + run.database_name, " ",
+              "  `!Terminating `0KELWEDIT `!immediately.  "});
+}
+
 void CreditsBox(EditorRun& run) {
   run.dialogs.MessageBox(
       " Kelwick's House Player Database Editor Credits: ",
@@ -58,6 +67,10 @@ int Edit(EditorRun& run, const Services& services) {
   run.database = PathIn(services.current_dir, run.database_name);
   if (!FileThere(run.database)) {
     DatabaseMissing(run);
+    return 0;
+  }
+  if (editor::CountRecords(run) > editor::kMostRecords) {
+    DatabaseTooLarge(run);
     return 0;
   }
   try {

@@ -4,7 +4,7 @@
 //   editor.h/.cpp         the program: start, database check, credits, end
 //   editor_run.h          what one run works on
 //   editor_config.*       KELWEDIT.CFG, asked for when missing
-//   record_access.*       LoadCurrent, LoadForSearch, SaveCurrent, CountRecords
+//   record_access.*       LoadCurrent, SaveCurrent, CountRecords, the search's batches
 //   fields.*              the field table and FieldText
 //   record_screen.*       DrawRecordScreen and the in-place value update
 //   edit_loop.*           the record loop and paging

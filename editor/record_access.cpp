@@ -1,5 +1,6 @@
 #include "editor/record_access.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "console/text.h"
@@ -43,11 +44,24 @@ void LoadCurrent(EditorRun& run) {
   run.loaded_as = run.record.RealName;
 }
 
-bool LoadForSearch(EditorRun& run, int64_t index) {
-  std::optional<VisitorRecord> record = ReadAt(run, index);
-  if (!record) return false;
-  run.search_record = std::move(*record);
-  return true;
+SearchBatch ReadSearchBatch(EditorRun& run, int64_t first) {
+  SearchBatch batch;
+  batch.first = first;
+  HeldLock lock = LockFile(run.database, run.clock);
+  const int64_t taken_ms = run.clock.MonotonicMs();
+  batch.records_held = RecordsHeld(run.database);
+  const int64_t last = std::min(batch.records_held, first + kSearchBatchRecords);
+  batch.bytes.reserve(static_cast<size_t>(std::max<int64_t>(last - first, 0)) * kVisitorRecordSize);
+  for (int64_t next = first; next < last;) {
+    const std::string piece = ReadRecords(run.database, next,
+                                          std::min(kSearchReadRecords, last - next),
+                                          kVisitorRecordSize);
+    if (piece.empty()) break;  // the file was cut short meanwhile
+    batch.bytes += piece;
+    next += static_cast<int64_t>(piece.size() / kVisitorRecordSize);
+    if (run.clock.MonotonicMs() - taken_ms >= kSearchBatchMs) break;
+  }
+  return batch;
 }
 
 SaveResult WriteCurrent(EditorRun& run) {

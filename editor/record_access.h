@@ -3,8 +3,10 @@
 // the sysop, so the module on other nodes is held up for one read or write.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "editor/editor_run.h"
 
@@ -14,6 +16,10 @@ namespace kw::editor {
 // another node emptied it; the run ends with its message.
 struct DatabaseHoldsNoRecord {};
 
+// The most records the editor pages through: record numbers are shown and
+// counted as 32-bit numbers. A larger database is refused at start.
+inline constexpr int64_t kMostRecords = INT32_MAX;
+
 // Records in the database (a partial record at the end does not count); 1
 // when the database is missing.
 int64_t CountRecords(EditorRun& run);
@@ -21,9 +27,22 @@ int64_t CountRecords(EditorRun& run);
 // shrunk below it meanwhile, record 0 is shown instead. Throws
 // DatabaseHoldsNoRecord when it has none.
 void LoadCurrent(EditorRun& run);
-// The record at `index` into the search buffer; false when there is no such
-// record (any more).
-bool LoadForSearch(EditorRun& run, int64_t index);
+// The search reads the database in batches, each under one hold of the
+// lock: at most kSearchBatchRecords records and for no longer than
+// kSearchBatchMs on the clock (checked after every kSearchReadRecords), so
+// a node that wants the lock meanwhile waits a few milliseconds at most and
+// the search takes the lock once per batch rather than once per record.
+inline constexpr int64_t kSearchReadRecords = 256;
+inline constexpr int64_t kSearchBatchRecords = 2048;
+inline constexpr int64_t kSearchBatchMs = 5;
+
+struct SearchBatch {
+  int64_t first = 0;         // number of the first record read
+  int64_t records_held = 0;  // the database's count when the batch was read
+  std::string bytes;         // whole records from `first` on; empty past the end
+};
+// The next batch of records from `first` on.
+SearchBatch ReadSearchBatch(EditorRun& run, int64_t first);
 
 enum class SaveResult { kWritten, kRecordChanged };
 // Writes the edited record at CurrentIndex, but only while that place still

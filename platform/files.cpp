@@ -489,6 +489,30 @@ std::string ReadRecord(const std::string& path, int64_t record_number, size_t re
   return record;
 }
 
+std::string ReadRecords(const std::string& path, int64_t first_record, int64_t count,
+                        size_t record_size) {
+  std::string target;
+  Descriptor fd(OpenDosName(path, O_RDONLY | O_CLOEXEC, target));
+  if (fd.get() < 0) ThrowIoError("open", target, errno);
+  const int64_t size = static_cast<int64_t>(record_size);
+  std::string records(static_cast<size_t>(count) * record_size, '\0');
+  size_t done = 0;
+  const off_t offset = static_cast<off_t>(first_record * size);
+  while (done < records.size()) {
+    ssize_t n = ::pread(fd.get(), records.data() + done, records.size() - done,
+                        offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int64_t at = first_record + static_cast<int64_t>(done) / size;
+      ThrowIoError("read record " + std::to_string(at) + " of", target, errno);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  records.resize(done - done % record_size);  // a partial record at the end does not count
+  return records;
+}
+
 void WriteRecord(const HeldLock& lock, const std::string& path, int64_t record_number,
                  std::string_view bytes) {
   // Made under the name it resolves to when it is not there, once the lock

@@ -203,6 +203,11 @@ void RequireWritable(const std::string& path);
 // unlock). Record files are written, so reads refuse links as writes do.
 // Reads one record; throws FatalIoError when the file is missing or shorter.
 std::string ReadRecord(const std::string& path, int64_t record_number, size_t record_size);
+// Reads up to `count` whole records from `first_record` on, in one read;
+// fewer (or none) where the file ends. Throws FatalIoError when the file is
+// missing or the read fails.
+std::string ReadRecords(const std::string& path, int64_t first_record, int64_t count,
+                        size_t record_size);
 // Writes one record in place (creating the file when missing), under the
 // file's lock.
 void WriteRecord(const HeldLock& lock, const std::string& path, int64_t record_number,

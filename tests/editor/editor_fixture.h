@@ -5,7 +5,13 @@
 // sees each dialog the sysop answered.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/editor_run.h"
@@ -30,6 +36,7 @@ class KeyScreensTerminal final : public LocalTerminal {
   void Present(const LocalScreen& screen) override {
     inner_.Present(screen);
     shown_ = screen;
+    if (!watch_for.empty() && Shows(screen, watch_for)) ++presented_watched;
   }
   int InputFd() const override { return inner_.InputFd(); }
   std::optional<LocalKey> PollKey(int64_t now_ms) override {
@@ -44,6 +51,9 @@ class KeyScreensTerminal final : public LocalTerminal {
   bool ShownAtAKey(std::string_view text) const;
 
   std::vector<LocalScreen> at_keys;
+  // How many screens presented showed `watch_for` (when set).
+  std::string watch_for;
+  int presented_watched = 0;
 
  private:
   ScriptedTerminal& inner_;
@@ -70,6 +80,46 @@ inline std::string DatabaseBytes(const std::vector<VisitorRecord>& records) {
   std::string bytes;
   for (const VisitorRecord& record : records) bytes += EncodeVisitorRecord(record);
   return bytes;
+}
+
+// A database of `records` records that is sparse (all zero, taking no disk)
+// but for the records placed at their numbers; returns its path.
+inline std::string WriteSparseDatabase(
+    const std::string& path, int64_t records,
+    const std::vector<std::pair<int64_t, VisitorRecord>>& placed) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  EXPECT_GE(fd, 0) << path;
+  EXPECT_EQ(::ftruncate(fd, records * static_cast<off_t>(kVisitorRecordSize)), 0);
+  for (const auto& [number, record] : placed)
+    EXPECT_EQ(::pwrite(fd, EncodeVisitorRecord(record).data(), kVisitorRecordSize,
+                       number * static_cast<off_t>(kVisitorRecordSize)),
+              static_cast<ssize_t>(kVisitorRecordSize));
+  ::close(fd);
+  return path;
+}
+
+// The soak's limits for a lock hold (bench/figures.tsv, soak.hold_max_ms and
+// soak.hold_p999_ms): the longest under 500 ms, 99.9 % under 10 ms.
+inline constexpr double kLongestHoldMs = 500;
+inline constexpr double kUsualHoldMs = 10;
+
+// The holds of the lock file named `lock_name` in a lock trace (every node
+// together), in milliseconds from each take to its release.
+inline std::vector<double> LockHoldsMs(const std::string& trace, std::string_view lock_name) {
+  std::map<std::string, int64_t> taken_ns;  // by process
+  std::vector<double> holds;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string pid, event, path;
+    int64_t ns = 0;
+    fields >> pid >> ns >> event >> path;
+    if (!path.ends_with("/" + std::string(lock_name))) continue;
+    if (event == "take") taken_ns[pid] = ns;
+    if (event == "release" && taken_ns.contains(pid))
+      holds.push_back(static_cast<double>(ns - taken_ns[pid]) / 1e6);
+  }
+  return holds;
 }
 
 // A row of the screen without its trailing blanks.

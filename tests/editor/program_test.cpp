@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "editor/editor.h"
+#include "editor/record_access.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace kw::editor {
@@ -107,6 +108,32 @@ TEST_F(EditorProgram, ADatabaseWithoutAWholeRecordEndsWithItsMessage) {
     EXPECT_TRUE(Shows(terminal.presented(), "holds"));
     EXPECT_TRUE(Shows(terminal.presented(), "no whole player record"));
     EXPECT_EQ(ReadBytes(directory.path() + "KELWPLAY.DAT"), bytes);
+  }
+}
+
+TEST_F(EditorProgram, ADatabaseLargerThanItCanPageIsRefusedBeforeAnythingShows) {
+  directory.Write("KELWEDIT.CFG", "\r\n");
+  const std::string database = directory.path() + "KELWPLAY.DAT";
+  // Sparse files of about 234 GB that take no disk: the most records a
+  // 32-bit record number counts, and one more.
+  for (const int64_t records : {kMostRecords, kMostRecords + 1}) {
+    SCOPED_TRACE(records);
+    keyboard.at_keys.clear();
+    WriteSparseDatabase(database, records, {{0, Player("Jane", "Lady")}});
+    terminal.AddKeys("q\r");
+    EXPECT_EQ(Start(), 0);
+    const bool refused = records > kMostRecords;
+    const LocalScreen& shown = terminal.presented();
+    EXPECT_EQ(Shows(shown, "more records than the editor can page through: at most 2,147,483,647."),
+              refused);
+    EXPECT_EQ(Shows(shown, "KELWEDIT looked in this file:"), refused);
+    EXPECT_EQ(keyboard.at_keys.empty(), refused) << "nothing is shown or asked";
+    if (!refused) {
+      EXPECT_EQ(Row(keyboard.at_keys[0], 2),
+                "     KELWPLAY.DAT Record Number:  1 of 2147483647");
+    }
+    EXPECT_EQ(FileSize(database), records * static_cast<int64_t>(kVisitorRecordSize));
+    while (terminal.keys_left() > 0) terminal.PollKey(clock.MonotonicMs());
   }
 }
 

@@ -1,8 +1,13 @@
-// The real kelwedit on a pseudo-terminal, stopped by a signal: the cursor it
-// hid comes back on the sysop's terminal whichever way it ends.
+// The real kelwedit on a pseudo-terminal: stopped by a signal, the cursor it
+// hid comes back on the sysop's terminal whichever way it ends; a search
+// through a large database stops at Esc or a signal and holds the lock
+// briefly.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include "tests/editor/editor_fixture.h"
 #include "tests/harness/pty_program.h"
@@ -29,6 +34,61 @@ TEST(KelwEditOnPty, ASignalEndsItWithTheCursorShownAgain) {
     EXPECT_EQ(editor.ExitCode(), c.exit_code);
     EXPECT_TRUE(editor.screen().CursorVisible());
     EXPECT_EQ(DecodeVisitorRecords(ReadBytes(home.path() + "KELWPLAY.DAT"))[0].HadFood, 1);
+  }
+}
+
+// A search through a sparse KELWPLAY.DAT of 8 GB (79 million records, a
+// match only in the last) in the real program. Only a real file, keyboard
+// and clock show how long a batch holds the lock and that Esc or a signal
+// reaches a search busy reading, so this waits for real: about half a second
+// until the progress shows, then at most a second for the stop. (The search
+// reads some 15 million records a second, so a database of 1 GB could end
+// before the progress shows; 8 GB take several seconds.)
+TEST(KelwEditOnPty, ALongSearchStopsAtEscOrASignalAndHoldsTheLockBriefly) {
+  using std::chrono::steady_clock;
+  constexpr int64_t kRecords = (int64_t{8} << 30) / static_cast<int64_t>(kVisitorRecordSize);
+  constexpr const char* kProgress = "Esc stops the search.";
+  const struct {
+    const char* name;
+    int signal_number;  // 0: the sysop presses Esc
+    int exit_code;
+  } cases[] = {{"Esc", 0, 0}, {"SIGTERM", SIGTERM, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory home;
+    home.Write("KELWEDIT.CFG", "\r\n");
+    WriteSparseDatabase(
+        home.path() + "KELWPLAY.DAT", kRecords,
+        {{0, Player("Jane", "Lady")}, {kRecords - 1, Player("Far Away", "Wanderer")}});
+    PtyProgram editor(
+        {KELWEDIT_BINARY, {}, home.path(), false, {"KELWICK_TRACE=" + home.path() + "trace"}});
+    ASSERT_TRUE(editor.WaitFor("Input key to change")) << editor.screen().Picture();
+    editor.Type("x");
+    ASSERT_TRUE(editor.WaitFor("Enter full or partial name:")) << editor.screen().Picture();
+    editor.Type("far away\r");
+    ASSERT_TRUE(editor.WaitFor(kProgress, std::chrono::seconds(5))) << editor.screen().Picture();
+    const auto stopped_at = steady_clock::now();
+    if (c.signal_number == 0) {
+      editor.Type("\x1b");
+      EXPECT_TRUE(editor.WaitForGone(kProgress, std::chrono::seconds(1)));
+      EXPECT_LT(steady_clock::now() - stopped_at, std::chrono::seconds(1));
+      EXPECT_FALSE(editor.ScreenHolds("Are you looking for:")) << editor.screen().Picture();
+      EXPECT_EQ(editor.Row(2),
+                "     KELWPLAY.DAT Record Number:  1 of " + std::to_string(kRecords));
+      EXPECT_EQ(editor.Row(4), "  (1) Real Name       : Jane");
+      editor.Type("q");
+      EXPECT_TRUE(editor.WaitFor("Credits"));
+      editor.Type("\r");
+    } else {
+      ::kill(editor.pid(), c.signal_number);
+    }
+    EXPECT_EQ(editor.ExitCode(std::chrono::seconds(1)), c.exit_code);
+
+    std::vector<double> holds = LockHoldsMs(ReadBytes(home.path() + "trace"), "KELWPLAY.DAX");
+    ASSERT_GT(holds.size(), 10u);
+    std::sort(holds.begin(), holds.end());
+    EXPECT_LT(holds.back(), kLongestHoldMs);
+    EXPECT_LT(holds[holds.size() * 99 / 100], kUsualHoldMs);
   }
 }
 

@@ -163,8 +163,10 @@ TEST_F(EditorTest, RecordAccessLeavesNoLockBehind) {
   WriteDatabase({Player("A", "a"), Player("B", "b")});
   LoadCurrent(run);
   EXPECT_EQ(CountRecords(run), 2);
-  EXPECT_TRUE(LoadForSearch(run, 1));
-  EXPECT_FALSE(LoadForSearch(run, 2));
+  EXPECT_EQ(ReadSearchBatch(run, 1).bytes.size(), kVisitorRecordSize);
+  EXPECT_TRUE(ReadSearchBatch(run, 2).bytes.empty());
+  directory.Write(kVisitorDatabaseName, DatabaseBytes({Player("A", "a"), Player("B", "b")}) + "xy");
+  EXPECT_EQ(ReadSearchBatch(run, 0).bytes.size(), 2 * kVisitorRecordSize);  // not the partial one
   EXPECT_EQ(WriteCurrent(run), SaveResult::kWritten);
   EXPECT_FALSE(FileThere(directory.path() + "KELWPLAY.DAX"));
 }

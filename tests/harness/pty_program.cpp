@@ -34,6 +34,8 @@ PtyProgram::PtyProgram(const PtyLaunch& launch) {
     ::setenv("LANG", "C", 1);
     ::unsetenv("LC_ALL");
     ::unsetenv("LC_CTYPE");
+    for (const std::string& variable : launch.environment)
+      ::putenv(const_cast<char*>(variable.c_str()));
     if (!launch.directory.empty() && ::chdir(launch.directory.c_str()) != 0) ::_exit(126);
     if (nobody && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
       ::_exit(125);

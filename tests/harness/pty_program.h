@@ -28,6 +28,8 @@ struct PtyLaunch {
   // Run as the unprivileged user "nobody" when the tests run as root, so
   // file modes apply to it.
   bool unprivileged = false;
+  // Variables set for the program, each "NAME=value".
+  std::vector<std::string> environment = {};
 };
 
 class PtyProgram {
