@@ -492,8 +492,12 @@ std::string ReadRecord(const std::string& path, int64_t record_number, size_t re
 std::string ReadRecords(const std::string& path, int64_t first_record, int64_t count,
                         size_t record_size) {
   std::string target;
-  Descriptor fd(OpenDosName(path, O_RDONLY | O_CLOEXEC, target));
-  if (fd.get() < 0) ThrowIoError("open", target, errno);
+  Descriptor fd(OpenDosName(path, O_RDONLY | O_CLOEXEC | kNoLinkFlags, target));
+  if (fd.get() < 0) {
+    RefuseWhatFailedToOpen("open", target);
+    ThrowIoError("open", target, errno);
+  }
+  RefuseWhatOpened(fd, "open", target);
   const int64_t size = static_cast<int64_t>(record_size);
   std::string records(static_cast<size_t>(count) * record_size, '\0');
   size_t done = 0;

@@ -265,6 +265,7 @@ TEST_F(FilesTest, WritesAndReadsOfWrittenFilesRefuseLinksAndOtherEntries) {
       {"ReadWholeFile", [](const std::string& path) { ReadWholeFile(path); }},
       {"ReadLeadingLines", [](const std::string& path) { ReadLeadingLines(path, 1); }},
       {"ReadRecord", [](const std::string& path) { ReadRecord(path, 0, 4); }},
+      {"ReadRecords", [](const std::string& path) { ReadRecords(path, 0, 2, 4); }},
       {"FileSize", [](const std::string& path) { FileSize(path); }},
       {"RequireWritable", [](const std::string& path) { RequireWritable(path); }},
       {"WriteFileAtomic", [](const std::string& path) { WriteFileAtomic(path, "new"); }},
