@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -400,6 +401,39 @@ void AppendToFile(const HeldLock& lock, const std::string& path, std::string_vie
   WriteAll(fd.get(), bytes, "append to", target);
   if (::close(fd.release()) != 0) ThrowIoError("close", target, errno);
   if (lock.trace()) lock.trace()->Append(target, bytes);
+}
+
+namespace {
+constexpr char kDosEndOfText = '\x1a';
+}  // namespace
+
+TextLinesAppend PlanTextLinesAppend(std::string_view text, const std::vector<std::string>& lines) {
+  const size_t end_of_text = std::min(text.find(kDosEndOfText), text.size());
+  const std::string_view body = text.substr(0, end_of_text);
+  std::string_view line_end = "\r\n";
+  const size_t last_end = body.find_last_of("\r\n");
+  if (last_end != std::string_view::npos) {
+    if (body[last_end] == '\r')
+      line_end = "\r";
+    else if (last_end == 0 || body[last_end - 1] != '\r')
+      line_end = "\n";
+  }
+  TextLinesAppend append{end_of_text, ""};
+  if (!body.empty() && body.back() != '\n' && body.back() != '\r') append.bytes += line_end;
+  for (const std::string& line : lines) (append.bytes += line) += line_end;
+  append.bytes += text.substr(end_of_text);
+  return append;
+}
+
+void AppendTextLines(const HeldLock& lock, const std::string& path,
+                     const std::vector<std::string>& lines) {
+  const std::string target = ResolveDosName(path);
+  const std::string text = ReadWholeFile(target).value_or("");
+  const TextLinesAppend append = PlanTextLinesAppend(text, lines);
+  if (append.at == text.size())
+    AppendToFile(lock, target, append.bytes);
+  else
+    WriteFileAtomic(lock, target, text.substr(0, append.at) + append.bytes);
 }
 
 std::string ReadRecord(const std::string& path, int64_t record_number, size_t record_size) {

@@ -44,10 +44,8 @@ void AppendLinesLocked(const std::vector<std::string>& lines, const std::string&
     HeldLock lock = LockFile(name, clock, keep_alive);
     WriteFileAtomic(lock, name, "", WhenThere::kKeep);
   }
-  std::string text;
-  for (const std::string& line : lines) (text += line) += kLineEnd;
   HeldLock lock = LockFile(name, clock, keep_alive);
-  AppendToFile(lock, name, text);
+  AppendTextLines(lock, name, lines);
 }
 
 bool HostGameIn(const std::string& directory) {

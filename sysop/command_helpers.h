@@ -26,10 +26,11 @@ std::string DropBackslash(std::string_view path);
 
 // ---- Files ----
 
-// Appends the lines, each ended by CR LF, to the file in one write under its
-// lock (so another process's line never lands inside them); a missing file is
-// first created empty, under the lock as well. `keep_alive` are the locks
-// the caller holds meanwhile.
+// Appends the lines to the text file under its lock, in one write (so another
+// process's line never lands inside them), ended as the file ends its lines
+// and after its last line is ended (AppendTextLines, platform/files.h); a
+// missing file is first created empty, under the lock as well. `keep_alive`
+// are the locks the caller holds meanwhile.
 void AppendLinesLocked(const std::vector<std::string>& lines, const std::string& file_name,
                        Clock& clock, std::initializer_list<HeldLock*> keep_alive = {});
 

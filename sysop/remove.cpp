@@ -1,6 +1,8 @@
 // REMOVE: the module's entries out of the host's module list (copies of the
 // list taken first), and the REMOVE notice in the news; the clean-up
 // questions (clean_up.cpp) follow whatever the sysop answered.
+#include <algorithm>
+
 #include "console/text.h"
 #include "platform/end_steps.h"
 #include "platform/files.h"
@@ -35,20 +37,33 @@ void RemoveHostEntry(const std::string& list_name, const std::string& work_file,
   // The list stays locked from the reading to the rewrite, so a line another
   // process appends meanwhile waits for the new list and is not lost.
   HeldLock lock = LockFile(list_name, clock);
-  const std::optional<std::string> text = ReadWholeFile(list_name);
-  // Lines are kept whole, however long.
-  const std::vector<std::string> lines = SplitLines(text.value_or(""), std::string::npos);
-  std::vector<std::string> kept;
-  for (size_t i = 0; i < lines.size(); ++i) {
+  const std::string text = ReadWholeFile(list_name).value_or("");
+  // Every kept line keeps its bytes and its own line end, however long; a
+  // Ctrl-Z that ends the text stays at the end with what follows it.
+  const std::string_view list(text);
+  const size_t end_of_text = std::min(list.find('\x1a'), list.size());
+  std::string kept;
+  bool drop_next = false;
+  for (size_t at = 0; at < end_of_text;) {
+    size_t end = std::min(list.find_first_of("\r\n", at), end_of_text);
+    const std::string_view line = list.substr(at, end - at);
+    if (end < end_of_text) end += list.compare(end, 2, "\r\n") == 0 ? 2 : 1;
     // An entry is two lines: the command line with the program's path, and
     // the name players see.
-    if (ContainsNoCase(program_path, lines[i]))
-      ++i;
+    if (drop_next)
+      drop_next = false;
+    else if (ContainsNoCase(program_path, line))
+      drop_next = true;
     else
-      kept.push_back(lines[i]);
+      kept += list.substr(at, end - at);
+    at = end;
   }
+  kept += list.substr(end_of_text);
   EraseIfThere(work_file);  // a leftover of a run that was stopped
-  AppendLinesLocked(kept, work_file, clock, {&lock});
+  {
+    HeldLock work_lock = LockFile(work_file, clock, {&lock});
+    AppendToFile(work_lock, work_file, kept);
+  }
   WriteFileAtomic(lock, list_name, ReadWholeFile(ResolveDosName(work_file)).value_or(""));
   EraseIfThere(work_file);
 }

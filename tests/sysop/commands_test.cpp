@@ -224,6 +224,94 @@ TEST_F(SysopCommand, DeclinedRemoveStillFindsTheFilesToCleanUp) {
             CrLfLines({program_path + " /N* /G/x", "name"}));
 }
 
+// INSTALL then REMOVE on every shape a hand-made or DOS-era module list
+// ends in: the entry lands on lines of its own in the file's line-end style,
+// before a Ctrl-Z that ends the text, and REMOVE leaves every other line as
+// it was (a last line INSTALL had to end keeps that line end).
+TEST_F(SysopCommand, InstallThenRemoveKeepsEveryOtherLineOfEveryListShape) {
+  TemporaryDirectory run_dir;
+  run_dir.Write("kelwick", "program");
+  const std::string me = run_dir.path() + "kelwick";
+  const std::string entry = me + " /N* /G" + DropBackslash(host.path());
+  const std::string shown = "`!Kelwick's House";
+  // `before` holds "A" and "B" for another module's two lines; "E" stands for
+  // the entry, "N" for its name, "|" for the line end the case uses.
+  struct Case {
+    const char* name;
+    const char* line_end;
+    std::string before, installed, removed;
+  } cases[] = {
+      {"CR LF", "\r\n", "A|B|", "A|B|E|N|", "A|B|"},
+      {"LF", "\n", "A|B|", "A|B|E|N|", "A|B|"},
+      {"CR", "\r", "A|B|", "A|B|E|N|", "A|B|"},
+      {"CR LF, last line unended", "\r\n", "A|B", "A|B|E|N|", "A|B|"},
+      {"LF, last line unended", "\n", "A|B", "A|B|E|N|", "A|B|"},
+      {"CR, last line unended", "\r", "A|B", "A|B|E|N|", "A|B|"},
+      {"one line, no line end at all", "\r\n", "B", "B|E|N|", "B|"},
+      {"empty", "\r\n", "", "E|N|", ""},
+      {"only a CR LF", "\r\n", "|", "|E|N|", "|"},
+      {"only an LF", "\n", "|", "|E|N|", "|"},
+      {"Ctrl-Z after the last line", "\r\n", "A|B|\x1a", "A|B|E|N|\x1a", "A|B|\x1a"},
+      {"Ctrl-Z on an unended LF line", "\n", "A|B\x1a", "A|B|E|N|\x1a", "A|B|\x1a"},
+      {"only a Ctrl-Z", "\r\n", "\x1a", "E|N|\x1a", "\x1a"},
+  };
+  const auto bytes = [&](const Case& c, const std::string& shape) {
+    std::string text;
+    for (char part : shape) {
+      if (part == 'A') text += "/other/door /N*";
+      else if (part == 'B') text += "`2Other";
+      else if (part == 'E') text += entry;
+      else if (part == 'N') text += shown;
+      else if (part == '|') text += c.line_end;
+      else text += part;
+    }
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.Write("3RDPARTY.DAT", bytes(c, c.before));
+    host.Write("LOGNOW.TXT", "");
+    {
+      ProgramUnderTest install({"INSTALL"}, TerminalMode::kAttached, run_dir.path());
+      install.terminal.AddKeys(InstallAnswers(host.path(), run_dir.path()));
+      EXPECT_EQ(install.Start(), 0);
+      EXPECT_EQ(install.terminal.keys_left(), 0u);
+    }
+    EXPECT_EQ(ReadBytes(host.path() + "3RDPARTY.DAT"), bytes(c, c.installed));
+    {
+      // OK, the two success boxes, skip the clean-up and its advisory.
+      ProgramUnderTest remove({"REMOVE"}, TerminalMode::kAttached, run_dir.path());
+      remove.terminal.AddKeys("\r" "\r\r" "y\r");
+      EXPECT_EQ(remove.Start(), 0);
+      EXPECT_EQ(remove.terminal.keys_left(), 0u);
+    }
+    EXPECT_EQ(ReadBytes(host.path() + "3RDPARTY.DAT"), bytes(c, c.removed));
+  }
+}
+
+TEST(AppendTextLines, EndsTheLastLineAndGoesBeforeACtrlZ) {
+  struct Case {
+    const char* name;
+    std::string before, after;
+  } cases[] = {
+      {"a news file with CR LF", "x\r\n", "x\r\nn1\r\nn2\r\n"},
+      {"an unended LF line", "x\ny", "x\ny\nn1\nn2\n"},
+      {"a mixed file takes its last line end", "x\r\ny\nz", "x\r\ny\nz\nn1\nn2\n"},
+      {"no file", "", "n1\r\nn2\r\n"},
+      {"bytes after the Ctrl-Z stay after it", "x\r\n\x1agarbage", "x\r\nn1\r\nn2\r\n\x1agarbage"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory dir;
+    const std::string name = dir.path() + "LOGNOW.TXT";
+    if (!c.before.empty()) dir.Write("LOGNOW.TXT", c.before);
+    VirtualClock clock;
+    AppendLinesLocked({"n1", "n2"}, name, clock);
+    EXPECT_EQ(ReadBytes(name), c.after);
+    EXPECT_FALSE(Exists(dir.path() + "LOGNOW.TXX"));
+  }
+}
+
 TEST(RemoveHostEntry, TakesOutEveryEntryOfThisProgramAndKeepsTheRestInOrder) {
   const std::string me = "/bbs/lord/kelwick/kelwick";
   struct Case {
@@ -250,7 +338,10 @@ TEST(RemoveHostEntry, TakesOutEveryEntryOfThisProgramAndKeepsTheRestInOrder) {
     host.Write("3RDPARTY.xyz", "leftover");
     VirtualClock clock;
     RemoveHostEntry(host.path() + "3RDPARTY.DAT", host.path() + "3RDPARTY.xyz", me, clock);
-    EXPECT_EQ(ReadBytes(host.path() + "3RDPARTY.DAT"), CrLfLines(c.kept));
+    // The file's last line has no line end; kept, it stays without one.
+    std::string kept = CrLfLines(c.kept);
+    if (!c.kept.empty() && c.kept.back() == c.lines.back()) kept.resize(kept.size() - 2);
+    EXPECT_EQ(ReadBytes(host.path() + "3RDPARTY.DAT"), kept);
     EXPECT_FALSE(Exists(host.path() + "3RDPARTY.xyz"));
     EXPECT_FALSE(Exists(host.path() + "3RDPARTY.DAX"));
   }
