@@ -38,16 +38,23 @@ void RemoveHostEntry(const std::string& list_name, const std::string& work_file,
   // process appends meanwhile waits for the new list and is not lost.
   HeldLock lock = LockFile(list_name, clock);
   const std::string text = ReadWholeFile(list_name).value_or("");
-  // Every kept line keeps its bytes and its own line end, however long; a
-  // Ctrl-Z that ends the text stays at the end with what follows it.
+  // Every kept line keeps its bytes and its own line end, however long. A
+  // Ctrl-Z (the end of a DOS text) stays where it is and parts the lines
+  // before it from those after it, which are still looked at: an older
+  // append may have put an entry there.
   const std::string_view list(text);
-  const size_t end_of_text = std::min(list.find('\x1a'), list.size());
   std::string kept;
   bool drop_next = false;
-  for (size_t at = 0; at < end_of_text;) {
-    size_t end = std::min(list.find_first_of("\r\n", at), end_of_text);
+  for (size_t at = 0; at < list.size();) {
+    if (list[at] == '\x1a') {
+      kept += list[at++];
+      drop_next = false;
+      continue;
+    }
+    size_t end = std::min(list.find_first_of("\r\n\x1a", at), list.size());
     const std::string_view line = list.substr(at, end - at);
-    if (end < end_of_text) end += list.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+    if (end < list.size() && list[end] != '\x1a')
+      end += list.compare(end, 2, "\r\n") == 0 ? 2 : 1;
     // An entry is two lines: the command line with the program's path, and
     // the name players see.
     if (drop_next)
@@ -58,7 +65,6 @@ void RemoveHostEntry(const std::string& list_name, const std::string& work_file,
       kept += list.substr(at, end - at);
     at = end;
   }
-  kept += list.substr(end_of_text);
   EraseIfThere(work_file);  // a leftover of a run that was stopped
   {
     HeldLock work_lock = LockFile(work_file, clock, {&lock});
