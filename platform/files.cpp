@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -69,6 +70,17 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 std::string PathIn(const std::string& directory, const std::string& path) {
   if (!path.empty() && path.front() == '/') return path;
   return JoinPath(directory, path);
+}
+
+std::string AbsoluteDirectoryIn(const std::string& directory, const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  const std::string joined = JoinPath(directory, path);
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(joined.c_str(), nullptr),
+                                                       &std::free);
+  if (!resolved) return joined;
+  std::string absolute = resolved.get();
+  if (absolute.back() != '/') absolute += '/';
+  return absolute;
 }
 
 std::string ResolveDosName(const std::string& path) {

@@ -46,6 +46,12 @@ std::string JoinPath(const std::string& directory, const std::string& name);
 // in `directory`.
 std::string PathIn(const std::string& directory, const std::string& path);
 
+// A directory typed or named relative to `directory` ("", "." or "../lord")
+// as the absolute path of the directory it names (links resolved), ending in
+// '/'; an absolute path as given. A relative path that names no directory is
+// only joined to `directory`.
+std::string AbsoluteDirectoryIn(const std::string& directory, const std::string& path);
+
 // The path of an existing entry in the directory whose name matches the last
 // component of `path` ignoring case (the exact spelling wins when several
 // match); the path unchanged when nothing matches (a new file gets the name as

@@ -63,6 +63,9 @@ std::vector<std::string> ModuleListEntry(const std::string& program_path,
 // another process made it meanwhile), then says so in a notice box.
 void CreateThirdPartyList(Dialogs& dialogs, const std::string& shown_name,
                           const std::string& file_name, Clock& clock);
+// The two halves of it: the file, and the notice box.
+void CreateThirdPartyListFile(const std::string& file_name, Clock& clock);
+void ShowNewThirdPartyListNotice(Dialogs& dialogs, const std::string& shown_name);
 
 // Under the news file's lock creates it with its header, then says so.
 void CreateNewsFileWithNotice(Dialogs& dialogs, const std::string& shown_name,
@@ -89,6 +92,9 @@ struct MissingFileBox {
 inline constexpr std::string_view kCreatingInLordDirectory =
     "Creating a new file in your LORD directory. |";
 
+// A missing module list: its error box and the notice of a new list; true
+// when the list is missing, for the caller to make it (CreateThirdPartyListFile).
+bool ShowModuleListMissing(Dialogs& dialogs, const HostFiles& host, const MissingFileBox& box);
 // A missing module list: its error box, then the list with its comments and
 // the notice.
 void EnsureModuleList(Dialogs& dialogs, const HostFiles& host, const MissingFileBox& box,

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/lock.h"
+#include "platform/pc_keys.h"
 #include "sysop/command_helpers.h"
 #include "sysop/commands.h"
 #include "sysop/news_file.h"
@@ -107,6 +109,143 @@ TEST_F(SysopCommand, InstallFindsTheHostGameByItsLinuxNameAndTakesAPathWithoutSe
   EXPECT_FALSE(Exists(host.path() + "3RDPARTY.DAT"));
   EXPECT_EQ(ReadBytes(module_dir + "KELWICK4.DAT"),
             CrLfLines({host.path(), module_dir, "JANE SYSOP", "JANE", "MY BOARD", "3"}));
+}
+
+// Every way out of either directory prompt ends INSTALL with a line saying
+// so and every file as it was: nothing is written before both directories
+// are known, not the missing list the error box announced, not the list's
+// copy, and the old KELWICK4.DAT stays.
+TEST_F(SysopCommand, InstallCancelledAtADirectoryPromptChangesNothing) {
+  struct WayOut {
+    const char* name;
+    std::function<void(ScriptedTerminal&)> keys;
+  } ways_out[] = {
+      {"Esc", [](ScriptedTerminal& t) { t.AddKeys("\x1b"); }},
+      {"the Cancel button", [](ScriptedTerminal& t) { t.AddKeys("\t\t\r"); }},
+      {"Alt-C", [](ScriptedTerminal& t) { t.AddExtendedKey(scan::AltOf('c')); }},
+      {"Ctrl-C", [](ScriptedTerminal& t) { t.AddKeys("\x03"); }},
+  };
+  const std::string old_config = CrLfLines({"/old/lord/", "/old/igm/", "A", "B", "C", "2"});
+  for (const bool at_second_prompt : {false, true}) {
+    for (const bool list_there : {true, false}) {
+      for (const WayOut& way : ways_out) {
+        SCOPED_TRACE(std::string(way.name) + (at_second_prompt ? " at the IGM prompt" : " at the LORD prompt") +
+                     (list_there ? "" : ", list missing"));
+        std::filesystem::remove(host.path() + "3RDPARTY.DAT");
+        if (list_there) host.Write("3RDPARTY.DAT", CrLfLines({"/other /N*", "`2Other"}));
+        auto program = Program("INSTALL");
+        program->directory.Write("KELWICK4.DAT", old_config);
+        program->terminal.AddKeys("\r");  // OK to install
+        if (at_second_prompt) {
+          program->terminal.AddKeys(host.path() + "\r");
+          if (!list_there) program->terminal.AddKeys("\r\r");  // error #2, its notice
+          program->terminal.AddKeys("n\r");                   // version data, its notice
+          program->terminal.AddKeys("/nowhere\r\r");          // a wrong one asks again
+        } else {
+          program->terminal.AddKeys("/nowhere\r\r");
+        }
+        way.keys(program->terminal);
+        program->terminal.AddKeys("\r");  // the line that says so
+        EXPECT_EQ(program->Start(), 0);
+        EXPECT_EQ(program->terminal.keys_left(), 0u);
+        ASSERT_FALSE(program->screens_at_keys().empty());
+        EXPECT_NE(program->screens_at_keys().back().Picture().find("Nothing was changed."),
+                  std::string::npos);
+        EXPECT_EQ(ReadBytes(module_dir + "KELWICK4.DAT"), old_config);
+        if (list_there)
+          EXPECT_EQ(ReadBytes(host.path() + "3RDPARTY.DAT"), CrLfLines({"/other /N*", "`2Other"}));
+        else
+          EXPECT_FALSE(Exists(host.path() + "3RDPARTY.DAT"));
+        EXPECT_FALSE(Exists(host.path() + "3RDPARTY.CWI"));
+        EXPECT_FALSE(Exists(host.path() + "LOGNOW.TXT"));
+      }
+    }
+  }
+}
+
+// "." and "../host" typed at the prompts are stored as the absolute
+// directories they name, in the entry and in KELWICK4.DAT alike.
+TEST_F(SysopCommand, InstallStoresRelativeDirectoriesAsAbsoluteOnes) {
+  auto program = Program("INSTALL");
+  host.Write("3RDPARTY.DAT", "");
+  host.Write("LOGNOW.TXT", "");
+  const std::string relative_host =
+      std::filesystem::relative(host.path(), module_dir).string();  // "../kelwick-test-..."
+  ASSERT_EQ(relative_host.rfind("..", 0), 0u);
+  program->terminal.AddKeys(InstallAnswers(relative_host, "."));
+  EXPECT_EQ(program->Start(), 0);
+  EXPECT_EQ(program->terminal.keys_left(), 0u);
+  const std::string real_host = std::filesystem::canonical(host.path()).string() + "/";
+  const std::string real_module = std::filesystem::canonical(module_dir).string() + "/";
+  EXPECT_EQ(ReadBytes(host.path() + "3RDPARTY.DAT"),
+            CrLfLines({program_path + " /N* /G" + DropBackslash(real_host), "`!Kelwick's House"}));
+  EXPECT_EQ(ReadBytes(module_dir + "KELWICK4.DAT"),
+            CrLfLines({real_host, real_module, "JANE SYSOP", "JANE", "MY BOARD", "3"}));
+}
+
+// The game splits the entry's command line at blanks: a game directory with
+// a blank is refused and asked for again; a program whose own path holds one
+// is refused before anything is asked or written, with exit code 2.
+TEST_F(SysopCommand, InstallRefusesBlanksTheGameWouldSplitTheEntryAt) {
+  {
+    auto program = Program("INSTALL");
+    const std::string spaced = host.path() + "my lord/";
+    std::filesystem::create_directory(spaced);
+    host.Write("my lord/LORD.EXE", "game");
+    host.Write("3RDPARTY.DAT", "");
+    host.Write("LOGNOW.TXT", "");
+    program->terminal.AddKeys("\r" + spaced + "\r" + "\r");  // refused, its box
+    program->terminal.AddKeys(InstallAnswers(host.path(), module_dir).substr(1));
+    EXPECT_EQ(program->Start(), 0);
+    EXPECT_EQ(program->terminal.keys_left(), 0u);
+    bool refused = false;
+    for (const LocalScreen& screen : program->screens_at_keys())
+      refused |= screen.Picture().find("at blanks") != std::string::npos;
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(ReadBytes(host.path() + "3RDPARTY.DAT"),
+              CrLfLines({program_path + " /N* /G" + DropBackslash(host.path()), "`!Kelwick's House"}));
+    EXPECT_FALSE(Exists(spaced + "3RDPARTY.DAT"));
+  }
+  {
+    TemporaryDirectory parent;
+    const std::string run_dir = parent.path() + "my igm/";
+    std::filesystem::create_directory(run_dir);
+    parent.Write("my igm/kelwick", "program");
+    host.Write("3RDPARTY.DAT", "");
+    ProgramUnderTest program({"INSTALL"}, TerminalMode::kAttached, run_dir);
+    program.terminal.AddKeys("\r" "\r");  // OK to install, the refusal
+    EXPECT_EQ(program.Start(), 2);
+    EXPECT_EQ(program.terminal.keys_left(), 0u);
+    ASSERT_FALSE(program.screens_at_keys().empty());
+    EXPECT_NE(program.screens_at_keys().back().Picture().find("my igm/kelwick"), std::string::npos);
+    EXPECT_EQ(ReadBytes(host.path() + "3RDPARTY.DAT"), "");
+    EXPECT_FALSE(Exists(run_dir + "KELWICK4.DAT"));
+  }
+}
+
+// A directory name beyond ASCII typed on a UTF-8 terminal reaches the file
+// system as the bytes the terminal sent; the field shows it in code page 437.
+TEST_F(SysopCommand, InstallTakesADirectoryTypedInUtf8AsItsBytes) {
+  auto program = Program("INSTALL");
+  const std::string lord = host.path() + "l\xc3\xb6rd/";  // "lörd" in UTF-8
+  std::filesystem::create_directory(lord);
+  host.Write("l\xc3\xb6rd/LORD.EXE", "game");
+  host.Write("l\xc3\xb6rd/3RDPARTY.DAT", "");
+  host.Write("l\xc3\xb6rd/LOGNOW.TXT", "");
+  program->terminal.AddKeys("\r");
+  program->terminal.AddUtf8Keys(lord);
+  program->terminal.AddKeys("\r" "n\r");
+  program->terminal.AddKeys(module_dir + "\r" + "\r\r\r\r" + "\r");
+  EXPECT_EQ(program->Start(), 0);
+  EXPECT_EQ(program->terminal.keys_left(), 0u);
+  EXPECT_EQ(ReadBytes(lord + "3RDPARTY.DAT"),
+            CrLfLines({program_path + " /N* /G" + DropBackslash(lord), "`!Kelwick's House"}));
+  EXPECT_EQ(SplitLines(ReadBytes(module_dir + "KELWICK4.DAT"))[0], lord);
+  // The field showed the name in code page 437: "l", 0x94, "rd".
+  bool shown = false;
+  for (const LocalScreen& screen : program->screens_at_keys())
+    shown |= screen.Picture().find("l\x94rd/") != std::string::npos;
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(SysopCommand, DeclinedConfirmationsChangeNothing) {
