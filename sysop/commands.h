@@ -40,7 +40,7 @@ struct RemovedModuleFiles {
 // REMOVE.
 RemovedModuleFiles ModuleFilesFromConfig(SysopSession& session);
 
-// Unhooks the module; ends the run (exit code 0 after 3 seconds) when the
+// Unhooks the module; ends the run (exit code 2 after 3 seconds) when the
 // program directory holds no KELWICK4.DAT. Returns the files to clean up.
 RemovedModuleFiles RemoveModule(SysopSession& session);
 // Takes every entry of the program at `program_path` out of the module list,

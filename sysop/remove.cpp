@@ -92,7 +92,7 @@ RemovedModuleFiles RemoveModule(SysopSession& session) {
         "Unable to find IGM config file!  Have you installed yet? |Directory Path:  " +
             program_dir + "|" + "Searched for file:  " + kConfigFileName);
     session.Pause(3000);
-    throw ProgramEnd{0};
+    throw ProgramEnd{2};  // an end on a reported error
   }
   // The names.
   const std::string lord_path = WithBackslash(stored->config.LordPath);

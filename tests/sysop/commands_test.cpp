@@ -281,17 +281,23 @@ TEST_F(SysopCommand, WithoutATerminalNothingIsAskedAndNothingChanges) {
   }
 }
 
-TEST_F(SysopCommand, ConfigCancelledPromptsKeepTheOldNamesInCapitalsAndStoreFive) {
-  auto program = Program("CONFIG");
-  program->directory.Write(
-      "KELWICK4.DAT", CrLfLines({host.path(), module_dir, "Jane Sysop", "jane", "My Board", "2"}));
-  program->terminal.AddKeys("\r\r");            // OK, the notice
-  program->terminal.AddKeys("\x1b\x1b\x1b");    // both names and the limit cancelled
-  program->terminal.AddKeys("y\r");             // save, success
-  EXPECT_EQ(program->Start(), 0);
-  EXPECT_EQ(program->terminal.keys_left(), 0u);
-  EXPECT_EQ(ReadBytes(module_dir + "KELWICK4.DAT"),
-            CrLfLines({host.path(), module_dir, "JANE SYSOP", "JANE", "MY BOARD", "5"}));
+// The visit limit's preset is the limit in the file: Cancel keeps it, and so
+// does Enter on the preset; the cancelled names are the old ones in capitals.
+TEST_F(SysopCommand, ConfigCancelledPromptsKeepTheOldNamesInCapitalsAndTheOldLimit) {
+  for (const char* limit_keys : {"\x1b", "\r"}) {
+    SCOPED_TRACE(limit_keys);
+    auto program = Program("CONFIG");
+    program->directory.Write(
+        "KELWICK4.DAT", CrLfLines({host.path(), module_dir, "Jane Sysop", "jane", "My Board", "2"}));
+    program->terminal.AddKeys("\r\r");        // OK, the notice
+    program->terminal.AddKeys("\x1b\x1b");    // both names cancelled
+    program->terminal.AddKeys(limit_keys);   // the limit cancelled, or its preset taken
+    program->terminal.AddKeys("y\r");         // save, success
+    EXPECT_EQ(program->Start(), 0);
+    EXPECT_EQ(program->terminal.keys_left(), 0u);
+    EXPECT_EQ(ReadBytes(module_dir + "KELWICK4.DAT"),
+              CrLfLines({host.path(), module_dir, "JANE SYSOP", "JANE", "MY BOARD", "2"}));
+  }
 }
 
 TEST_F(SysopCommand, ConfigAnsweredNoWritesNothing) {
@@ -309,7 +315,7 @@ TEST_F(SysopCommand, ConfigWithTheModuleDirectoryGoneEndsAfterItsErrorBox) {
   program->directory.Write("KELWICK4.DAT",
                            CrLfLines({host.path(), "/no/such/dir/", "A", "B", "C", "2"}));
   program->terminal.AddKeys("\r\r");  // OK, the error box
-  EXPECT_EQ(program->Start(), 0);
+  EXPECT_EQ(program->Start(), 2);  // it ended on an error
   EXPECT_EQ(program->clock.slept_ms(), 3000);  // its own 3 seconds, not the 2 after a command
   ASSERT_FALSE(program->screens_at_keys().empty());
   EXPECT_NE(program->screens_at_keys().back().Picture().find("/no/such/dir/KELWICK4.DAT! Have you"),
@@ -320,7 +326,7 @@ TEST_F(SysopCommand, RemoveWithoutConfigurationEndsBeforeTheCleanUp) {
   auto program = Program("REMOVE");
   program->directory.Write("KELWPLAY.DAT", "x");
   program->terminal.AddKeys("\r\r");  // OK, the error box
-  EXPECT_EQ(program->Start(), 0);
+  EXPECT_EQ(program->Start(), 2);  // it ended on an error
   EXPECT_EQ(program->terminal.keys_left(), 0u);
   EXPECT_EQ(program->clock.slept_ms(), 3000);
   EXPECT_TRUE(Exists(module_dir + "KELWPLAY.DAT"));

@@ -279,7 +279,7 @@ TEST_F(SysopOnPty, ConfigWithoutItsFileEndsAfterTheErrorBox) {
       << program->screen().Picture();
   EXPECT_TRUE(program->ScreenHolds("Searched for:  " + module.path() + "KELWICK4.DAT"));
   const auto answered = std::chrono::steady_clock::now();
-  EXPECT_EQ(program->ExitCode(), 0);
+  EXPECT_EQ(program->ExitCode(), 2);  // it ended on an error
   // At once: not the two seconds that follow a command.
   EXPECT_LT(std::chrono::steady_clock::now() - answered, std::chrono::milliseconds(1500));
   EXPECT_FALSE(fs::exists(module.path() + "KELWICK4.DAT"));
