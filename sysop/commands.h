@@ -32,8 +32,9 @@ void ReconfigureModule(SysopSession& session);
 // The module-directory files the clean-up asks about, and the directory the
 // editor's KELWEDIT.CFG is looked for in.
 struct RemovedModuleFiles {
-  std::string igm_dir;     // the module directory, as on disk
-  std::string editor_dir;  // the sysop's current directory
+  std::string igm_dir;      // the module directory, as on disk
+  std::string editor_dir;   // the sysop's current directory
+  std::string module_list;  // the host's module list on disk; "" when unknown
 };
 // The files named from KELWICK4.DAT in the program directory (or the program
 // directory itself when there is none), for a clean-up after a declined

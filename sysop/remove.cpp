@@ -27,7 +27,11 @@ RemovedModuleFiles FilesNamedFrom(const SysopSession& session,
   const std::string igm_dir = stored && !stored->config.IgmPath.empty()
                                   ? session.OnDisk(WithBackslash(stored->config.IgmPath))
                                   : session.context.program_dir;
-  return {igm_dir, session.context.current_dir};
+  const std::string module_list =
+      stored ? ResolveDosName(session.OnDisk(WithBackslash(stored->config.LordPath)) +
+                              kModuleListName)
+             : "";
+  return {igm_dir, session.context.current_dir, module_list};
 }
 
 }  // namespace

@@ -457,6 +457,40 @@ TEST(AppendTextLines, EndsTheLastLineAndGoesBeforeACtrlZ) {
   }
 }
 
+// A declined REMOVE leaves the entry in the game's list: the clean-up then
+// keeps KELWICK4.DAT, whatever the sysop answers, and says why, so the next
+// REMOVE still finds the game's directory and takes the entry out. Once the
+// entry is gone the file goes as asked.
+TEST_F(SysopCommand, DeclinedRemoveKeepsTheConfigurationTheNextRemoveNeeds) {
+  auto declined = Program("REMOVE");
+  const std::string config = CrLfLines({host.path(), module_dir, "", "", "", "2"});
+  declined->directory.Write("KELWICK4.DAT", config);
+  declined->directory.Write("KELWPLAY.DAT", "x");
+  const std::vector<std::string> others = {"/other /N*", "`2Other"};
+  std::vector<std::string> list = ModuleListEntry(program_path, host.path(), "`!Kelwick's House");
+  list.insert(list.begin(), others.begin(), others.end());
+  host.Write("3RDPARTY.DAT", CrLfLines(list));
+  host.Write("LOGNOW.TXT", "");
+  // Cancel; start the deletion; Yes to every file.
+  declined->terminal.AddKeys("c" "n\r" "y\ry\ry\ry\ry\ry\ry\r");
+  EXPECT_EQ(declined->Start(), 0);
+  EXPECT_EQ(declined->terminal.keys_left(), 0u);
+  EXPECT_EQ(ReadBytes(module_dir + "KELWICK4.DAT"), config);
+  EXPECT_FALSE(Exists(module_dir + "KELWPLAY.DAT"));
+  bool said_why = false;
+  for (const LocalScreen& screen : declined->screens_at_keys())
+    said_why |= screen.Picture().find("Your KELWICK4.DAT file was kept:") != std::string::npos;
+  EXPECT_TRUE(said_why);
+
+  // OK, the two success boxes, then Yes to every file again.
+  ProgramUnderTest again({"REMOVE"}, TerminalMode::kAttached, module_dir);
+  again.terminal.AddKeys("\r" "\r\r" "n\r" "y\ry\ry\ry\ry\ry\ry\r");
+  EXPECT_EQ(again.Start(), 0);
+  EXPECT_EQ(again.terminal.keys_left(), 0u);
+  EXPECT_EQ(ReadBytes(host.path() + "3RDPARTY.DAT"), CrLfLines(others));
+  EXPECT_FALSE(Exists(module_dir + "KELWICK4.DAT"));
+}
+
 TEST(RemoveHostEntry, TakesOutEveryEntryOfThisProgramAndKeepsTheRestInOrder) {
   const std::string me = "/bbs/lord/kelwick/kelwick";
   struct Case {
