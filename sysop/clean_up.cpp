@@ -93,7 +93,8 @@ void CleanUpDataFiles(SysopSession& session, const RemovedModuleFiles& files) {
       // game's list still names this program (a declined removal), the file
       // stays, so a later REMOVE can take the entry out.
       if (q.file == std::string_view(kConfigFileName) &&
-          ListNamesProgram(files.module_list, session.context.program_path, session.context.clock)) {
+          ListNamesProgram(files.module_list, session.context.program_path,
+                           session.context.clock)) {
         dialogs.MessageBox(answer_title,
                            "Your KELWICK4.DAT file was kept:  3RDPARTY.DAT still names this "
                            "IGM, |and REMOVE needs the file to take that entry out.");

@@ -37,8 +37,7 @@ std::optional<std::string> AskForDirectory(SysopSession& session, const char* pr
                                            bool (*holds)(SysopSession&, const std::string&),
                                            Blanks blanks) {
   for (;;) {
-    const std::optional<std::string> typed =
-        session.dialogs.PathPrompt(prompt, "", kLongestPath);
+    const std::optional<std::string> typed = session.dialogs.PathPrompt(prompt, "", kLongestPath);
     if (!typed) return std::nullopt;
     const std::string path =
         AbsoluteDirectoryIn(session.context.current_dir, WithBackslash(*typed));
@@ -47,7 +46,8 @@ std::optional<std::string> AskForDirectory(SysopSession& session, const char* pr
     } else if (blanks == Blanks::kRefused && HoldsBlank(path)) {
       session.dialogs.MessageBox(" KELWICK INSTALL ERROR: ",
                                  "LORD splits the IGM command line at blanks, so its path must "
-                                 "not |hold one.  Path typed:  " + path);
+                                 "not |hold one.  Path typed:  " +
+                                     path);
     } else {
       return WithBackslash(path);
     }
@@ -71,7 +71,8 @@ void InstallModule(SysopSession& session) {
   if (HoldsBlank(program_path)) {
     dialogs.MessageBox(" KELWICK INSTALL ERROR: ",
                        "LORD splits the IGM command line at blanks, and this program's |path "
-                       "holds one:  " + program_path +
+                       "holds one:  " +
+                           program_path +
                            "||Move KELWICK to a path without blanks.  Nothing was changed.");
     throw ProgramEnd{2};
   }
@@ -90,8 +91,8 @@ void InstallModule(SysopSession& session) {
 
   // A module list to add to: said now, made with the other writes. A list we
   // may not write ends the run before anything is asked or changed.
-  const bool list_missing =
-      ShowModuleListMissing(dialogs, host, {" KELWICK INSTALL ERROR #2:", "|", kCreatingInLordDirectory});
+  const bool list_missing = ShowModuleListMissing(
+      dialogs, host, {" KELWICK INSTALL ERROR #2:", "|", kCreatingInLordDirectory});
   if (!list_missing) RequireWritable(host.list);
 
   // The name players see.

@@ -28,9 +28,9 @@ RemovedModuleFiles FilesNamedFrom(const SysopSession& session,
                                   ? session.OnDisk(WithBackslash(stored->config.IgmPath))
                                   : session.context.program_dir;
   const std::string module_list =
-      stored ? ResolveDosName(session.OnDisk(WithBackslash(stored->config.LordPath)) +
-                              kModuleListName)
-             : "";
+      stored
+          ? ResolveDosName(session.OnDisk(WithBackslash(stored->config.LordPath)) + kModuleListName)
+          : "";
   return {igm_dir, session.context.current_dir, module_list};
 }
 
@@ -57,8 +57,7 @@ void RemoveHostEntry(const std::string& list_name, const std::string& work_file,
     }
     size_t end = std::min(list.find_first_of("\r\n\x1a", at), list.size());
     const std::string_view line = list.substr(at, end - at);
-    if (end < list.size() && list[end] != '\x1a')
-      end += list.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+    if (end < list.size() && list[end] != '\x1a') end += list.compare(end, 2, "\r\n") == 0 ? 2 : 1;
     // An entry is two lines: the command line with the program's path, and
     // the name players see.
     if (drop_next)
