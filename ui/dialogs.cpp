@@ -58,21 +58,15 @@ bool Dialogs::OkCancelBox(std::string_view title, std::string_view text) {
   return Show(box) == kFirstButton;
 }
 
-std::optional<std::string> Dialogs::AskText(std::string_view prompt, std::string_view title,
-                                            std::string_view preset, size_t longest,
-                                            PromptCase letter_case) {
+std::string Dialogs::TextPrompt(std::string_view prompt, std::string_view title,
+                                std::string_view preset, size_t longest, PromptCase letter_case) {
   const FieldInput input = letter_case == PromptCase::kCapitals && longest <= kLongestCapitalsPrompt
                                ? FieldInput::kCapitals
                                : FieldInput::kAnyText;
   DialogBox box(title, prompt, {kOkCaption, kCancelCaption}, kSecondButton);
   box.AddField(EditField(std::string(preset), longest, input));
-  if (Show(box) != kFirstButton) return std::nullopt;
+  if (Show(box) != kFirstButton) return std::string(preset);
   return box.field()->text();
-}
-
-std::string Dialogs::TextPrompt(std::string_view prompt, std::string_view title,
-                                std::string_view preset, size_t longest, PromptCase letter_case) {
-  return AskText(prompt, title, preset, longest, letter_case).value_or(std::string(preset));
 }
 
 std::optional<std::string> Dialogs::PathPrompt(std::string_view prompt, std::string_view title,

@@ -36,14 +36,9 @@ class Dialogs {
   // True for OK; Cancel and Esc are false.
   bool OkCancelBox(std::string_view title, std::string_view text);
   // The text as edited when accepted (Enter or OK); the preset unchanged when
-  // cancelled (Cancel or Esc).
+  // cancelled (Cancel, Esc or Ctrl-C).
   std::string TextPrompt(std::string_view prompt, std::string_view title, std::string_view preset,
                          size_t longest, PromptCase letter_case);
-  // A text prompt whose caller must know a cancel (Cancel, Esc or Ctrl-C):
-  // nullopt then.
-  std::optional<std::string> AskText(std::string_view prompt, std::string_view title,
-                                     std::string_view preset, size_t longest,
-                                     PromptCase letter_case);
   // A prompt for a path, preset empty: the bytes the terminal sent (a UTF-8
   // terminal's characters as UTF-8), which the field shows in code page 437;
   // nullopt when cancelled.
