@@ -6,8 +6,10 @@
 // prompt acts the same in a visit, a sysop tool and the editor.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/local_terminal.h"
 #include "platform/pc_keys.h"
@@ -22,7 +24,11 @@ class Key {
   static constexpr Key Function(int number) { return Extended(scan::Function(number)); }
   // The local keyboard's report: character 0 announces an extended key.
   static constexpr Key FromLocal(LocalKey key) {
-    return key.character == 0 ? Extended(key.scan) : Character(key.character);
+    if (key.character == 0) return Extended(key.scan);
+    Key typed = Character(key.character);
+    typed.typed_ = key.typed;
+    typed.typed_length_ = key.typed_length;
+    return typed;
   }
 
   constexpr bool IsCharacter() const { return !extended_; }
@@ -40,7 +46,19 @@ class Key {
                          scan_code_ == scan::kLeft || scan_code_ == scan::kRight);
   }
 
-  constexpr bool operator==(const Key&) const = default;
+  // The character as the terminal sent it: its UTF-8 bytes when a UTF-8
+  // terminal typed it, else its one byte. For answers that go to the file
+  // system as typed (a path).
+  std::string typed() const {
+    if (typed_length_ > 0) return std::string(typed_.data(), typed_length_);
+    return std::string(1, static_cast<char>(character_));
+  }
+
+  // The same key however the terminal sent it.
+  constexpr bool operator==(const Key& other) const {
+    return character_ == other.character_ && scan_code_ == other.scan_code_ &&
+           extended_ == other.extended_;
+  }
 
  private:
   constexpr Key(uint8_t character, uint8_t scan_code, bool extended)
@@ -49,9 +67,12 @@ class Key {
   uint8_t character_;
   uint8_t scan_code_;
   bool extended_;
+  std::array<char, LocalKey::kLongestTyped> typed_{};
+  uint8_t typed_length_ = 0;
 };
 
 namespace keys {
+inline constexpr Key kCtrlC = Key::Character(3);
 inline constexpr Key kBackspace = Key::Character(8);
 inline constexpr Key kTab = Key::Character(9);
 inline constexpr Key kShiftTab = Key::Extended(scan::kShiftTab);

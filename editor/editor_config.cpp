@@ -11,10 +11,12 @@ namespace kw::editor {
 std::string ReadEditorConfig(EditorRun& run, const std::string& current_dir) {
   const std::string name = JoinPath(current_dir, kEditorConfigName);
   if (!FileThere(name)) {
-    // Cancel gives the empty preset: the current directory.
-    const std::string typed =
-        run.dialogs.TextPrompt("Enter directory path to Kelwick's House IGM", " Installation ", "",
-                               kLongestTypedDir, PromptCase::kAsTyped);
+    // Cancel gives the empty preset: the current directory. The path goes to
+    // the file as the terminal sent it.
+    const std::string typed = run.dialogs
+                                  .PathPrompt("Enter directory path to Kelwick's House IGM",
+                                              " Installation ", kLongestTypedDir)
+                                  .value_or("");
     WriteFileAtomic(name, WithBackslash(typed) + "\r\n");
   }
   const std::optional<std::vector<std::string>> lines = ReadLeadingLines(name, 1);

@@ -15,10 +15,8 @@ bool Female(const HostPlayerRecord& player) { return player.Sex == kFemale; }
 void AppendEntry(const NewsDesk& desk, const std::vector<std::string>& lines) {
   std::string name = ResolveDosName(desk.lord_path + kNewsFileName);
   if (!FileThere(name)) CreateNewsFile(name, "Kelwick's House", desk.console, desk.clock);
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
   HeldLock lock = LockFile(name, desk.clock);
-  AppendToFile(lock, name, text);
+  AppendTextLines(lock, name, lines);
 }
 
 }  // namespace

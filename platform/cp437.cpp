@@ -36,41 +36,34 @@ std::string Cp437AsUtf8(std::string_view bytes) {
   return out;
 }
 
+TypedCharacter FirstUtf8Character(std::string_view text) {
+  const auto first = static_cast<unsigned char>(text[0]);
+  if (first < 0x80) return {static_cast<char>(first), 1};
+  const size_t length = SequenceLength(first);
+  if (length == 0) return {'?', 1};
+  size_t have = 1;
+  while (have < length && have < text.size() &&
+         (static_cast<unsigned char>(text[have]) & 0xC0) == 0x80)
+    ++have;
+  if (have < length && have == text.size()) return {'?', 0};  // the rest comes later
+  if (have < length) return {'?', have};  // cut off by a byte that is no continuation
+  char32_t code = first & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) code = (code << 6) | (text[i] & 0x3F);
+  return {Cp437ByteFor(code), length};
+}
+
 std::string Utf8ToCp437::Feed(std::string_view bytes) {
   std::string in = partial_ + std::string(bytes);
   partial_.clear();
   std::string out;
-  size_t at = 0;
-  while (at < in.size()) {
-    const auto first = static_cast<unsigned char>(in[at]);
-    if (first < 0x80) {
-      out.push_back(static_cast<char>(first));
-      ++at;
-      continue;
-    }
-    const size_t length = SequenceLength(first);
-    if (length == 0) {
-      out.push_back('?');
-      ++at;
-      continue;
-    }
-    size_t have = 1;
-    while (have < length && at + have < in.size() &&
-           (static_cast<unsigned char>(in[at + have]) & 0xC0) == 0x80)
-      ++have;
-    if (have < length && at + have == in.size()) {
-      partial_ = in.substr(at);  // the rest comes with the next read
+  for (size_t at = 0; at < in.size();) {
+    const TypedCharacter typed = FirstUtf8Character(std::string_view(in).substr(at));
+    if (typed.length == 0) {
+      partial_ = in.substr(at);
       break;
     }
-    if (have < length) {  // cut off by a byte that is no continuation
-      out.push_back('?');
-      at += have;
-      continue;
-    }
-    char32_t code = first & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) code = (code << 6) | (in[at + i] & 0x3F);
-    out.push_back(Cp437ByteFor(code));
-    at += length;
+    out.push_back(typed.byte);
+    at += typed.length;
   }
   return out;
 }

@@ -64,6 +64,16 @@ inline void AppendCp437AsUtf8(uint8_t byte, std::string& out) {
 // escape sequences with it) unchanged, every byte above it as its character.
 std::string Cp437AsUtf8(std::string_view bytes);
 
+// The first character of UTF-8 text as a code page 437 byte ("?" for a
+// character the code page lacks or a malformed sequence) and the number of
+// bytes it takes; a length of 0 when the text ends inside the sequence (the
+// rest is still to come). ASCII is one byte as it is.
+struct TypedCharacter {
+  char byte;
+  size_t length;
+};
+TypedCharacter FirstUtf8Character(std::string_view text);
+
 // Keys typed on a UTF-8 terminal, back to code page 437 bytes: ASCII passes
 // unchanged (terminal sequences are ASCII), a character code page 437 has
 // becomes its byte, any other character or a malformed sequence becomes "?".

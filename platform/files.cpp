@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -68,6 +70,17 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 std::string PathIn(const std::string& directory, const std::string& path) {
   if (!path.empty() && path.front() == '/') return path;
   return JoinPath(directory, path);
+}
+
+std::string AbsoluteDirectoryIn(const std::string& directory, const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  const std::string joined = JoinPath(directory, path);
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(joined.c_str(), nullptr),
+                                                       &std::free);
+  if (!resolved) return joined;
+  std::string absolute = resolved.get();
+  if (absolute.back() != '/') absolute += '/';
+  return absolute;
 }
 
 std::string ResolveDosName(const std::string& path) {
@@ -461,6 +474,39 @@ void AppendToFile(const HeldLock& lock, const std::string& path, std::string_vie
   WriteAll(fd.get(), bytes, "append to", target);
   if (::close(fd.release()) != 0) ThrowIoError("close", target, errno);
   if (lock.trace()) lock.trace()->Append(target, bytes);
+}
+
+namespace {
+constexpr char kDosEndOfText = '\x1a';
+}  // namespace
+
+TextLinesAppend PlanTextLinesAppend(std::string_view text, const std::vector<std::string>& lines) {
+  const size_t end_of_text = std::min(text.find(kDosEndOfText), text.size());
+  const std::string_view body = text.substr(0, end_of_text);
+  std::string_view line_end = "\r\n";
+  const size_t last_end = body.find_last_of("\r\n");
+  if (last_end != std::string_view::npos) {
+    if (body[last_end] == '\r')
+      line_end = "\r";
+    else if (last_end == 0 || body[last_end - 1] != '\r')
+      line_end = "\n";
+  }
+  TextLinesAppend append{end_of_text, ""};
+  if (!body.empty() && body.back() != '\n' && body.back() != '\r') append.bytes += line_end;
+  for (const std::string& line : lines) (append.bytes += line) += line_end;
+  append.bytes += text.substr(end_of_text);
+  return append;
+}
+
+void AppendTextLines(const HeldLock& lock, const std::string& path,
+                     const std::vector<std::string>& lines) {
+  const std::string target = ResolveDosName(path);
+  const std::string text = ReadWholeFile(target).value_or("");
+  const TextLinesAppend append = PlanTextLinesAppend(text, lines);
+  if (append.at == text.size())
+    AppendToFile(lock, target, append.bytes);
+  else
+    WriteFileAtomic(lock, target, text.substr(0, append.at) + append.bytes);
 }
 
 std::string ReadRecord(const std::string& path, int64_t record_number, size_t record_size) {

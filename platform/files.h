@@ -54,6 +54,12 @@ std::string JoinPath(const std::string& directory, const std::string& name);
 // in `directory`.
 std::string PathIn(const std::string& directory, const std::string& path);
 
+// A directory typed or named relative to `directory` ("", "." or "../lord")
+// as the absolute path of the directory it names (links resolved), ending in
+// '/'; an absolute path as given. A relative path that names no directory is
+// only joined to `directory`.
+std::string AbsoluteDirectoryIn(const std::string& directory, const std::string& path);
+
 // The path of an existing entry in the directory whose name matches the last
 // component of `path` ignoring case (the exact spelling wins when several
 // match); the path unchanged when nothing matches (a new file gets the name as
@@ -190,6 +196,23 @@ class StagedFile {
 
 // Appends bytes in one write (O_APPEND). Throws FatalIoError.
 void AppendToFile(const HeldLock& lock, const std::string& path, std::string_view bytes);
+
+// Lines added to a DOS-era text file (the host's module list, the news file).
+// They take the file's own line end (its last one: CR LF, LF or CR; CR LF in
+// a file that has none yet), and a last line without one is ended first, so
+// a new line never joins it. A Ctrl-Z (0x1A) ends a DOS text and a reader
+// stops there, so the lines go in before the first Ctrl-Z, which stays after
+// them with whatever followed it.
+struct TextLinesAppend {
+  size_t at;          // where the writing starts: the file's size for an append
+  std::string bytes;  // from `at` to the new end of the file
+};
+TextLinesAppend PlanTextLinesAppend(std::string_view text, const std::vector<std::string>& lines);
+// Adds the lines by that rule, deciding from the file as it is under `lock`:
+// an append in one write, or (before a Ctrl-Z) a whole-file rewrite. A
+// missing file is created. Throws FatalIoError.
+void AppendTextLines(const HeldLock& lock, const std::string& path,
+                     const std::vector<std::string>& lines);
 
 // Throws FatalIoError ("open for writing") when the file is there but this
 // process may not write to it, or is a link or not a regular file. A rewrite

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/cp437.h"
 #include "platform/pc_keys.h"
 
 namespace kw {
@@ -57,6 +58,15 @@ std::optional<uint8_t> ScanForNumber(int number) {
 std::optional<LocalKey> KeyDecoder::Next(int64_t elapsed_ms) {
   while (!pending_.empty()) {
     uint8_t first = static_cast<uint8_t>(pending_[0]);
+    if (first >= 0x80 && typed_ == TypedText::kUtf8) {
+      const TypedCharacter typed = FirstUtf8Character(pending_);
+      if (typed.length == 0) return std::nullopt;  // the rest of it comes later
+      LocalKey key{static_cast<uint8_t>(typed.byte), 0};
+      key.typed_length = static_cast<uint8_t>(std::min(typed.length, LocalKey::kLongestTyped));
+      std::copy_n(pending_.begin(), key.typed_length, key.typed.begin());
+      pending_.erase(0, typed.length);
+      return key;
+    }
     if (first != kEscape) {
       pending_.erase(0, 1);
       return LocalKey{first == kDelete ? kBackspace : first, 0};

@@ -14,9 +14,18 @@
 
 namespace kw {
 
+// What a terminal sends for a character beyond ASCII: a byte of code page
+// 437 (or another single-byte set), or a UTF-8 sequence.
+enum class TypedText { kSingleBytes, kUtf8 };
+
 class KeyDecoder {
  public:
   static constexpr int64_t kLoneEscapeMs = 50;
+
+  // A UTF-8 terminal's character becomes its code page 437 byte ("?" when the
+  // code page lacks it) and keeps the bytes it came as; one cut between two
+  // reads waits for its rest.
+  explicit KeyDecoder(TypedText typed = TypedText::kSingleBytes) : typed_(typed) {}
 
   void Feed(std::string_view bytes) { pending_.append(bytes); }
   // The next key, or nullopt when none is complete. `elapsed_ms` is the time
@@ -26,6 +35,7 @@ class KeyDecoder {
   bool HoldingEscape() const { return !pending_.empty() && pending_[0] == '\x1b'; }
 
  private:
+  TypedText typed_;
   std::string pending_;
 };
 

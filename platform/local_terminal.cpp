@@ -47,7 +47,10 @@ bool WriteAll(int fd, std::string_view bytes) {
 class SystemTerminal final : public LocalTerminal {
  public:
   explicit SystemTerminal(bool attach)
-      : encoding_(EncodingFromLocale()), view_(encoding_) {
+      : encoding_(EncodingFromLocale()),
+        view_(encoding_),
+        decoder_(encoding_ == TerminalEncoding::kUtf8 ? TypedText::kUtf8
+                                                      : TypedText::kSingleBytes) {
     if (attach && ::tcgetattr(kInput, &saved_mode_) == 0) {
       termios raw = saved_mode_;
       // Raw: keys arrive one by one, unechoed, Ctrl-C as a byte.
@@ -78,11 +81,9 @@ class SystemTerminal final : public LocalTerminal {
       ssize_t count = ::read(kInput, buffer, sizeof buffer);
       if (count > 0) {
         std::string_view typed(buffer, static_cast<size_t>(count));
-        // A UTF-8 terminal sends "é" as two bytes; the door wants its one.
-        if (encoding_ == TerminalEncoding::kUtf8)
-          decoder_.Feed(typed_.Feed(typed));
-        else
-          decoder_.Feed(typed);
+        // A UTF-8 terminal sends "é" as two bytes; the decoder makes it the
+        // door's one and keeps the two for a typed path.
+        decoder_.Feed(typed);
         last_byte_ms_ = now_ms;
         last_byte_system_ms_ = MonotonicNowMs();
       } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -134,7 +135,6 @@ class SystemTerminal final : public LocalTerminal {
   termios saved_mode_{};
   TerminalEncoding encoding_;
   TerminalView view_;
-  Utf8ToCp437 typed_;
   KeyDecoder decoder_;
   int64_t last_byte_ms_ = 0;
   int64_t last_byte_system_ms_ = 0;

@@ -7,6 +7,8 @@
 // plain lines to standard error.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,9 +22,17 @@ namespace kw {
 // A key of the local keyboard as the PC reports it: an ordinary character, or
 // an extended key (character 0) with its scan code (F1..F10 are 59..68; up 72,
 // down 80, right 77, left 75; Alt+letter its Alt scan code).
+// A character typed on a UTF-8 terminal also keeps the bytes it came as, so
+// a typed path reaches the file system as the terminal sent it.
 struct LocalKey {
+  static constexpr size_t kLongestTyped = 4;  // a UTF-8 sequence
+
   uint8_t character = 0;
   uint8_t scan = 0;
+  // The bytes of a character a UTF-8 terminal sent as more than one byte;
+  // none otherwise (the character is its own byte).
+  std::array<char, kLongestTyped> typed{};
+  uint8_t typed_length = 0;
   bool extended() const { return character == 0; }
   bool operator==(const LocalKey&) const = default;
 };

@@ -1,6 +1,11 @@
 // The second stage of REMOVE: asks about each data file of the module and
 // deletes those the sysop answers Yes for.
+#include <optional>
+#include <string_view>
+
 #include "platform/files.h"
+#include "platform/lock.h"
+#include "sysop/command_helpers.h"
 #include "sysop/commands.h"
 #include "visitors/data_files.h"
 
@@ -50,6 +55,19 @@ constexpr CleanUpQuestion kQuestions[] = {
      "Your KELWHIST.TXT file was not deleted, as requested.", nullptr},
 };
 
+// True when the module list still holds a line naming this program.
+bool ListNamesProgram(const std::string& list, const std::string& program_path, Clock& clock) {
+  if (list.empty() || !FileThere(list)) return false;
+  std::optional<std::string> text;
+  {
+    HeldLock lock = LockFile(list, clock);
+    text = ReadWholeFile(list);
+  }
+  for (const std::string& line : SplitLines(text.value_or(""), std::string::npos))
+    if (ContainsNoCase(program_path, line)) return true;
+  return false;
+}
+
 }  // namespace
 
 void CleanUpDataFiles(SysopSession& session, const RemovedModuleFiles& files) {
@@ -71,6 +89,17 @@ void CleanUpDataFiles(SysopSession& session, const RemovedModuleFiles& files) {
         q.where == Where::kModuleDirectory ? files.igm_dir : files.editor_dir;
     const char* answer_title = q.answer_title ? q.answer_title : q.title;
     if (dialogs.YesNoBox(q.title, q.question)) {
+      // REMOVE finds the game's directory through KELWICK4.DAT: while the
+      // game's list still names this program (a declined removal), the file
+      // stays, so a later REMOVE can take the entry out.
+      if (q.file == std::string_view(kConfigFileName) &&
+          ListNamesProgram(files.module_list, session.context.program_path,
+                           session.context.clock)) {
+        dialogs.MessageBox(answer_title,
+                           "Your KELWICK4.DAT file was kept:  3RDPARTY.DAT still names this "
+                           "IGM, |and REMOVE needs the file to take that entry out.");
+        continue;
+      }
       DeleteFile(directory + q.file);
       // Said also when there was nothing to delete: the file is gone.
       dialogs.MessageBox(answer_title, q.deleted);

@@ -44,10 +44,8 @@ void AppendLinesLocked(const std::vector<std::string>& lines, const std::string&
     HeldLock lock = LockFile(name, clock, keep_alive);
     WriteFileAtomic(lock, name, "", WhenThere::kKeep);
   }
-  std::string text;
-  for (const std::string& line : lines) (text += line) += kLineEnd;
   HeldLock lock = LockFile(name, clock, keep_alive);
-  AppendToFile(lock, name, text);
+  AppendTextLines(lock, name, lines);
 }
 
 bool HostGameIn(const std::string& directory) {
@@ -65,17 +63,23 @@ std::vector<std::string> ModuleListEntry(const std::string& program_path,
   return {program_path + " /N* /G" + DropBackslash(lord_path), shown_name};
 }
 
-void CreateThirdPartyList(Dialogs& dialogs, const std::string& shown_name,
-                          const std::string& file_name, Clock& clock) {
-  {
-    HeldLock lock = LockFile(file_name, clock);
-    std::string text;
-    for (const char* line : kModuleListComments) (text += line) += kLineEnd;
-    // Another process may have made it while we waited for the lock.
-    WriteFileAtomic(lock, file_name, text, WhenThere::kKeep);
-  }
+void CreateThirdPartyListFile(const std::string& file_name, Clock& clock) {
+  HeldLock lock = LockFile(file_name, clock);
+  std::string text;
+  for (const char* line : kModuleListComments) (text += line) += kLineEnd;
+  // Another process may have made it while we waited for the lock.
+  WriteFileAtomic(lock, file_name, text, WhenThere::kKeep);
+}
+
+void ShowNewThirdPartyListNotice(Dialogs& dialogs, const std::string& shown_name) {
   dialogs.MessageBox(" KELWICK Notice:",
                      "A new 3RDPARTY.DAT file has been created, using |this file:  " + shown_name);
+}
+
+void CreateThirdPartyList(Dialogs& dialogs, const std::string& shown_name,
+                          const std::string& file_name, Clock& clock) {
+  CreateThirdPartyListFile(file_name, clock);
+  ShowNewThirdPartyListNotice(dialogs, shown_name);
 }
 
 void CreateNewsFileWithNotice(Dialogs& dialogs, const std::string& shown_name,
@@ -103,6 +107,13 @@ void ShowMissing(Dialogs& dialogs, const HostFiles& host, const std::string& sho
                                     "LORD Path used:  " + host.lord_path);
 }
 }  // namespace
+
+bool ShowModuleListMissing(Dialogs& dialogs, const HostFiles& host, const MissingFileBox& box) {
+  if (FileThere(host.list)) return false;
+  ShowMissing(dialogs, host, host.list_shown, box);
+  ShowNewThirdPartyListNotice(dialogs, host.list_shown);
+  return true;
+}
 
 void EnsureModuleList(Dialogs& dialogs, const HostFiles& host, const MissingFileBox& box,
                       Clock& clock) {

@@ -26,10 +26,11 @@ std::string DropBackslash(std::string_view path);
 
 // ---- Files ----
 
-// Appends the lines, each ended by CR LF, to the file in one write under its
-// lock (so another process's line never lands inside them); a missing file is
-// first created empty, under the lock as well. `keep_alive` are the locks
-// the caller holds meanwhile.
+// Appends the lines to the text file under its lock, in one write (so another
+// process's line never lands inside them), ended as the file ends its lines
+// and after its last line is ended (AppendTextLines, platform/files.h); a
+// missing file is first created empty, under the lock as well. `keep_alive`
+// are the locks the caller holds meanwhile.
 void AppendLinesLocked(const std::vector<std::string>& lines, const std::string& file_name,
                        Clock& clock, std::initializer_list<HeldLock*> keep_alive = {});
 
@@ -62,6 +63,9 @@ std::vector<std::string> ModuleListEntry(const std::string& program_path,
 // another process made it meanwhile), then says so in a notice box.
 void CreateThirdPartyList(Dialogs& dialogs, const std::string& shown_name,
                           const std::string& file_name, Clock& clock);
+// The two halves of it: the file, and the notice box.
+void CreateThirdPartyListFile(const std::string& file_name, Clock& clock);
+void ShowNewThirdPartyListNotice(Dialogs& dialogs, const std::string& shown_name);
 
 // Under the news file's lock creates it with its header, then says so.
 void CreateNewsFileWithNotice(Dialogs& dialogs, const std::string& shown_name,
@@ -88,6 +92,9 @@ struct MissingFileBox {
 inline constexpr std::string_view kCreatingInLordDirectory =
     "Creating a new file in your LORD directory. |";
 
+// A missing module list: its error box and the notice of a new list; true
+// when the list is missing, for the caller to make it (CreateThirdPartyListFile).
+bool ShowModuleListMissing(Dialogs& dialogs, const HostFiles& host, const MissingFileBox& box);
 // A missing module list: its error box, then the list with its comments and
 // the notice.
 void EnsureModuleList(Dialogs& dialogs, const HostFiles& host, const MissingFileBox& box,

@@ -32,15 +32,16 @@ void ReconfigureModule(SysopSession& session);
 // The module-directory files the clean-up asks about, and the directory the
 // editor's KELWEDIT.CFG is looked for in.
 struct RemovedModuleFiles {
-  std::string igm_dir;     // the module directory, as on disk
-  std::string editor_dir;  // the sysop's current directory
+  std::string igm_dir;      // the module directory, as on disk
+  std::string editor_dir;   // the sysop's current directory
+  std::string module_list;  // the host's module list on disk; "" when unknown
 };
 // The files named from KELWICK4.DAT in the program directory (or the program
 // directory itself when there is none), for a clean-up after a declined
 // REMOVE.
 RemovedModuleFiles ModuleFilesFromConfig(SysopSession& session);
 
-// Unhooks the module; ends the run (exit code 0 after 3 seconds) when the
+// Unhooks the module; ends the run (exit code 2 after 3 seconds) when the
 // program directory holds no KELWICK4.DAT. Returns the files to clean up.
 RemovedModuleFiles RemoveModule(SysopSession& session);
 // Takes every entry of the program at `program_path` out of the module list,

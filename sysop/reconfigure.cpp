@@ -1,5 +1,7 @@
 // CONFIG: new sysop's game name, board name and visit limit in KELWICK4.DAT;
 // the two directories and the sysop's name are carried over from the file.
+#include <algorithm>
+
 #include "console/text.h"
 #include "platform/end_steps.h"
 #include "platform/files.h"
@@ -20,7 +22,7 @@ void ReconfigureModule(SysopSession& session) {
     dialogs.MessageBox(" KELWICK CONFIG ERROR #1: ",
                        std::string("Unable to find ") + kConfigFileName +
                            "! Have you installed yet? |" + "Searched for:  " + first_name);
-    throw ProgramEnd{0};
+    throw ProgramEnd{2};  // an end on a reported error, at once
   }
   // The module directory's own file, which INSTALL wrote, is the one changed.
   const std::string name = session.OnDisk(WithBackslash(first->config.IgmPath)) + kConfigFileName;
@@ -30,7 +32,7 @@ void ReconfigureModule(SysopSession& session) {
         " KELWICK CONFIG ERROR #2: ",
         "Unable to find " + name + "! Have you installed yet? |" + "Searched for:  " + name);
     session.Pause(3000);
-    throw ProgramEnd{0};
+    throw ProgramEnd{2};
   }
   ModuleConfig config = stored->config;
   const std::string lord_name = UpText(config.SysopLordName);
@@ -40,7 +42,7 @@ void ReconfigureModule(SysopSession& session) {
     dialogs.MessageBox(
         " KELWICK CONFIG ERROR #3: ",
         "Unable to find your Kelwick's House igm config file. |Searched for:  " + name);
-    return;
+    throw ProgramEnd{2};
   }
   dialogs.MessageBox(
       " KELWICK CONFIG Notice: ",
@@ -51,9 +53,10 @@ void ReconfigureModule(SysopSession& session) {
   config.SysopLordName =
       dialogs.TextPrompt("Sysop's LORD Name:", "", lord_name, 20, PromptCase::kCapitals);
   config.BbsName = dialogs.TextPrompt("BBS Name:", "", bbs_name, 50, PromptCase::kCapitals);
-  // The preset is 5, not the limit in the file.
+  // The preset is the limit in the file, as the field shows it; Cancel keeps it.
+  const int32_t current_limit = std::clamp<int32_t>(config.MaxVisitsPerDay, 1, kMostVisitsPerDay);
   config.MaxVisitsPerDay = static_cast<uint8_t>(dialogs.NumberPrompt(
-      "Max Visits per Day allowed (MAX(5)", " Enter Number ", 5, 1, kMostVisitsPerDay));
+      "Max Visits per Day allowed (MAX(5)", " Enter Number ", current_limit, 1, kMostVisitsPerDay));
   config.SysopName = UpText(config.SysopName);
   config.BbsName = UpText(config.BbsName);
 

@@ -1,6 +1,8 @@
 // REMOVE: the module's entries out of the host's module list (copies of the
 // list taken first), and the REMOVE notice in the news; the clean-up
 // questions (clean_up.cpp) follow whatever the sysop answered.
+#include <algorithm>
+
 #include "console/text.h"
 #include "platform/end_steps.h"
 #include "platform/files.h"
@@ -25,7 +27,11 @@ RemovedModuleFiles FilesNamedFrom(const SysopSession& session,
   const std::string igm_dir = stored && !stored->config.IgmPath.empty()
                                   ? session.OnDisk(WithBackslash(stored->config.IgmPath))
                                   : session.context.program_dir;
-  return {igm_dir, session.context.current_dir};
+  const std::string module_list =
+      stored
+          ? ResolveDosName(session.OnDisk(WithBackslash(stored->config.LordPath)) + kModuleListName)
+          : "";
+  return {igm_dir, session.context.current_dir, module_list};
 }
 
 }  // namespace
@@ -35,20 +41,38 @@ void RemoveHostEntry(const std::string& list_name, const std::string& work_file,
   // The list stays locked from the reading to the rewrite, so a line another
   // process appends meanwhile waits for the new list and is not lost.
   HeldLock lock = LockFile(list_name, clock);
-  const std::optional<std::string> text = ReadWholeFile(list_name);
-  // Lines are kept whole, however long.
-  const std::vector<std::string> lines = SplitLines(text.value_or(""), std::string::npos);
-  std::vector<std::string> kept;
-  for (size_t i = 0; i < lines.size(); ++i) {
+  const std::string text = ReadWholeFile(list_name).value_or("");
+  // Every kept line keeps its bytes and its own line end, however long. A
+  // Ctrl-Z (the end of a DOS text) stays where it is and parts the lines
+  // before it from those after it, which are still looked at: an older
+  // append may have put an entry there.
+  const std::string_view list(text);
+  std::string kept;
+  bool drop_next = false;
+  for (size_t at = 0; at < list.size();) {
+    if (list[at] == '\x1a') {
+      kept += list[at++];
+      drop_next = false;
+      continue;
+    }
+    size_t end = std::min(list.find_first_of("\r\n\x1a", at), list.size());
+    const std::string_view line = list.substr(at, end - at);
+    if (end < list.size() && list[end] != '\x1a') end += list.compare(end, 2, "\r\n") == 0 ? 2 : 1;
     // An entry is two lines: the command line with the program's path, and
     // the name players see.
-    if (ContainsNoCase(program_path, lines[i]))
-      ++i;
+    if (drop_next)
+      drop_next = false;
+    else if (ContainsNoCase(program_path, line))
+      drop_next = true;
     else
-      kept.push_back(lines[i]);
+      kept += list.substr(at, end - at);
+    at = end;
   }
   EraseIfThere(work_file);  // a leftover of a run that was stopped
-  AppendLinesLocked(kept, work_file, clock, {&lock});
+  {
+    HeldLock work_lock = LockFile(work_file, clock, {&lock});
+    AppendToFile(work_lock, work_file, kept);
+  }
   WriteFileAtomic(lock, list_name, ReadWholeFile(ResolveDosName(work_file)).value_or(""));
   EraseIfThere(work_file);
 }
@@ -71,7 +95,7 @@ RemovedModuleFiles RemoveModule(SysopSession& session) {
         "Unable to find IGM config file!  Have you installed yet? |Directory Path:  " +
             program_dir + "|" + "Searched for file:  " + kConfigFileName);
     session.Pause(3000);
-    throw ProgramEnd{0};
+    throw ProgramEnd{2};  // an end on a reported error
   }
   // The names.
   const std::string lord_path = WithBackslash(stored->config.LordPath);

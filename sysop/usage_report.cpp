@@ -305,7 +305,7 @@ void ReportCommand(Console& console, Clock& clock, const std::string& program_di
     PlainLine(console, "  the KHOUSE4 REPORT process to work correctly.");
     PlainLine(console, " ");
     console.Pause(3000);
-    throw ProgramEnd{0};
+    throw ProgramEnd{2};  // an end on a reported error
   }
   WriteUsageReportFile(console, clock, program_dir);
   PlainLine(console, " ");

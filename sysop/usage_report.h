@@ -36,7 +36,7 @@ using FileViewerFunction = std::function<void(const std::string& name)>;
 
 // The REPORT command on the local screen: writes the report file, shows it,
 // removes leftover locks and ends the run with exit code 0 (throws
-// ProgramEnd).
+// ProgramEnd); without a database it says so and ends with exit code 2.
 [[noreturn]] void ReportCommand(Console& console, Clock& clock, const std::string& program_dir,
                                 const FileViewerFunction& file_viewer);
 

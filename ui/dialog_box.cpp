@@ -96,7 +96,8 @@ std::optional<int> DialogBox::ButtonWithHotKey(char letter) const {
 }
 
 std::optional<int> DialogBox::Take(Key key) {
-  if (key == keys::kEscape) return cancel_button_;
+  // Ctrl-C, which the raw terminal passes as a byte, cancels as Esc does.
+  if (key == keys::kEscape || key == keys::kCtrlC) return cancel_button_;
   if (key == keys::kTab || key == keys::kDown) {
     MoveFocus(1);
     return std::nullopt;

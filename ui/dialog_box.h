@@ -11,7 +11,7 @@
 // Left and Right move it between buttons; Enter and Space press the focused
 // button (Enter in the field presses the first); the hot key, with or
 // without Alt, presses its button (without Alt only while no field has the
-// focus, since there it is typed); Esc presses the cancel button.
+// focus, since there it is typed); Esc or Ctrl-C presses the cancel button.
 #pragma once
 
 #include <cstdint>

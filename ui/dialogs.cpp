@@ -69,6 +69,14 @@ std::string Dialogs::TextPrompt(std::string_view prompt, std::string_view title,
   return box.field()->text();
 }
 
+std::optional<std::string> Dialogs::PathPrompt(std::string_view prompt, std::string_view title,
+                                               size_t longest) {
+  DialogBox box(title, prompt, {kOkCaption, kCancelCaption}, kSecondButton);
+  box.AddField(EditField("", longest, FieldInput::kAnyText));
+  if (Show(box) != kFirstButton) return std::nullopt;
+  return box.field()->typed_text();
+}
+
 int32_t Dialogs::NumberPrompt(std::string_view prompt, std::string_view title, int32_t preset,
                               int32_t lowest, int32_t highest) {
   // Room for the longer bound with its sign.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,9 +36,14 @@ class Dialogs {
   // True for OK; Cancel and Esc are false.
   bool OkCancelBox(std::string_view title, std::string_view text);
   // The text as edited when accepted (Enter or OK); the preset unchanged when
-  // cancelled (Cancel or Esc).
+  // cancelled (Cancel, Esc or Ctrl-C).
   std::string TextPrompt(std::string_view prompt, std::string_view title, std::string_view preset,
                          size_t longest, PromptCase letter_case);
+  // A prompt for a path, preset empty: the bytes the terminal sent (a UTF-8
+  // terminal's characters as UTF-8), which the field shows in code page 437;
+  // nullopt when cancelled.
+  std::optional<std::string> PathPrompt(std::string_view prompt, std::string_view title,
+                                        size_t longest);
   // The number entered, within lowest..highest, when accepted; the preset
   // when cancelled. A number out of bounds is not taken: the field shows the
   // nearest bound instead and says so.

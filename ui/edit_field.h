@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "console/key.h"
 
@@ -26,16 +27,22 @@ class EditField {
   // refused as a character the field does not take).
   bool Take(Key key);
 
+  // The text in code page 437, as the field shows it.
   const std::string& text() const { return text_; }
+  // The text as the terminal sent it (a UTF-8 terminal's characters as their
+  // UTF-8 bytes): what a typed path is on the file system.
+  std::string typed_text() const;
   size_t cursor() const { return cursor_; }
   size_t longest() const { return longest_; }
   // True until the first key: the preset is still selected.
   bool preset_selected() const { return preset_selected_; }
 
  private:
-  bool Insert(char character);
+  bool Insert(Key key);
+  void Erase(size_t at);
 
   std::string text_;
+  std::vector<std::string> typed_;  // each character of text_ as it was sent
   size_t longest_;
   FieldInput input_;
   size_t cursor_;

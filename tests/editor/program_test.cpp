@@ -75,6 +75,12 @@ TEST_F(EditorProgram, AsksForTheDirectoryWritesItAndSaysWhenTheDatabaseIsMissing
   EXPECT_TRUE(shown.CursorVisible());
 }
 
+TEST_F(EditorProgram, ADirectoryTypedInUtf8IsWrittenAsItsBytes) {
+  terminal.AddUtf8Keys("M\xc3\xb6" "dule\r");  // "Mödule"
+  EXPECT_EQ(Start(), 0);
+  EXPECT_EQ(ReadBytes(directory.path() + "KELWEDIT.CFG"), "M\xc3\xb6" "dule/\r\n");
+}
+
 TEST_F(EditorProgram, CancelledInstallationWritesAnEmptyLine) {
   terminal.AddKey('\x1b');
   EXPECT_EQ(Start(), 0);

@@ -60,8 +60,10 @@ TEST(KelwEditOnPty, ALongSearchStopsAtEscOrASignalAndHoldsTheLockBriefly) {
     WriteSparseDatabase(
         home.path() + "KELWPLAY.DAT", kRecords,
         {{0, Player("Jane", "Lady")}, {kRecords - 1, Player("Far Away", "Wanderer")}});
-    PtyProgram editor(
-        {KELWEDIT_BINARY, {}, home.path(), false, {"KELWICK_TRACE=" + home.path() + "trace"}});
+    PtyProgram editor({.program = KELWEDIT_BINARY,
+                       .args = {},
+                       .directory = home.path(),
+                       .environment = {"KELWICK_TRACE=" + home.path() + "trace"}});
     ASSERT_TRUE(editor.WaitFor("Input key to change")) << editor.screen().Picture();
     editor.Type("x");
     ASSERT_TRUE(editor.WaitFor("Enter full or partial name:")) << editor.screen().Picture();

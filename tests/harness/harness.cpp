@@ -12,6 +12,8 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "platform/key_decoder.h"
+
 namespace kw {
 
 namespace {
@@ -222,6 +224,12 @@ void ScriptedTerminal::AddKey(LocalKey key, int64_t at_ms) { keys_.push_back(Tim
 
 void ScriptedTerminal::AddKeys(std::string_view characters, int64_t at_ms) {
   for (char c : characters) AddKey(c, at_ms);
+}
+
+void ScriptedTerminal::AddUtf8Keys(std::string_view bytes, int64_t at_ms) {
+  KeyDecoder decoder(TypedText::kUtf8);
+  decoder.Feed(bytes);
+  while (std::optional<LocalKey> key = decoder.Next(KeyDecoder::kLoneEscapeMs)) AddKey(*key, at_ms);
 }
 
 void ScriptedTerminal::Present(const LocalScreen& screen) {

@@ -192,6 +192,10 @@ class ScriptedTerminal final : public LocalTerminal, public ScriptedSource {
   }
   void AddExtendedKey(uint8_t scan, int64_t at_ms = 0) { AddKey(LocalKey{0, scan}, at_ms); }
   void AddKeys(std::string_view characters, int64_t at_ms = 0);
+  // Keys as a UTF-8 terminal sends them: `bytes` decoded as the system
+  // terminal does on a UTF-8 locale (plain keys, each non-ASCII character its
+  // code page 437 byte carrying the bytes it came as).
+  void AddUtf8Keys(std::string_view bytes, int64_t at_ms = 0);
 
   const std::vector<std::string>& sysop_reports() const { return reports_; }
   int present_calls() const { return present_calls_; }

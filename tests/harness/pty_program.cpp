@@ -29,9 +29,10 @@ PtyProgram::PtyProgram(const PtyLaunch& launch) {
   argv.push_back(const_cast<char*>(launch.program.c_str()));
   for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  if (launch.lang.find("UTF-8") != std::string::npos) utf8_.emplace();
   child_ = ::forkpty(&controller_, nullptr, nullptr, &size);
   if (child_ == 0) {
-    ::setenv("LANG", "C", 1);
+    ::setenv("LANG", launch.lang.c_str(), 1);
     ::unsetenv("LC_ALL");
     ::unsetenv("LC_CTYPE");
     for (const std::string& variable : launch.environment)
@@ -64,7 +65,8 @@ bool PtyProgram::ReadUntil(Done done, std::chrono::milliseconds limit) {
     if (::poll(&wait, 1, static_cast<int>(left.count())) <= 0) continue;
     const ssize_t got = ::read(controller_, buffer, sizeof buffer);
     if (got <= 0) return done();  // EIO: the program closed its side
-    Feed(std::string_view(buffer, static_cast<size_t>(got)));
+    const std::string_view output(buffer, static_cast<size_t>(got));
+    Feed(utf8_ ? utf8_->Feed(output) : std::string(output));
   }
   return true;
 }

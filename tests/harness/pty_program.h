@@ -13,10 +13,12 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/screen.h"
 
 namespace kw {
@@ -28,6 +30,9 @@ struct PtyLaunch {
   // Run as the unprivileged user "nobody" when the tests run as root, so
   // file modes apply to it.
   bool unprivileged = false;
+  // The locale the program sees: "C" draws code page 437, a UTF-8 locale
+  // ("C.UTF-8") makes the terminal a UTF-8 one.
+  std::string lang = "C";
   // Variables set for the program, each "NAME=value".
   std::vector<std::string> environment = {};
 };
@@ -66,6 +71,8 @@ class PtyProgram {
   void Feed(std::string_view bytes);
 
   int controller_ = -1;
+  // A UTF-8 terminal's output back to code page 437 for the screen.
+  std::optional<Utf8ToCp437> utf8_;
   pid_t child_ = -1;
   bool reaped_ = false;
   LocalScreen screen_;

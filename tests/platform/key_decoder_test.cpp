@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,31 @@ struct KeyCase {
   std::string bytes;
   std::vector<LocalKey> keys;
 };
+
+// A UTF-8 terminal's character is one key: its code page 437 byte ("?" when
+// the code page lacks it), carrying the bytes it came as; a character cut
+// between two reads waits for its rest.
+TEST(KeyDecoder, Utf8CharactersKeepTheBytesTheyCameAs) {
+  const auto typed = [](const LocalKey& key) {
+    return std::string(key.typed.data(), key.typed_length);
+  };
+  KeyDecoder decoder(TypedText::kUtf8);
+  decoder.Feed("a\xc3");
+  ASSERT_EQ(decoder.Next(0), Char('a'));
+  EXPECT_EQ(decoder.Next(1000), std::nullopt);
+  decoder.Feed("\xb6\xe2\x82\xac\x1b[A");
+  const std::optional<LocalKey> o_umlaut = decoder.Next(0);
+  ASSERT_TRUE(o_umlaut);
+  EXPECT_EQ(o_umlaut->character, 0x94);
+  EXPECT_EQ(typed(*o_umlaut), "\xc3\xb6");
+  const std::optional<LocalKey> euro = decoder.Next(0);
+  ASSERT_TRUE(euro);
+  EXPECT_EQ(euro->character, '?');
+  EXPECT_EQ(typed(*euro), "\xe2\x82\xac");
+  EXPECT_EQ(decoder.Next(0), Ext(72));
+  // A terminal of single bytes: the byte is the character, nothing kept.
+  EXPECT_EQ(Decode("\x94", 0), std::vector<LocalKey>{Char(0x94)});
+}
 
 TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
   const KeyCase cases[] = {

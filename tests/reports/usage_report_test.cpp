@@ -271,7 +271,7 @@ TEST(ReportCommand, MissingDatabaseIsReportedAndEndsTheProgram) {
   bool viewed = false;
   int code = ExitCodeOf(
       [&] { ReportCommand(world.console, world.clock, dir, [&](const std::string&) { viewed = true; }); });
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, 2);  // it ended on an error
   EXPECT_FALSE(viewed);
   std::string text = world.device.Text();
   EXPECT_NE(text.find("     Rewriting the IGM Usage Reports file - KELW-USE.TXT."), std::string::npos);

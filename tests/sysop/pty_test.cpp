@@ -272,6 +272,37 @@ TEST_F(SysopOnPty, ConfigKeepsTheDirectoriesAndTheSysopAndStoresTheNewNamesAndLi
             Lines({host.path(), module.path(), "JANE SYSOP", "SIR BOB", "NEW BOARD", "4"}));
 }
 
+// On a UTF-8 terminal a game directory named beyond ASCII ("lörd") is found
+// as typed, and stored as the bytes the terminal sent.
+TEST_F(SysopOnPty, InstallOnAUtf8TerminalFindsADirectoryNamedBeyondAscii) {
+  const std::string lord = host.path() + "l\xc3\xb6rd/";
+  fs::create_directory(lord);
+  std::ofstream(lord + "LORD.EXE") << "game";
+  std::ofstream(lord + "3RDPARTY.DAT") << "";
+  std::ofstream(lord + "LOGNOW.TXT") << "";
+  auto program = std::make_unique<PtyProgram>(
+      PtyLaunch{.program = program_path(),
+                .args = {"INSTALL"},
+                .directory = module.path(),
+                .lang = "C.UTF-8"});
+  for (auto [shown, keys] : std::vector<std::pair<std::string, std::string>>{
+           {"Okay to install Kelwick's House v4.30 IGM?", "\r"},
+           {"Enter path to LORD directory:", lord + "\r"},
+           {"Include version data", "n"},
+           {"Version data was omitted", "\r"},
+           {"Enter path to IGM directory:", module.path() + "\r"},
+           {"Sysop's First/Last Name:", "\r"},
+           {"Sysop's LORD Name:", "\r"},
+           {"BBS Name:", "\r"},
+           {"Max Visits per Day allowed", "\r"},
+           {"Kelwick's House IGM Install Completed", "\r"}})
+    ASSERT_TRUE(Answer(*program, shown, keys)) << shown << "\n" << program->screen().Picture();
+  EXPECT_EQ(program->ExitCode(), 0);
+  EXPECT_EQ(ReadBytes(lord + "3RDPARTY.DAT"),
+            Lines(ModuleListEntry(program_path(), lord, "`!Kelwick's House")));
+  EXPECT_EQ(SplitLines(ModuleFile("KELWICK4.DAT"))[0], lord);
+}
+
 TEST_F(SysopOnPty, ConfigWithoutItsFileEndsAfterTheErrorBox) {
   auto program = Start("CONFIG");
   ASSERT_TRUE(Answer(*program, "Okay to reconfigure", "\r"));
@@ -279,7 +310,7 @@ TEST_F(SysopOnPty, ConfigWithoutItsFileEndsAfterTheErrorBox) {
       << program->screen().Picture();
   EXPECT_TRUE(program->ScreenHolds("Searched for:  " + module.path() + "KELWICK4.DAT"));
   const auto answered = std::chrono::steady_clock::now();
-  EXPECT_EQ(program->ExitCode(), 0);
+  EXPECT_EQ(program->ExitCode(), 2);  // it ended on an error
   // At once: not the two seconds that follow a command.
   EXPECT_LT(std::chrono::steady_clock::now() - answered, std::chrono::milliseconds(1500));
   EXPECT_FALSE(fs::exists(module.path() + "KELWICK4.DAT"));

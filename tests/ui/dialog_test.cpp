@@ -334,6 +334,23 @@ TEST_F(DialogsOnScreen, TextPromptReturnsThePresetWhenCancelled) {
   EXPECT_EQ(dialogs.TextPrompt("Name:", "", "", 31, PromptCase::kCapitals), "joe");
 }
 
+// A path prompt answers with the bytes the terminal sent, edited as the
+// field shows them: one character (its code page 437 byte) however many
+// bytes it came as.
+TEST_F(DialogsOnScreen, PathPromptAnswersWithTheBytesTyped) {
+  terminal.AddUtf8Keys("/bbs/l\xc3\xb6rd\xe2\x82\xac\b/\xd0\x96");  // "lörd€", Backspace, "/Ж"
+  terminal.AddKeys("\r");
+  EXPECT_EQ(dialogs.PathPrompt("Enter path to LORD directory:", "", 79),
+            "/bbs/l\xc3\xb6rd/\xd0\x96");
+  // On a terminal of single bytes each byte is its own character.
+  terminal.AddKeys("/x\x94y\r");
+  EXPECT_EQ(dialogs.PathPrompt("Path:", "", 79), "/x\x94y");
+  for (const char* way_out : {"\x1b", "\x03"}) {
+    terminal.AddKeys(std::string("/abc") + way_out);
+    EXPECT_EQ(dialogs.PathPrompt("Path:", "", 79), std::nullopt);
+  }
+}
+
 TEST_F(DialogsOnScreen, APromptShowsTheCursorOverAScreenThatHidesIt) {
   screen.SetCursorVisible(false);
   terminal.AddKey('\r');
