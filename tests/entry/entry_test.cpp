@@ -374,17 +374,19 @@ TEST(ModuleMode, WithoutTheGameDirectorySaysWhichSwitchIsMissing) {
 }
 
 // The help screen and a start-up error stay on the screen: no farewell, no
-// end-step pauses, no clear screen after them.
+// end-step pauses, no clear screen after them. The error ends the run with
+// exit code 2, the help asked for with 0.
 TEST(ExitHook, DoorThatRefusedToStartKeepsItsMessage) {
   const struct {
     std::vector<std::string> args;
     const char* message;
-  } cases[] = {{{"/N1"}, "ERROR: Unable to open file 'node.cfg'!"},
-               {{"/?"}, "/N"}};
+    int exit_code;
+  } cases[] = {{{"/N1"}, "ERROR: Unable to open file 'node.cfg'!", 2},
+               {{"/?"}, "/N", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front());
     ProgramUnderTest program(c.args);
-    EXPECT_EQ(program.Start(), 0);
+    EXPECT_EQ(program.Start(), c.exit_code);
     const LocalScreen& screen = program.run().screen;
     EXPECT_TRUE(ScreenHolds(screen, c.message));
     EXPECT_FALSE(ScreenHolds(screen, "Returning to"));

@@ -431,6 +431,9 @@ CapturedRun RunCapturingErrors(const std::string& directory, const std::vector<s
     ::dup2(to_child[0], 0);
     ::dup2(from_child[1], 1);
     ::dup2(error_pipe[1], 2);
+    // Only the three: a descriptor limit then means the same under ctest,
+    // which hands its tests descriptors of its own.
+    ::close_range(3, ~0U, 0);
     if (limit) {
       const rlimit cap{limit->limit, limit->limit};
       ::setrlimit(limit->resource, &cap);
@@ -500,6 +503,33 @@ TEST(KelwickProcess, AFileErrorIsReportedOnceToTheCallerAndOnceOnStandardError) 
     EXPECT_TRUE(Contains(run.errors, c.file)) << run.errors;
     EXPECT_EQ(Occurrences(run.errors, "\n"), 1) << run.errors;
     EXPECT_EQ(Occurrences(VisibleText(run.output), "I/O error: "), 1) << VisibleText(run.output);
+  }
+}
+
+// A plain door run that ends on a start-up error ends with exit code 2 and
+// leaves the board's log one plain UTF-8 line (no bells, no code page 437
+// byte); a visit the game started keeps the code the game reads (0 after the
+// hand-off file's error).
+TEST(KelwickProcess, AStartUpErrorEndsWithTwoAndOnePlainLineOnStandardError) {
+  TemporaryDirectory board;
+  board.Write("other.cfg", "DOORSYS\r\n" + board.path() + "\r\nThe Quay\r\nMara\r\nTELNET\r\n");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string errors;
+  } cases[] = {
+      {"no node.cfg", {"/N1"}, 2, "\xE2\x96\xA0 ERROR: Unable to open file 'node.cfg'!\n"},
+      {"no drop file", {"/N1", "/Cother.cfg"}, 2,
+       "\xE2\x96\xA0 ERROR: " + board.path() + "DOOR.SYS not found!\n"},
+      {"the game's visit without its hand-off file", {"/N1", "/G" + board.path()}, 0,
+       "ERROR: Error1 opening " + board.path() + "INFO.1 File, screaching to program halt!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CapturedRun run = RunCapturingErrors(board.path(), c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.errors, c.errors);
   }
 }
 
