@@ -205,11 +205,16 @@ void ApplyDefaults(DoorInfo& info) {
 
 namespace {
 
+// How a run that never began ends: the help screen asked for, or a start-up
+// error reported (exit code 2, so a board's script sees that the door
+// failed).
+enum class Refusal { kHelpShown, kStartUpError };
+
 // Ends the run before any visit, the message left on the screen.
-[[noreturn]] void RefuseToStart(Door& door) {
+[[noreturn]] void RefuseToStart(Door& door, Refusal refusal) {
   door.FlushOutput();
   door.RefuseStart();
-  throw ProgramEnd{0};
+  throw ProgramEnd{refusal == Refusal::kStartUpError ? 2 : 0};
 }
 
 [[noreturn]] void ShowHelpScreen(Door& door) {
@@ -221,7 +226,7 @@ namespace {
   screen.SetForeground(kWhite);
   for (std::string_view line : kSwitchHelpLines) door.LocalMessage(line);
   screen.SetForeground(kLightGrey);
-  RefuseToStart(door);
+  RefuseToStart(door, Refusal::kHelpShown);
 }
 
 // Start-up errors ring twice, so a sysop at the console hears them.
@@ -229,7 +234,7 @@ std::string Alarmed(std::string_view message) { return "\a\a" + std::string(mess
 
 [[noreturn]] void StartFailure(Door& door, std::string_view message) {
   door.LocalMessage(Alarmed(message));
-  RefuseToStart(door);
+  RefuseToStart(door, Refusal::kStartUpError);
 }
 
 bool LocalKeyboardPresent(const Services& services) {

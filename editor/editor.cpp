@@ -85,6 +85,15 @@ int Edit(EditorRun& run, const Services& services) {
   return 0;
 }
 
+// The report that ends the run, written plainly: a path may hold backticks
+// or tildes.
+void ReportError(EditorRun& run, LocalTerminal& terminal, const std::string& message) {
+  LocalWriter& out = run.device.writer();
+  out.NewLine();
+  out.Line(message);
+  terminal.ReportToSysop(message);
+}
+
 }  // namespace
 
 int RunEditor(Services& services) {
@@ -104,11 +113,10 @@ int RunEditor(Services& services) {
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;
   } catch (const FatalIoError& error) {
-    // Written plainly: a path may hold backticks or tildes.
-    LocalWriter& out = run.device.writer();
-    out.NewLine();
-    out.Line(error.what());
-    terminal->ReportToSysop(error.what());
+    ReportError(run, *terminal, error.what());
+    exit_code = 2;
+  } catch (const editor::BadEditorSetting& error) {
+    ReportError(run, *terminal, error.what());
     exit_code = 2;
   }
   // The screen stays as it is; only the cursor comes back.

@@ -1,7 +1,9 @@
 #include "module/run.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "module/entry.h"
 #include "module/host_record.h"
@@ -97,6 +99,13 @@ void MainSequence(Run& run) {
   throw ProgramEnd{2};
 }
 
+// True when the screen holds `text`, also when it runs on over a row's end.
+bool ScreenShows(const LocalScreen& screen, const std::string& text) {
+  std::string rows;
+  for (int row = 1; row <= LocalScreen::kRows; ++row) rows += screen.RowText(row);
+  return rows.find(text) != std::string::npos;
+}
+
 }  // namespace
 
 Run::Run(Services& services) : services(services), door(services, screen), console(door) {}
@@ -120,10 +129,14 @@ int RunProgram(Services& services) {
 
 int RunProgramOn(Run& run) {
   int exit_code = 0;
-  std::string fatal_report;
-  auto report = [&run, &fatal_report](const std::string& message) {
+  // The end steps that save the host record meet the error the visit ended
+  // on again (the same full disk, the same missing descriptor): each report
+  // reaches its destinations once, a different one still gets through.
+  std::vector<std::string> reports;
+  auto report = [&run, &reports](const std::string& message) {
+    if (std::find(reports.begin(), reports.end(), message) != reports.end()) return;
     ReportFatalError(run, message);
-    fatal_report = message;
+    reports.push_back(message);
   };
   try {
     for (const StartStep& step : kStartSteps) step.start(run);
@@ -142,9 +155,10 @@ int RunProgramOn(Run& run) {
   exit_code = run.end_steps.RunAll(exit_code, report);
 
   // The end steps may have cleared the screen since; the sysop still finds
-  // the report on it once the program is gone.
-  if (!fatal_report.empty()) {
-    run.screen.PutText(fatal_report);
+  // each report on it once the program is gone, and only once.
+  for (const std::string& message : reports) {
+    if (ScreenShows(run.screen, message)) continue;
+    run.screen.PutText(message);
     run.screen.LineEnd();
   }
   run.door.FlushOutput();

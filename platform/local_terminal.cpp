@@ -105,9 +105,7 @@ class SystemTerminal final : public LocalTerminal {
     // On the terminal the message is on the screen already; standard error
     // gets it when nobody watches the screen or when it goes to a log.
     if (attached_ && ::isatty(kErrors)) return;
-    std::string text(line);
-    text += '\n';
-    WriteAll(kErrors, text);
+    WriteAll(kErrors, LogLines(line));
   }
 
   void Restore() override {

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/screen.h"
+#include "platform/sysop_log.h"
 
 namespace kw {
 
@@ -52,9 +53,14 @@ class LocalTerminal {
   // Milliseconds until a held-back ESC counts as a lone ESC; -1 when none.
   virtual int64_t PendingEscapeDeadline() const { return -1; }
   // A message for the sysop's eyes (start-up errors, help, I/O error report):
-  // written to standard error when detached; nothing when attached (the
-  // local screen already shows it).
+  // written to standard error, as plain UTF-8 lines (LogLines), when detached
+  // or when standard error is no terminal (a board's log); nothing when the
+  // terminal shows the local screen and standard error alike.
   virtual void ReportToSysop(std::string_view line) = 0;
+  // A dialog's message the same way, one report per line of its text.
+  void ReportDialogToSysop(std::string_view title, std::string_view text) {
+    for (const std::string& line : DialogTextLines(title, text)) ReportToSysop(line);
+  }
   // Restores the terminal's mode (idempotent).
   virtual void Restore() = 0;
   // Stops drawing and reading keys for good: a caller holds standard output.

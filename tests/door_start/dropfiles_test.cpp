@@ -239,7 +239,7 @@ TEST(DropFilesStart, PortZeroIsLocalWithoutAConnection) {
   EXPECT_EQ(f.info().CallerName, "Mara Quill");
 }
 
-// --- Start-up failures: two BELs, on the local screen, exit code 0 ---
+// --- Start-up failures: two BELs, on the local screen, exit code 2 ---
 
 struct FailureCase {
   const char* name;
@@ -276,7 +276,7 @@ TEST(DropFilesStart, FailureMessages) {
       std::filesystem::create_directory(f.directory.path() + "drops/" + c.drop_name);
     else if (!c.drop_name.empty())
       f.directory.Write("drops/" + c.drop_name, c.drop_bytes);
-    EXPECT_EQ(f.Start(), 0);
+    EXPECT_EQ(f.Start(), 2);
     ASSERT_FALSE(f.terminal.sysop_reports().empty());
     EXPECT_EQ(f.terminal.sysop_reports().back(), "\a\a" + c.message);
     EXPECT_TRUE(f.ScreenShows(c.message));
@@ -389,7 +389,7 @@ TEST(DropFilesBadInput, StartEndsWithAMessageOrGoesOn) {
       SCOPED_TRACE("as node.cfg");
       StartFixture f({"/N1"});
       f.directory.Write("node.cfg", input.bytes);
-      EXPECT_EQ(f.Start(), 0);
+      EXPECT_EQ(f.Start(), 2);
       EXPECT_EQ(f.terminal.sysop_reports().back().substr(0, 3), "\a\a\xFE");
     }
     {
@@ -406,9 +406,9 @@ TEST(DropFilesBadInput, StartEndsWithAMessageOrGoesOn) {
       ASSERT_NE(drop, nullptr);
       f.directory.Write(std::string(drop->file_name), input.bytes);
       std::optional<int> end = f.Start();
-      // Either a start-up message and exit code 0, or a run that goes on
+      // Either a start-up message and exit code 2, or a run that goes on
       // (or times out at once for a file that grants no minutes).
-      if (end == 0) {
+      if (end == 2) {
         EXPECT_EQ(f.terminal.sysop_reports().back().substr(0, 3), "\a\a\xFE");
       } else if (end) {
         EXPECT_EQ(*end, 1);

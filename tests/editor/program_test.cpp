@@ -155,6 +155,38 @@ TEST_F(EditorProgram, AFailedReadEndsTheRunWithItsReport) {
   EXPECT_FALSE(FileThere(directory.path() + "KELWPLAY.DAX"));
 }
 
+// A directory line with a control byte names KELWEDIT.CFG's setting as the
+// bad one. With a NUL after the current directory's path, the system used to
+// be given the current directory itself and the report named that.
+TEST_F(EditorProgram, AControlByteInTheDirectoryNamesTheSetting) {
+  const struct {
+    const char* name;
+    std::string line;
+    std::string byte_at;
+  } cases[] = {
+      {"NUL after the current directory", directory.path() + std::string("\0old/", 5),
+       "0x00 at character " + std::to_string(directory.path().size() + 1)},
+      {"escape", "/bbs/\x1b[2Jigm/", "0x1B at character 6"},
+      {"tab", "/bbs/\tigm/", "0x09 at character 6"},
+      {"delete", "\x7f/bbs/", "0x7F at character 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    directory.Write("KELWEDIT.CFG", c.line + "\r\n");
+    const std::string expected = "ERROR: the module directory set in " + directory.path() +
+                                 "KELWEDIT.CFG holds the control byte " + c.byte_at;
+    EXPECT_EQ(Start(), 2);
+    ASSERT_FALSE(terminal.sysop_reports().empty());
+    EXPECT_EQ(terminal.sysop_reports().back().substr(0, expected.size()), expected);
+    std::string rows;
+    for (int row = 1; row <= LocalScreen::kRows; ++row) rows += terminal.presented().RowText(row);
+    EXPECT_NE(rows.find(expected), std::string::npos) << terminal.presented().Picture();
+    EXPECT_EQ(ReadBytes(directory.path() + "KELWEDIT.CFG"), c.line + "\r\n");
+    EXPECT_FALSE(FileThere(directory.path() + "KELWPLAY.DAT"));
+    EXPECT_TRUE(terminal.presented().CursorVisible());
+  }
+}
+
 TEST_F(EditorProgram, DebugInAnyCaseOpensThePlayerNumber) {
   directory.Write("KELWEDIT.CFG", "\r\n");
   directory.Write("KELWPLAY.DAT", DatabaseBytes({Player("Jane", "Lady", 9)}));

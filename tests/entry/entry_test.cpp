@@ -309,14 +309,38 @@ TEST(FatalFileError, ReportsAndRunsTheEndStepsOnce) {
     } else {
       EXPECT_EQ(host.ReadPlayer(0).Gold, 777);  // the end steps saved the record
     }
-    // Both saves of the end steps meet the cut file; each failure is reported.
+    // Both saves of the end steps meet the cut file; the report is made once.
     EXPECT_EQ(std::count(program.terminal.sysop_reports().begin(),
                          program.terminal.sysop_reports().end(), report),
-              in_end_step ? 2 : 1);
+              1);
     EXPECT_NE(FirstShownHolding(program, report), nullptr);
     // Still there at the end, though the host's end step cleared the screen.
     EXPECT_TRUE(ScreenHolds(program.run().screen, report));
     EXPECT_GE(program.terminal.restore_calls(), 1);
+  }
+}
+
+// The end steps meet the visit's error again and a new one: each error is
+// reported once on every destination (the board's log, the local screen),
+// in the order met, and the run still ends with exit code 2.
+TEST(FatalFileError, EachErrorIsReportedOncePerDestination) {
+  const FatalIoError full_disk("write record 0 of", "/bbs/lord/PLAYER.DAT", "No space left on device");
+  const FatalIoError hand_off("replace", "/bbs/lord/INFO.1", "Permission denied");
+  ProgramUnderTest program({"/M"}, TerminalMode::kDetached);
+  program.prepare = [&](kw::Run& run) {
+    for (const FatalIoError* error : {&full_disk, &hand_off, &full_disk, &hand_off})
+      run.end_steps.Add("failing", [error]() -> EndStepResult { throw *error; });
+    run.module_entry = [&](kw::Run&) { throw full_disk; };
+  };
+  EXPECT_EQ(program.Start(), 2);
+  EXPECT_EQ(program.terminal.sysop_reports(),
+            (std::vector<std::string>{full_disk.what(), hand_off.what()}));
+  std::string rows;
+  for (int row = 1; row <= LocalScreen::kRows; ++row) rows += program.run().screen.RowText(row);
+  for (const FatalIoError* error : {&full_disk, &hand_off}) {
+    SCOPED_TRACE(error->what());
+    EXPECT_EQ(rows.find(error->what()), rows.rfind(error->what()));
+    EXPECT_NE(rows.find(error->what()), std::string::npos);
   }
 }
 
@@ -350,17 +374,19 @@ TEST(ModuleMode, WithoutTheGameDirectorySaysWhichSwitchIsMissing) {
 }
 
 // The help screen and a start-up error stay on the screen: no farewell, no
-// end-step pauses, no clear screen after them.
+// end-step pauses, no clear screen after them. The error ends the run with
+// exit code 2, the help asked for with 0.
 TEST(ExitHook, DoorThatRefusedToStartKeepsItsMessage) {
   const struct {
     std::vector<std::string> args;
     const char* message;
-  } cases[] = {{{"/N1"}, "ERROR: Unable to open file 'node.cfg'!"},
-               {{"/?"}, "/N"}};
+    int exit_code;
+  } cases[] = {{{"/N1"}, "ERROR: Unable to open file 'node.cfg'!", 2},
+               {{"/?"}, "/N", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front());
     ProgramUnderTest program(c.args);
-    EXPECT_EQ(program.Start(), 0);
+    EXPECT_EQ(program.Start(), c.exit_code);
     const LocalScreen& screen = program.run().screen;
     EXPECT_TRUE(ScreenHolds(screen, c.message));
     EXPECT_FALSE(ScreenHolds(screen, "Returning to"));

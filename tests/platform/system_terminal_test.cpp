@@ -113,6 +113,8 @@ TEST(SystemTerminal, DetachedWhenNotATerminal) {
     dup2(pipe_ends[1], 2);
     auto terminal = MakeSystemTerminal(true);
     terminal->ReportToSysop("for the sysop");
+    // A start-up error as the door shows it: the log gets plain UTF-8.
+    terminal->ReportToSysop("\a\a\xFE ERROR: Unable to open file 'node.cfg'!");
     _exit(terminal->Attached() || terminal->InputFd() != -1 ? 1 : 0);
   }
   close(pipe_ends[1]);
@@ -120,7 +122,7 @@ TEST(SystemTerminal, DetachedWhenNotATerminal) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(errors, "for the sysop\n");
+  EXPECT_EQ(errors, "for the sysop\n\xE2\x96\xA0 ERROR: Unable to open file 'node.cfg'!\n");
   close(pipe_ends[0]);
 }
 

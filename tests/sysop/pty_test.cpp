@@ -357,5 +357,23 @@ TEST_F(SysopOnPty, AModuleListThatMayNotBeWrittenIsNamedAndLeftAsItWasWithItsCop
   EXPECT_FALSE(fs::exists(host.path() + "3RDPARTY.DAX"));
 }
 
+// CONFIG in a module directory its user may not write: the file error is
+// on the terminal once (the run's end used to write it again below the
+// first), and KELWICK4.DAT stays as it was.
+TEST_F(SysopOnPty, ConfigInAReadOnlyModuleDirectoryShowsItsFileErrorOnce) {
+  const std::string config = Lines({host.path(), module.path(), "Jane Sysop", "OLDNAME", "Old Board", "2"});
+  module.Write("KELWICK4.DAT", config);
+  fs::permissions(module.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  auto program = Start("CONFIG", /*unprivileged=*/true);
+  // The configuration's lock is the first thing it may not make.
+  ASSERT_TRUE(Answer(*program, "Okay to reconfigure", "\r"));
+  EXPECT_EQ(program->ExitCode(), 2);
+  const std::string screen = ScreenText(program->screen());
+  EXPECT_EQ(Occurrences(screen, "I/O error: "), 1) << program->screen().Picture();
+  EXPECT_NE(screen.find(module.path()), std::string::npos) << program->screen().Picture();
+  EXPECT_EQ(ModuleFile("KELWICK4.DAT"), config);
+}
+
 }  // namespace
 }  // namespace kw

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -398,6 +400,137 @@ TEST(KelwickProcess, TheEditorBesideAVisit) {
   EXPECT_EQ(ReadBytes(sysop_home.path() + "KELWPLAY.DAT"), "");
   EXPECT_TRUE(LockFilesIn(world.module_dir()).empty());
   EXPECT_TRUE(LockFilesIn(sysop_home.path()).empty());
+}
+
+// One kelwick run as a process, its standard input and output on pipes (the
+// caller, who types nothing) and its standard error captured, under a
+// resource limit; pauses capped, so the run takes no real seconds.
+struct CapturedRun {
+  int exit_code = -1;
+  std::string output, errors;
+};
+struct ResourceLimit {
+  int resource;
+  rlim_t limit;
+};
+
+CapturedRun RunCapturingErrors(const std::string& directory, const std::vector<std::string>& args,
+                               std::optional<ResourceLimit> limit = std::nullopt) {
+  int to_child[2], from_child[2], error_pipe[2];
+  if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0 ||
+      ::pipe2(error_pipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
+  std::vector<char*> argv{const_cast<char*>("kelwick")};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  char pause_cap[] = "KELWICK_TEST_PAUSE_MS=0";
+  char* envp[] = {pause_cap, nullptr};
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    ::dup2(to_child[0], 0);
+    ::dup2(from_child[1], 1);
+    ::dup2(error_pipe[1], 2);
+    // Only the three: a descriptor limit then means the same under ctest,
+    // which hands its tests descriptors of its own.
+    ::close_range(3, ~0U, 0);
+    if (limit) {
+      const rlimit cap{limit->limit, limit->limit};
+      ::setrlimit(limit->resource, &cap);
+    }
+    if (::chdir(directory.c_str()) != 0) ::_exit(127);
+    ::execve(KELWICK_BINARY, argv.data(), envp);
+    ::_exit(127);
+  }
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  ::close(error_pipe[1]);
+  CapturedRun run;
+  pollfd ends[2] = {{from_child[0], POLLIN, 0}, {error_pipe[0], POLLIN, 0}};
+  std::string* into[2] = {&run.output, &run.errors};
+  // Both ends close when the program is gone; a run that hangs is cut off.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((ends[0].fd >= 0 || ends[1].fd >= 0) && std::chrono::steady_clock::now() < deadline) {
+    if (::poll(ends, 2, 1000) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (ends[i].fd < 0 || ends[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(ends[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        ::close(ends[i].fd);
+        ends[i].fd = -1;
+      }
+    }
+  }
+  for (const pollfd& end : ends)
+    if (end.fd >= 0) ::close(end.fd);
+  ::close(to_child[1]);
+  int status = 0;
+  if (::waitpid(pid, &status, WNOHANG) != pid) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// A visit that meets a file error is told it once, and the board's log gets
+// it once, however many end steps meet the same error again on the way out
+// (saving the host record twice, rewriting the hand-off file).
+TEST(KelwickProcess, AFileErrorIsReportedOnceToTheCallerAndOnceOnStandardError) {
+  struct Case {
+    const char* name;
+    ResourceLimit limit;
+    const char* file;  // named in the report
+  };
+  const Case cases[] = {
+      {"past its file-size limit", {RLIMIT_FSIZE, 0}, "PLAYER.DAT: File too large"},
+      // Standard input, output and error, the terminal's descriptors and the
+      // first files of the visit leave no room for the player file's lock.
+      {"out of descriptors", {RLIMIT_NOFILE, 6}, "PLAYER.DAX: Too many open files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto owner = WorldWithPlayers(1);
+    VisitWorld& world = *owner;
+    world.WriteHandOff(1, 0, 45);
+    const CapturedRun run =
+        RunCapturingErrors(world.module_dir(), {"/N1", "/G" + world.host_dir(), "/E437"}, c.limit);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(Occurrences(run.errors, "I/O error: "), 1) << run.errors;
+    EXPECT_TRUE(Contains(run.errors, c.file)) << run.errors;
+    EXPECT_EQ(Occurrences(run.errors, "\n"), 1) << run.errors;
+    EXPECT_EQ(Occurrences(VisibleText(run.output), "I/O error: "), 1) << VisibleText(run.output);
+  }
+}
+
+// A plain door run that ends on a start-up error ends with exit code 2 and
+// leaves the board's log one plain UTF-8 line (no bells, no code page 437
+// byte); a visit the game started keeps the code the game reads (0 after the
+// hand-off file's error).
+TEST(KelwickProcess, AStartUpErrorEndsWithTwoAndOnePlainLineOnStandardError) {
+  TemporaryDirectory board;
+  board.Write("other.cfg", "DOORSYS\r\n" + board.path() + "\r\nThe Quay\r\nMara\r\nTELNET\r\n");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string errors;
+  } cases[] = {
+      {"no node.cfg", {"/N1"}, 2, "\xE2\x96\xA0 ERROR: Unable to open file 'node.cfg'!\n"},
+      {"no drop file", {"/N1", "/Cother.cfg"}, 2,
+       "\xE2\x96\xA0 ERROR: " + board.path() + "DOOR.SYS not found!\n"},
+      {"the game's visit without its hand-off file", {"/N1", "/G" + board.path()}, 0,
+       "ERROR: Error1 opening " + board.path() + "INFO.1 File, screaching to program halt!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CapturedRun run = RunCapturingErrors(board.path(), c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.errors, c.errors);
+  }
 }
 
 }  // namespace

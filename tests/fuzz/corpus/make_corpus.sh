@@ -227,6 +227,9 @@ put editor_config no_line_end '/bbs/igm/kelwick/'
 put editor_config long_line "$(repeat /dir 60)\r\n"
 put editor_config cr_only '/a/\r/b/\r'
 put editor_config nul_bytes '/a\0b/\r\n'
+put editor_config nul_after_the_directory '/bbs/igm/\0old/\r\n'
+put editor_config escape_in_the_directory '/bbs/\033[2Jigm/\r\n'
+put editor_config nul_past_the_setting "$(repeat /dir 20)\0\r\n"
 
 # ---- 3RDPARTY.DAT (the program is /bbs/igm/kelwick/kelwick)
 comments=';-=-=-=-= LORD'"'"'S INTERNAL 3RD PARTY SOFTWARE OPTION =-=-=-\r\n;(YES, TWO LINES ARE NEEDED FOR EACH APP)\r\n'
