@@ -69,12 +69,11 @@ void InstallModule(SysopSession& session) {
   // The entry's first word is this program's path: with a blank in it the
   // game would run something else.
   if (HoldsBlank(program_path)) {
-    dialogs.MessageBox(" KELWICK INSTALL ERROR: ",
+    session.EndOnError(" KELWICK INSTALL ERROR: ",
                        "LORD splits the IGM command line at blanks, and this program's |path "
                        "holds one:  " +
                            program_path +
                            "||Move KELWICK to a path without blanks.  Nothing was changed.");
-    throw ProgramEnd{2};
   }
 
   // The host game's directory.

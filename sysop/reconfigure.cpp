@@ -19,30 +19,26 @@ void ReconfigureModule(SysopSession& session) {
   const std::string first_name = session.context.program_dir + kConfigFileName;
   const std::optional<StoredConfig> first = ReadConfigFile(first_name, clock);
   if (!first) {
-    dialogs.MessageBox(" KELWICK CONFIG ERROR #1: ",
+    session.EndOnError(" KELWICK CONFIG ERROR #1: ",
                        std::string("Unable to find ") + kConfigFileName +
                            "! Have you installed yet? |" + "Searched for:  " + first_name);
-    throw ProgramEnd{2};  // an end on a reported error, at once
   }
   // The module directory's own file, which INSTALL wrote, is the one changed.
   const std::string name = session.OnDisk(WithBackslash(first->config.IgmPath)) + kConfigFileName;
   const std::optional<StoredConfig> stored = ReadConfigFile(name, clock);
   if (!stored) {
-    dialogs.MessageBox(
+    session.EndOnError(
         " KELWICK CONFIG ERROR #2: ",
-        "Unable to find " + name + "! Have you installed yet? |" + "Searched for:  " + name);
-    session.Pause(3000);
-    throw ProgramEnd{2};
+        "Unable to find " + name + "! Have you installed yet? |" + "Searched for:  " + name, 3000);
   }
   ModuleConfig config = stored->config;
   const std::string lord_name = UpText(config.SysopLordName);
   const std::string bbs_name = UpText(config.BbsName);
 
   if (!FileThere(name)) {
-    dialogs.MessageBox(
+    session.EndOnError(
         " KELWICK CONFIG ERROR #3: ",
         "Unable to find your Kelwick's House igm config file. |Searched for:  " + name);
-    throw ProgramEnd{2};
   }
   dialogs.MessageBox(
       " KELWICK CONFIG Notice: ",

@@ -90,12 +90,11 @@ RemovedModuleFiles RemoveModule(SysopSession& session) {
   // The settings INSTALL wrote.
   const std::optional<StoredConfig> stored = ReadConfigFile(program_dir + kConfigFileName, clock);
   if (!stored) {
-    dialogs.MessageBox(
+    session.EndOnError(
         " KELWICK Un-INSTALL ERROR #1: ",
         "Unable to find IGM config file!  Have you installed yet? |Directory Path:  " +
-            program_dir + "|" + "Searched for file:  " + kConfigFileName);
-    session.Pause(3000);
-    throw ProgramEnd{2};  // an end on a reported error
+            program_dir + "|" + "Searched for file:  " + kConfigFileName,
+        3000);
   }
   // The names.
   const std::string lord_path = WithBackslash(stored->config.LordPath);

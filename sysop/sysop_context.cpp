@@ -9,6 +9,13 @@ std::string SysopSession::OnDisk(const std::string& path) const {
   return PathIn(context.current_dir, path);
 }
 
+void SysopSession::EndOnError(const std::string& title, const std::string& text, int pause_ms) {
+  dialogs.MessageBox(title, text);
+  if (context.terminal) context.terminal->ReportDialogToSysop(title, text);
+  if (pause_ms > 0) Pause(pause_ms);
+  throw ProgramEnd{2};
+}
+
 void RequireTerminal(const SysopContext& context, const std::string& word) {
   if (context.terminal && context.terminal->Attached()) return;
   if (context.terminal)

@@ -36,6 +36,11 @@ class SysopSession {
   std::string OnDisk(const std::string& path) const;
   // Presents the screen, then waits.
   void Pause(int milliseconds) { device.Pause(milliseconds); }
+  // A message box that ends the command on an error the sysop is told of:
+  // the box, its text also in the board's log when standard error goes to
+  // one, a wait of `pause_ms`, then the end of the run with exit code 2.
+  [[noreturn]] void EndOnError(const std::string& title, const std::string& text,
+                               int pause_ms = 0);
 
   const SysopContext& context;
   LocalDevice device;

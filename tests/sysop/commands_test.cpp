@@ -320,6 +320,12 @@ TEST_F(SysopCommand, ConfigWithTheModuleDirectoryGoneEndsAfterItsErrorBox) {
   ASSERT_FALSE(program->screens_at_keys().empty());
   EXPECT_NE(program->screens_at_keys().back().Picture().find("/no/such/dir/KELWICK4.DAT! Have you"),
             std::string::npos);
+  // The box also reaches the board's log, one report a line of its text.
+  EXPECT_EQ(program->terminal.sysop_reports(),
+            (std::vector<std::string>{
+                "KELWICK CONFIG ERROR #2: Unable to find /no/such/dir/KELWICK4.DAT! Have you "
+                "installed yet?",
+                "Searched for:  /no/such/dir/KELWICK4.DAT"}));
 }
 
 TEST_F(SysopCommand, RemoveWithoutConfigurationEndsBeforeTheCleanUp) {
@@ -330,6 +336,9 @@ TEST_F(SysopCommand, RemoveWithoutConfigurationEndsBeforeTheCleanUp) {
   EXPECT_EQ(program->terminal.keys_left(), 0u);
   EXPECT_EQ(program->clock.slept_ms(), 3000);
   EXPECT_TRUE(Exists(module_dir + "KELWPLAY.DAT"));
+  ASSERT_FALSE(program->terminal.sysop_reports().empty());
+  EXPECT_EQ(program->terminal.sysop_reports().front(),
+            "KELWICK Un-INSTALL ERROR #1: Unable to find IGM config file!  Have you installed yet?");
 }
 
 TEST_F(SysopCommand, RemoveOnAHostWithoutAListCreatesItWithItsCommentsAndKeepsThem) {
