@@ -71,7 +71,7 @@ int Edit(EditorRun& run, const Services& services) {
   }
   if (editor::CountRecords(run) > editor::kMostRecords) {
     DatabaseTooLarge(run);
-    return 0;
+    return 2;  // an end on a reported error
   }
   try {
     editor::LoadCurrent(run);

@@ -127,8 +127,8 @@ TEST_F(EditorProgram, ADatabaseLargerThanItCanPageIsRefusedBeforeAnythingShows) 
     keyboard.at_keys.clear();
     WriteSparseDatabase(database, records, {{0, Player("Jane", "Lady")}});
     terminal.AddKeys("q\r");
-    EXPECT_EQ(Start(), 0);
     const bool refused = records > kMostRecords;
+    EXPECT_EQ(Start(), refused ? 2 : 0);  // a refusal is an end on a reported error
     const LocalScreen& shown = terminal.presented();
     EXPECT_EQ(Shows(shown, "more records than the editor can page through: at most 2,147,483,647."),
               refused);
