@@ -104,10 +104,6 @@ bool MoveAsideIfSame(const std::string& path, const LockIdentity& expected) {
 // at the clock and the unlink.
 constexpr int64_t kReleaseMarginMs = 1000;
 
-// A claim older than this was left by a node killed or stopped in the middle
-// of a take-over, which takes microseconds.
-constexpr int64_t kStaleClaimMs = 1000;
-
 int64_t ChangedMs(const struct stat& info) {
   return int64_t{info.st_ctim.tv_sec} * 1000 + info.st_ctim.tv_nsec / 1000000;
 }

@@ -40,6 +40,11 @@ inline constexpr int64_t kStaleLockMs = MillisecondsFromTicks(kStaleLockTicks);
 // change long before its count runs out.
 inline constexpr int64_t kLockRenewalMs = 500;
 
+// A take-over claim older than this (by its change time, on the wall clock)
+// was left by a node killed or stopped in the middle of a take-over, which
+// takes microseconds: the next node to find it clears it.
+inline constexpr int64_t kStaleClaimMs = 1000;
+
 // The lock's path for a data file: the data file's name resolved ignoring case,
 // with its last character replaced by 'X'.
 std::string LockNameFor(const std::string& file_name);

@@ -81,6 +81,19 @@ TEST_F(FieldPrompts, EveryKindOfFieldOverItsKeys) {
   }
 }
 
+// One above the bound, for each field whose bound is 8000 or 10: what is
+// saved is the bound.
+TEST_F(FieldPrompts, EachBoundedFieldAboveItsBoundTakesTheBound) {
+  for (char key : {'5', '6', '7', '8', '9', 'A', 'F', 'C', 'D', 'E'}) {
+    SCOPED_TRACE(key);
+    const bool points = key != 'C' && key != 'D' && key != 'E';
+    terminal.AddKeys(points ? "8001\r\r" : "11\r\r");
+    EditField(run, key);
+    EXPECT_EQ(terminal.keys_left(), 0u);
+    EXPECT_EQ(FieldText(Database()[1], key), points ? "`$8,000" : "`$10");
+  }
+}
+
 TEST_F(FieldPrompts, ScreenAfterOneChange) {
   terminal.AddKeys("77\r");
   EditField(run, '5');
@@ -136,6 +149,19 @@ TEST_F(FieldPrompts, ASaveOverAnotherPlayerIsRefusedAndTheRecordReloaded) {
   terminal.AddKey('\r');
   EXPECT_THROW(EditField(run, 'H'), DatabaseHoldsNoRecord);
   EXPECT_EQ(ReadBytes(run.database), "");
+}
+
+TEST_F(FieldPrompts, ASaveAfterTheFileShrankToExactlyTheRecordsIndexIsRefused) {
+  // Jane was record 2; the file now ends right where her record began.
+  WriteDatabase({Player("Newcomer", "New")});
+  terminal.AddKey('\r');
+  EditField(run, 'H');
+  EXPECT_TRUE(DialogShown(" Record Changed! "));
+  EXPECT_TRUE(DialogShown("Record 2 no longer holds Jane"));
+  ASSERT_EQ(Database().size(), 1u);
+  EXPECT_EQ(Database()[0].HadFood, 0);
+  EXPECT_EQ(run.CurrentIndex, 0);
+  EXPECT_EQ(Row(screen, 4), "  (1) Real Name       : Newcomer");
 }
 
 TEST_F(FieldPrompts, ARenamedRecordIsSavedAgainUnderItsNewName) {

@@ -99,9 +99,29 @@ void VirtualClock::WakeAt(int64_t wake) {
 void VirtualClock::WaitForInput(std::span<const int> fds, int64_t timeout_ms) {
   ++wait_calls_;
   int64_t wake = now_ms_ + std::max<int64_t>(timeout_ms, 0);
-  for (int fd : fds)
-    if (const ScriptedSource* source = SourceOf(fd))
-      if (auto at = source->NextInputAt()) wake = std::min(wake, std::max(*at, now_ms_));
+  std::string run_out;  // the waited sources with nothing more to come
+  bool more_to_come = false;
+  for (int fd : fds) {
+    const ScriptedSource* source = SourceOf(fd);
+    if (!source) continue;
+    if (auto at = source->NextInputAt()) {
+      wake = std::min(wake, std::max(*at, now_ms_));
+      more_to_come = true;
+    } else {
+      run_out += (run_out.empty() ? "" : " and ") + std::string(source->ScriptName());
+    }
+  }
+  if (more_to_come || run_out.empty()) {
+    waited_on_nothing_ms_ = 0;
+  } else {
+    waited_on_nothing_ms_ += wake - now_ms_;
+    if (waited_on_nothing_ms_ > kScriptRunOutMs)
+      throw std::logic_error("scripted input ran out: a wait for input (timeout " +
+                             std::to_string(timeout_ms) + " ms, at virtual " +
+                             std::to_string(now_ms_) + " ms) on " + run_out + ", with nothing " +
+                             "more to come for " + std::to_string(waited_on_nothing_ms_ / 1000) +
+                             " s of virtual time in a row");
+  }
   WakeAt(wake);
 }
 

@@ -64,6 +64,8 @@ class ScriptedSource {
   virtual std::optional<int64_t> NextInputAt() const = 0;
   // Virtual time (ms) from which a write finds room; nullopt: never again.
   virtual std::optional<int64_t> NextRoomAt() const { return 0; }
+  // What the source scripts, for the message of a wait that outlived it.
+  virtual const char* ScriptName() const = 0;
 };
 
 class VirtualClock final : public Clock {
@@ -77,11 +79,19 @@ class VirtualClock final : public Clock {
   // Returns at once when a scripted source has input due; many such returns
   // in a row with no time passing mean a wait loop that never takes the
   // input it wakes for (a busy loop), and throw instead of hanging the test.
+  // Waits on scripted sources that have nothing more to come throw as well,
+  // naming the sources, once they have passed kScriptRunOutMs of virtual
+  // time in a row: the script ran out before the run ended, and the run
+  // would otherwise wait on until the test's time limit.
   void WaitForInput(std::span<const int> fds, int64_t timeout_ms) override;
   // As WaitForInput, also waking when the source of `fd` has room again. A
   // real descriptor is asked (without waiting) whether it has room; when it
   // has none, the wait passes as if it never would.
   bool WaitForRoom(int fd, std::span<const int> wake_fds, int64_t timeout_ms) override;
+
+  // Longer than any limit a run waits out with no key coming (inactivity,
+  // the caller's time), short enough to reach in a moment of real time.
+  static constexpr int64_t kScriptRunOutMs = 24 * 3600 * 1000;
 
   // The calendar time at the current virtual moment (the weekday is derived).
   void SetCalendar(int year, int month, int day, int hour, int minute, int second);
@@ -103,6 +113,7 @@ class VirtualClock final : public Clock {
   int sleep_calls_ = 0;
   int wait_calls_ = 0;
   int waits_without_time_ = 0;
+  int64_t waited_on_nothing_ms_ = 0;  // in a row, on sources with nothing more to come
   std::vector<const ScriptedSource*> sources_;
   // The calendar of the second last asked for.
   std::optional<int64_t> calendar_second_;
@@ -148,6 +159,7 @@ class ScriptedConnection final : public Connection, public ScriptedSource {
   void Restore() override { ++restore_calls_; }
   std::optional<int64_t> NextInputAt() const override;
   std::optional<int64_t> NextRoomAt() const override;
+  const char* ScriptName() const override { return "the caller's scripted input"; }
 
  protected:
   long Transmit(std::string_view bytes) override;
@@ -212,6 +224,7 @@ class ScriptedTerminal final : public LocalTerminal, public ScriptedSource {
   void Restore() override { ++restore_calls_; }
   void Detach() override { mode_ = TerminalMode::kDetached; }
   std::optional<int64_t> NextInputAt() const override;
+  const char* ScriptName() const override { return "the local terminal's scripted keys"; }
 
  private:
   struct TimedKey {

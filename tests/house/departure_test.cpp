@@ -136,6 +136,26 @@ TEST(PorchOrphans, TwoOrphansPast99AdoptionsThenTheBypass) {
                    "  `!Bypassing Random Adoptions Event.", "", "<more>"}));
 }
 
+TEST(PorchOrphans, TheBypassBeginsAtExactly100AdoptionsToday) {
+  struct Case {
+    int adopted;
+    bool bypassed;
+  };
+  for (const Case& c : {Case{99, false}, Case{100, true}, Case{255, true}}) {
+    SCOPED_TRACE(c.adopted);
+    HouseRig rig;
+    rig.visitor.record.KidsAdopted = static_cast<uint8_t>(c.adopted);
+    rig.Script("\r\r", {1, 0});
+    PorchOrphanEvent(rig.visit);
+    EXPECT_EQ(rig.random.asked().empty(), c.bypassed);
+    EXPECT_EQ(rig.host.record.Kids, c.bypassed ? 0 : 1);
+    EXPECT_EQ(HasBlock(rig.Transcript(), {"  `!Player has `0adopted `$100+ `0kids today.",
+                                          "  `!Bypassing Random Adoptions Event."}),
+              c.bypassed)
+        << Dump(rig.Transcript());
+  }
+}
+
 TEST(PorchOrphans, TheWordsForABoyAndForTwoGirls) {
   struct Case {
     int32_t roll, gender;

@@ -494,7 +494,8 @@ TEST(GroundFloorKitchen, EveryEventInEveryStyle) {
   }
 }
 
-// A daily event already used: its text, the MORE, and nothing saved.
+// A daily event already used: its text, the MORE, and nothing saved (the
+// kitchen's own save after the choice writes the record unchanged).
 TEST(GroundFloorKitchen, AlreadyUsedTexts) {
   struct Case {
     const char* name;
@@ -524,12 +525,21 @@ TEST(GroundFloorKitchen, AlreadyUsedTexts) {
        {"", "      `!You already checked out the cushions`%, `!so you decide",
         "      `!not to waste your time on them again`%.`2", "", "<more>"}},
   };
+  // The flags are set in memory only, so a save would show them on disk.
+  auto expect_nothing_saved = [](HouseRig& rig, const std::string& visitor_before,
+                                 const HostRecordBytes& player_before) {
+    EXPECT_EQ(EncodeVisitorRecord(rig.VisitorOnDisk()), visitor_before);
+    EXPECT_EQ(EncodeHostRecord(rig.PlayerOnDisk()), player_before);
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HouseRig rig;
+    const std::string visitor_before = EncodeVisitorRecord(rig.VisitorOnDisk());
+    const HostRecordBytes player_before = EncodeHostRecord(rig.PlayerOnDisk());
     c.run(rig);
     EXPECT_EQ(rig.Transcript(), c.lines);
     EXPECT_TRUE(rig.random.asked().empty());
+    expect_nothing_saved(rig, visitor_before, player_before);
   }
   struct Dish {
     char key;
@@ -554,11 +564,15 @@ TEST(GroundFloorKitchen, AlreadyUsedTexts) {
     SCOPED_TRACE(dish.key);
     HouseRig rig;
     rig.visitor.record.*dish.flag = 1;
+    // The kitchen saves after every choice: the record as it was.
+    const std::string visitor_before = EncodeVisitorRecord(rig.visitor.record);
+    const HostRecordBytes player_before = EncodeHostRecord(rig.PlayerOnDisk());
     rig.Script(std::string(1, dish.key) + "\rG");
     KitchenMenu(rig.visit);
     Lines expected = dish.lines;
     expected.insert(expected.end(), {"", "<more>", "<clear>"});
     EXPECT_EQ(From(rig.Transcript(), dish.lines.front(), 5), expected);
+    expect_nothing_saved(rig, visitor_before, player_before);
   }
 }
 

@@ -160,6 +160,23 @@ TEST(ConnectionCharacterSet, Utf8CallerGetsCharactersAndTypesBytesBack) {
   EXPECT_EQ(typed, "\xFE\x82?\x1b[A\rx");
 }
 
+// 0x80 (a C with cedilla) is the lowest byte that needs converting: text
+// whose only high byte it is goes out as UTF-8 and is counted as its two
+// bytes, and the character typed comes back as that byte.
+TEST(ConnectionCharacterSet, Utf8CallerAndTheLowestHighByte) {
+  VirtualClock clock;
+  ScriptedConnection caller(clock);
+  caller.SetCharacterSet(CharacterSet::kUtf8);
+  // 4095 bytes fit an empty buffer: 4000 and 47 of the two-byte characters.
+  EXPECT_EQ(caller.BytesThatFit(std::string(4000, 'a') + std::string(200, '\x80')), 4047u);
+  caller.Send("A\x80");
+  caller.Flush();
+  EXPECT_EQ(caller.Output(), "A\xC3\x87");
+  caller.AddInput("\xC3\x87");
+  ASSERT_TRUE(caller.InputPending());
+  EXPECT_EQ(ReadAll(caller), "\x80");
+}
+
 TEST(ConnectionCharacterSet, Cp437CallerGetsTheBytesUnchanged) {
   VirtualClock clock;
   ScriptedConnection caller(clock);

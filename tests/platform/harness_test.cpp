@@ -6,7 +6,10 @@
 
 #include <ctime>
 #include <stdexcept>
+#include <string>
 #include <tuple>
+
+#include "ui/local_keys.h"
 
 namespace kw {
 namespace {
@@ -71,6 +74,29 @@ TEST(VirtualClock, WaitEndsAtTheEarliestInputOfTheWaitedSources) {
 
   ScriptedTerminal detached(clock, TerminalMode::kDetached);
   EXPECT_EQ(detached.InputFd(), -1);
+}
+
+// A key wait that outlives its script fails at once in real time, naming
+// what it waited on, instead of running on in virtual time until the test's
+// time limit; a wait for input still to come is no such wait.
+TEST(VirtualClock, AWaitThatOutlivesTheScriptFailsNamingIt) {
+  VirtualClock clock;
+  ScriptedTerminal keyboard(clock, TerminalMode::kAttached);
+  keyboard.AddKey('k', 2 * VirtualClock::kScriptRunOutMs);
+  EXPECT_EQ(WaitLocalKey(&keyboard, clock), Key::Character('k'));
+  try {
+    WaitLocalKey(&keyboard, clock);
+    ADD_FAILURE() << "the wait returned";
+  } catch (const std::logic_error& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("scripted input ran out: a wait for input (timeout 60000 ms"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("on the local terminal's scripted keys, with nothing more"),
+              std::string::npos)
+        << message;
+  }
+  EXPECT_LE(clock.MonotonicMs(), 3 * VirtualClock::kScriptRunOutMs + 60000);
 }
 
 TEST(ScriptedRandom, ScriptedValuesThenAFixedGenerator) {

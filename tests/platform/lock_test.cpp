@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -46,10 +49,13 @@ int64_t ModifiedNs(const std::string& path) {
 
 
 // Virtual time in which something else happens once, at a given moment (as
-// another node would act while we sleep).
+// another node would act while we sleep), or at the next look at the time.
 class EventClock final : public Clock {
  public:
-  int64_t MonotonicMs() override { return now_; }
+  int64_t MonotonicMs() override {
+    if (on_time_read_) std::exchange(on_time_read_, nullptr)();
+    return now_;
+  }
   CalendarTime Now() override { return {}; }
   void SleepMs(int64_t ms) override {
     now_ += ms;
@@ -65,12 +71,13 @@ class EventClock final : public Clock {
     event_at_ = ms;
     event_ = std::move(event);
   }
+  void OnNextTimeRead(std::function<void()> event) { on_time_read_ = std::move(event); }
   int sleeps() const { return sleeps_; }
 
  private:
   int64_t now_ = 0, event_at_ = 0;
   int sleeps_ = 0;
-  std::function<void()> event_;
+  std::function<void()> event_, on_time_read_;
 };
 
 struct LockTest : ::testing::Test {
@@ -160,6 +167,23 @@ TEST_F(LockTest, TakeOverWaitsForAnotherNodesClaimAndKeepsItsCount) {
   EXPECT_TRUE(held.held());
   // Taken at once after the claim went, not a whole stale limit later.
   EXPECT_LE(clock.MonotonicMs(), kStaleLockMs + 1000 + 2);
+  EXPECT_FALSE(files.Exists(".PLAYER.DAX.take"));
+}
+
+// Its maker was killed in the middle of a take-over and left its claim: once
+// the claim is older than the claim limit the next waiter clears it and
+// takes the stale lock over. The claim's age is its change time, which only
+// the file system sets, so the test waits out the claim limit for real.
+TEST_F(LockTest, ALeftoverClaimOlderThanTheClaimLimitIsClearedAndTheLockTakenOver) {
+  Touch(lock());
+  const std::string claim = files.Path(".PLAYER.DAX.take");
+  ASSERT_EQ(::link(lock().c_str(), claim.c_str()), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(kStaleClaimMs + 50));
+  clock.At(kStaleLockMs + 10000,
+           [] { throw std::runtime_error("still waiting 10 s after the lock went stale"); });
+  HeldLock held = LockFile(data(), clock);
+  EXPECT_TRUE(held.held());
+  EXPECT_LE(clock.MonotonicMs(), kStaleLockMs + 5);
   EXPECT_FALSE(files.Exists(".PLAYER.DAX.take"));
 }
 
@@ -278,6 +302,25 @@ TEST_F(LockTest, ALongHeldLockIsReleasedThroughTheMoveAside) {
   ino_t theirs = InodeOf(lock());
   EXPECT_FALSE(UnlockFile(again));
   EXPECT_EQ(InodeOf(lock()), theirs);
+}
+
+// The same, with the lock taken over between that first look and the move
+// aside: what was moved is not ours, so it is put back under its name, and
+// nothing is left beside it.
+TEST_F(LockTest, ALockTakenOverJustBeforeTheMoveAsideIsPutBack) {
+  files.WriteFile("PLAYER.DAT", "x");
+  HeldLock held = LockFile(data(), clock);
+  clock.SleepMs(kStaleLockMs);
+  ino_t theirs = 0;
+  // The release looks at the clock between its look at the lock and the move.
+  clock.OnNextTimeRead([&] {
+    PlaceForeignLock(lock());
+    theirs = InodeOf(lock());
+  });
+  EXPECT_FALSE(UnlockFile(held));
+  ASSERT_NE(theirs, 0u);
+  EXPECT_EQ(InodeOf(lock()), theirs);
+  EXPECT_EQ(FilesIn(files.dir()), (std::set<std::string>{"PLAYER.DAT", "PLAYER.DAX"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

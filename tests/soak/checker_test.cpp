@@ -400,44 +400,40 @@ TEST(SoakChecker, UntracedTakeOverOnlyWhileAFullDiskNodeRuns) {
   }
 }
 
-// A holder stopped and taken over writes on once resumed. Seen after other
-// steps of its own, that is a lost update; as its very next line, the stop
-// may have come after the write itself (its line late) or between its last
-// check and the write, which the trace cannot tell apart: counted, not failed.
-TEST(SoakChecker, WriteAfterATakeOverIsALostUpdate) {
-  for (bool steps_between : {true, false}) {
-    Fixture f;
-    f.CleanRun();
-    f.TakenOverWhileStopped(kPlayers);
-    f.Take(200, kPlayers);
-    f.now += 2000 * kMs;
-    if (steps_between) f.Locked(100, kNews, [] {});
-    f.Write(100, kPlayers, 0, PlayerRecord(0x11, 900));  // the stopped holder, resumed
-    f.Release(200, kPlayers);
-    SoakReport report = f.Check();
-    EXPECT_EQ(Reports(report, "lost update", "wrote PLAYER.DAT after its lock was taken over"), steps_between)
-        << Failures(report);
-    EXPECT_EQ(report.failure_count, steps_between ? 1u : 0u) << Failures(report);
-  }
-}
-
-// A release traced by a holder taken over while stopped: as its first line
-// after the stop it looked at the lock before the stop (and the lock layer
-// looks again before deleting); after other steps of its own it is a fault.
-TEST(SoakChecker, ReleaseAfterATakeOver) {
-  for (bool steps_between : {true, false}) {
-    Fixture f;
-    f.CleanRun();
-    f.TakenOverWhileStopped(kPlayers);
-    f.Take(200, kPlayers);
-    f.now += 2000 * kMs;
-    if (steps_between) f.Locked(100, kNews, [] {});
-    f.Release(100, kPlayers);
-    f.Release(200, kPlayers);
-    SoakReport report = f.Check();
-    EXPECT_EQ(Reports(report, "locks", "deleted PLAYER.DAX, held by pid 200"), steps_between)
-        << Failures(report);
-    EXPECT_EQ(report.failure_count, steps_between ? 1u : 0u) << Failures(report);
+// A holder stopped and taken over goes on once resumed. Seen after other
+// steps of its own, a write is a lost update and a release deletes the new
+// holder's lock. As its very next line, a write's stop may have come after
+// the write itself (its line late) or between its last check and the write,
+// which the trace cannot tell apart; a release looked at the lock before the
+// stop (and the lock layer looks again before deleting): counted, not failed.
+TEST(SoakChecker, TheStepOfAHolderResumedAfterATakeOver) {
+  struct Row {
+    const char* name;
+    std::function<void(Fixture&)> step;  // 100's, once resumed
+    const char* area;
+    const char* words;
+  };
+  const Row rows[] = {
+      {"write", [](Fixture& f) { f.Write(100, kPlayers, 0, PlayerRecord(0x11, 900)); },
+       "lost update", "wrote PLAYER.DAT after its lock was taken over"},
+      {"release", [](Fixture& f) { f.Release(100, kPlayers); }, "locks",
+       "deleted PLAYER.DAX, held by pid 200"},
+  };
+  for (const Row& row : rows) {
+    for (bool steps_between : {true, false}) {
+      SCOPED_TRACE(std::string(row.name) + (steps_between ? " after other steps" : " at once"));
+      Fixture f;
+      f.CleanRun();
+      f.TakenOverWhileStopped(kPlayers);
+      f.Take(200, kPlayers);
+      f.now += 2000 * kMs;
+      if (steps_between) f.Locked(100, kNews, [] {});
+      row.step(f);
+      f.Release(200, kPlayers);
+      SoakReport report = f.Check();
+      EXPECT_EQ(Reports(report, row.area, row.words), steps_between) << Failures(report);
+      EXPECT_EQ(report.failure_count, steps_between ? 1u : 0u) << Failures(report);
+    }
   }
 }
 

@@ -3,7 +3,9 @@
 // of the visit finds no room.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,20 +18,18 @@
 namespace kw {
 namespace {
 
-// Should a write block for real, the caller starts reading after a few
-// seconds, so the test fails instead of hanging.
+// Should a write block for real, the caller starts reading, so the test
+// fails instead of hanging. A blocked write is told from a slow run (a
+// sanitizer build, a loaded machine) by the CPU time of the run's thread: a
+// thread blocked in a write uses none, a slow one keeps using it. So the
+// watchdog bites once that thread has used no CPU time for a few seconds of
+// real time, however long the whole run takes.
 class Watchdog {
  public:
-  explicit Watchdog(int caller_end) : thread_([this, caller_end] {
-    for (int waited = 0; !done_ && waited < 5000; waited += 10)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    char sink[65536];
-    while (!done_) {
-      bitten_ = true;
-      (void)!recv(caller_end, sink, sizeof sink, MSG_DONTWAIT);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }) {}
+  explicit Watchdog(int caller_end) {
+    EXPECT_EQ(pthread_getcpuclockid(pthread_self(), &run_thread_clock_), 0);
+    thread_ = std::thread([this, caller_end] { Watch(caller_end); });
+  }
   ~Watchdog() { Stop(); }
   void Stop() {
     done_ = true;
@@ -38,6 +38,33 @@ class Watchdog {
   bool bitten() const { return bitten_; }
 
  private:
+  static constexpr auto kStillFor = std::chrono::seconds(3);
+
+  int64_t RunThreadCpuNs() const {
+    timespec used{};
+    clock_gettime(run_thread_clock_, &used);
+    return int64_t{used.tv_sec} * 1000000000 + used.tv_nsec;
+  }
+
+  void Watch(int caller_end) {
+    int64_t cpu = RunThreadCpuNs();
+    auto still_since = std::chrono::steady_clock::now();
+    while (!done_ && std::chrono::steady_clock::now() - still_since < kStillFor) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (const int64_t now = RunThreadCpuNs(); now != cpu) {
+        cpu = now;
+        still_since = std::chrono::steady_clock::now();
+      }
+    }
+    char sink[65536];
+    while (!done_) {
+      bitten_ = true;
+      (void)!recv(caller_end, sink, sizeof sink, MSG_DONTWAIT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  clockid_t run_thread_clock_{};
   std::atomic<bool> done_{false};
   std::atomic<bool> bitten_{false};
   std::thread thread_;

@@ -1,0 +1,68 @@
+// Two nodes making a missing module list at once: the one that waited for
+// the list's lock keeps what the other made meanwhile.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "platform/files.h"
+#include "platform/lock.h"
+#include "sysop/command_helpers.h"
+#include "tests/harness/run_in_process.h"
+#include "tests/visit/visit_world.h"
+#include "ui/dialogs.h"
+#include "ui/local_device.h"
+
+namespace kw {
+namespace {
+
+// Virtual time in which another node acts once, at a given moment of our
+// sleeps (the lock wait sleeps between its tries).
+class OtherNodeClock final : public Clock {
+ public:
+  int64_t MonotonicMs() override { return now_; }
+  CalendarTime Now() override { return {}; }
+  void SleepMs(int64_t ms) override {
+    now_ += ms;
+    if (event_ && now_ >= event_at_) std::exchange(event_, nullptr)();
+  }
+  void WaitForInput(std::span<const int>, int64_t timeout_ms) override { now_ += timeout_ms; }
+  bool WaitForRoom(int, std::span<const int>, int64_t timeout_ms) override {
+    now_ += timeout_ms;
+    return false;
+  }
+  void At(int64_t ms, std::function<void()> event) {
+    event_at_ = ms;
+    event_ = std::move(event);
+  }
+
+ private:
+  int64_t now_ = 0, event_at_ = 0;
+  std::function<void()> event_;
+};
+
+TEST(ModuleListRace, AListMadeByAnotherNodeWhileWeWaitedForItsLockIsKept) {
+  TemporaryDirectory host;
+  const std::string list = host.path() + "3RDPARTY.DAT";
+  OtherNodeClock clock;
+  LocalScreen screen;
+  LocalDevice device(screen, nullptr, clock);  // every box answered at once
+  Dialogs dialogs(device);
+
+  // The other node found the list missing too and holds its lock; half a
+  // second into our wait it has written the list with its entry and let go.
+  const std::string theirs = CrLfLines({"; theirs", "/other/door /N*", "`2Other"});
+  HeldLock other = LockFile(list, clock);
+  clock.At(500, [&] {
+    WriteFileAtomic(other, list, theirs);
+    UnlockFile(other);
+  });
+  CreateThirdPartyList(dialogs, "3RDPARTY.DAT", list, clock);
+  EXPECT_GE(clock.MonotonicMs(), 500);  // it did wait
+  EXPECT_EQ(ReadBytes(list), theirs);
+  EXPECT_FALSE(FileThere(LockNameFor(list)));
+}
+
+}  // namespace
+}  // namespace kw
