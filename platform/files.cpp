@@ -509,14 +509,25 @@ void AppendTextLines(const HeldLock& lock, const std::string& path,
     WriteFileAtomic(lock, target, text.substr(0, append.at) + append.bytes);
 }
 
-std::string ReadRecord(const std::string& path, int64_t record_number, size_t record_size) {
-  std::string target;
+namespace {
+
+// A record file opened for reading under its resolved name, `target`; a link
+// or another entry that is not a regular file is refused.
+Descriptor OpenRecordsToRead(const std::string& path, std::string& target) {
   Descriptor fd(OpenDosName(path, O_RDONLY | O_CLOEXEC | kNoLinkFlags, target));
   if (fd.get() < 0) {
     RefuseWhatFailedToOpen("open", target);
     ThrowIoError("open", target, errno);
   }
   RefuseWhatOpened(fd, "open", target);
+  return fd;
+}
+
+}  // namespace
+
+std::string ReadRecord(const std::string& path, int64_t record_number, size_t record_size) {
+  std::string target;
+  const Descriptor fd = OpenRecordsToRead(path, target);
   std::string record(record_size, '\0');
   size_t done = 0;
   off_t offset = static_cast<off_t>(record_number * static_cast<int64_t>(record_size));
@@ -538,12 +549,7 @@ std::string ReadRecord(const std::string& path, int64_t record_number, size_t re
 std::string ReadRecords(const std::string& path, int64_t first_record, int64_t count,
                         size_t record_size) {
   std::string target;
-  Descriptor fd(OpenDosName(path, O_RDONLY | O_CLOEXEC | kNoLinkFlags, target));
-  if (fd.get() < 0) {
-    RefuseWhatFailedToOpen("open", target);
-    ThrowIoError("open", target, errno);
-  }
-  RefuseWhatOpened(fd, "open", target);
+  const Descriptor fd = OpenRecordsToRead(path, target);
   const int64_t size = static_cast<int64_t>(record_size);
   std::string records(static_cast<size_t>(count) * record_size, '\0');
   size_t done = 0;
