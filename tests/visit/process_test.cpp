@@ -493,6 +493,11 @@ TEST(KelwickProcess, AFileErrorIsReportedOnceToTheCallerAndOnceOnStandardError) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime opens files of its own while it checks the
+    // program, so a limit of six descriptors ends the run elsewhere.
+    if (c.limit.resource == RLIMIT_NOFILE) continue;
+#endif
     auto owner = WorldWithPlayers(1);
     VisitWorld& world = *owner;
     world.WriteHandOff(1, 0, 45);
