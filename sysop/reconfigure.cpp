@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "console/text.h"
-#include "platform/end_steps.h"
 #include "platform/files.h"
 #include "sysop/command_helpers.h"
 #include "sysop/commands.h"
@@ -11,7 +10,7 @@
 
 namespace kw {
 
-void ReconfigureModule(SysopSession& session) {
+CommandEnd ReconfigureModule(SysopSession& session) {
   Dialogs& dialogs = session.dialogs;
   Clock& clock = session.context.clock;
   session.device.ClearScreen();
@@ -19,15 +18,15 @@ void ReconfigureModule(SysopSession& session) {
   const std::string first_name = session.context.program_dir + kConfigFileName;
   const std::optional<StoredConfig> first = ReadConfigFile(first_name, clock);
   if (!first) {
-    session.EndOnError(" KELWICK CONFIG ERROR #1: ",
-                       std::string("Unable to find ") + kConfigFileName +
-                           "! Have you installed yet? |" + "Searched for:  " + first_name);
+    return session.EndOnError(" KELWICK CONFIG ERROR #1: ",
+                              std::string("Unable to find ") + kConfigFileName +
+                                  "! Have you installed yet? |" + "Searched for:  " + first_name);
   }
   // The module directory's own file, which INSTALL wrote, is the one changed.
   const std::string name = session.OnDisk(WithBackslash(first->config.IgmPath)) + kConfigFileName;
   const std::optional<StoredConfig> stored = ReadConfigFile(name, clock);
   if (!stored) {
-    session.EndOnError(
+    return session.EndOnError(
         " KELWICK CONFIG ERROR #2: ",
         "Unable to find " + name + "! Have you installed yet? |" + "Searched for:  " + name, 3000);
   }
@@ -36,7 +35,7 @@ void ReconfigureModule(SysopSession& session) {
   const std::string bbs_name = UpText(config.BbsName);
 
   if (!FileThere(name)) {
-    session.EndOnError(
+    return session.EndOnError(
         " KELWICK CONFIG ERROR #3: ",
         "Unable to find your Kelwick's House igm config file. |Searched for:  " + name);
   }
@@ -68,16 +67,12 @@ void ReconfigureModule(SysopSession& session) {
     dialogs.MessageBox(" KELWICK CONFIG Cancelled: ",
                        "Your KELWICK4.DAT file was NOT updated, as requested.");
   }
+  return CommandEnd::kDone;
 }
 
-void ConfigCommand(const SysopContext& context) {
-  RequireTerminal(context, "CONFIG");
-  SysopSession session(context);
-  session.device.ClearScreen();
-  if (session.dialogs.OkCancelBox(
-          "KELWICK RE-CONFIGURE: ",
-          "Okay to reconfigure " + StripColourCodes(context.module_title) + " IGM?"))
-    ReconfigureModule(session);
+CommandEnd ConfigCommand(const SysopContext& context) {
+  return RunDialogCommand(context, {DialogCommand::Clear::kFirst, "KELWICK RE-CONFIGURE: ",
+                                    "reconfigure", &ReconfigureModule, nullptr});
 }
 
 }  // namespace kw

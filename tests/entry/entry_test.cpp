@@ -15,6 +15,8 @@
 #include "module/entry.h"
 #include "module/run.h"
 #include "platform/files.h"
+#include "sysop/commands.h"
+#include "sysop/file_viewer.h"
 #include "tests/harness/host_fixture.h"
 #include "tests/harness/run_in_process.h"
 
