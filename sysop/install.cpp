@@ -118,13 +118,9 @@ CommandEnd InstallModule(SysopSession& session) {
   config.IgmPath = *igm_path;
   config.SysopName =
       dialogs.TextPrompt("Sysop's First/Last Name:", "", "", 79, PromptCase::kCapitals);
-  config.SysopLordName =
-      dialogs.TextPrompt("Sysop's LORD Name:", "", "", 20, PromptCase::kCapitals);
-  config.BbsName = dialogs.TextPrompt("BBS Name:", "", "", 50, PromptCase::kCapitals);
-  config.MaxVisitsPerDay = static_cast<uint8_t>(dialogs.NumberPrompt(
-      "Max Visits per Day allowed (MAX(5)", " Enter Number ", 5, 1, kMostVisitsPerDay));
-  config.SysopName = UpText(config.SysopName);
-  config.BbsName = UpText(config.BbsName);
+  // A new installation offers the most visits a day.
+  config.MaxVisitsPerDay = kMostVisitsPerDay;
+  AskBoardSettings(dialogs, config);
 
   // Every answer is in: the list (made if it was missing), its copy before
   // the change, and the entry, both lines in one locked append. No check for

@@ -1,7 +1,5 @@
 // CONFIG: new sysop's game name, board name and visit limit in KELWICK4.DAT;
 // the two directories and the sysop's name are carried over from the file.
-#include <algorithm>
-
 #include "console/text.h"
 #include "platform/files.h"
 #include "sysop/command_helpers.h"
@@ -31,8 +29,6 @@ CommandEnd ReconfigureModule(SysopSession& session) {
         "Unable to find " + name + "! Have you installed yet? |" + "Searched for:  " + name, 3000);
   }
   ModuleConfig config = stored->config;
-  const std::string lord_name = UpText(config.SysopLordName);
-  const std::string bbs_name = UpText(config.BbsName);
 
   if (!FileThere(name)) {
     return session.EndOnError(
@@ -45,15 +41,7 @@ CommandEnd ReconfigureModule(SysopSession& session) {
       "only cancels that dialog box.  The default value |will then be used, unless "
       "you typed in a new value for a variable. ||The CONFIG process *REPLACES* your "
       "OLD IGM config file!! ");
-  config.SysopLordName =
-      dialogs.TextPrompt("Sysop's LORD Name:", "", lord_name, 20, PromptCase::kCapitals);
-  config.BbsName = dialogs.TextPrompt("BBS Name:", "", bbs_name, 50, PromptCase::kCapitals);
-  // The preset is the limit in the file, as the field shows it; Cancel keeps it.
-  const int32_t current_limit = std::clamp<int32_t>(config.MaxVisitsPerDay, 1, kMostVisitsPerDay);
-  config.MaxVisitsPerDay = static_cast<uint8_t>(dialogs.NumberPrompt(
-      "Max Visits per Day allowed (MAX(5)", " Enter Number ", current_limit, 1, kMostVisitsPerDay));
-  config.SysopName = UpText(config.SysopName);
-  config.BbsName = UpText(config.BbsName);
+  AskBoardSettings(dialogs, config);
 
   if (dialogs.YesNoBox(" SAVING KELWICK CONFIG: ",
                        "Do you wish to SAVE your changes to KELWICK4.DAT now? ||Click on YES to "
