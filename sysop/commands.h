@@ -8,7 +8,8 @@
 //   clean_up.cpp         the data-file clean-up questions that follow REMOVE
 //   report.cpp           REPORT: writes the usage report file and shows it
 //   file_viewer.*        the local screen's pager for a text file (REPORT's)
-//   command_helpers.*    texts, locked appends, the module list's entry, the news notices
+//   command_helpers.*    texts, locked appends, the module list's entry, the settings
+//                        questions of INSTALL and CONFIG, the news notices
 //   sysop_context.*      what a command works on, how it ends, its dialogs
 //                        and the opening of every dialog command
 //   config_file.*        KELWICK4.DAT, shared with the visit
@@ -41,7 +42,7 @@ struct SysopCommand {
   std::string_view note;   // a line the usage screen adds below it, or ""
   Needs needs;             // kTerminal: its dialogs need one to be shown on
   CommandEnd (*run)(const SysopContext&);
-  int pause_after_ms;  // after it is done, before the run ends
+  int pause_after_ms;  // once it is done (kDone), before the run ends
 };
 
 // The words in the order they are compared and listed.
