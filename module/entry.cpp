@@ -1,15 +1,11 @@
 #include "module/entry.h"
 
-#include <array>
-#include <cerrno>
+#include <algorithm>
 
 #include "console/console.h"
 #include "console/text.h"
-#include "platform/files.h"
 #include "sysop/commands.h"
-#include "sysop/usage_report.h"
 #include "ui/local_device.h"
-#include "ui/pager.h"
 
 namespace kw {
 namespace {
@@ -21,36 +17,7 @@ constexpr int kLightCyan = 11;
 constexpr int kLightRed = 12;
 constexpr int kYellow = 14;
 
-// REPORT: the usage report file, written and shown on the local screen.
-void ReportWord(const SysopContext& context) {
-  LocalDevice device(context.screen, context.terminal, context.clock);
-  Console console(device);
-  ReportCommand(console, context.clock, context.program_dir,
-                [&context](const std::string& name) { FileViewer(context, name); });
-}
-
-// After a dialog command the sysop has two seconds to read the screen.
-constexpr int kPauseAfterCommandMs = 2000;
-
-// Every other first word starts module mode.
-constexpr std::array<SysopCommand, 4> kSysopCommands{{
-    {"INSTALL", &InstallCommand, kPauseAfterCommandMs},
-    {"CONFIG", &ConfigCommand, kPauseAfterCommandMs},
-    {"REMOVE", &RemoveCommand, kPauseAfterCommandMs},
-    {"REPORT", &ReportWord, 0},
-}};
-
 }  // namespace
-
-std::span<const SysopCommand> SysopCommands() { return kSysopCommands; }
-
-const SysopCommand* FindSysopCommand(std::string_view first_word) {
-  const std::string word = UpText(first_word);
-  for (const SysopCommand& command : kSysopCommands) {
-    if (command.word == word) return &command;
-  }
-  return nullptr;
-}
 
 SysopContext SysopContextOf(Run& run) {
   return {run.screen,     run.services.terminal,     *run.services.clock,
@@ -76,11 +43,15 @@ void UsageScreen(Run& run) {
   out.Colour(kLightGreen);
   out.Line("    Valid Command Lines: ");
   out.Colour(kYellow);
-  out.Line("  KHOUSE4 INSTALL - (First time setup/config)");
-  out.Line("  KHOUSE4 CONFIG  - (Change Sysop Handle )");
-  out.Line("  KHOUSE4 REMOVE  - (Remove/Uninstall program");
-  out.Line("  KHOUSE4 REPORT  - (Create/Update Customer Activity Report)");
-  out.Line("  Note: The IGM will automatically display the report on-screen.");
+  // One line a command word, the words padded to the longest.
+  size_t widest = 0;
+  for (const SysopCommand& command : SysopCommands())
+    widest = std::max(widest, command.word.size());
+  for (const SysopCommand& command : SysopCommands()) {
+    out.Line("  KHOUSE4 " + PadAfter(command.word, static_cast<int>(widest), ' ') + " - " +
+             std::string(command.usage));
+    if (!command.note.empty()) out.Line("  " + std::string(command.note));
+  }
   out.Blank();
   out.Line("  KHOUSE4 /N(node#) /G(path to LORD.EXE) ");
   out.Line("  -- (IGM Mode - see 3rdParty.dat)");
@@ -102,7 +73,6 @@ void UsageScreen(Run& run) {
   out.Blank();
   out.Line("  Returning you to the DOS command line prompt in 3 seconds.");
   device.Pause(3000);
-  throw ProgramEnd{0};
 }
 
 EndStepResult ExitHook(Run& run) {
@@ -118,45 +88,6 @@ EndStepResult ExitHook(Run& run) {
   console.BlankLines(1);
   console.Pause(1500);
   return EndStepResult::kContinue;
-}
-
-void FileViewer(const SysopContext& context, const std::string& name) {
-  LocalDevice device(context.screen, context.terminal, context.clock);
-  LocalWriter& out = device.writer();
-  if (!FileThere(name)) {
-    out.Line("  Could not locate file " + name + " for display.");
-    out.Present();
-    return;
-  }
-  out.Blank();
-  out.Line("     Displaying data file in 8 seconds: ");
-  out.Line("       Name of file:  " + name + " ");
-  device.Pause(8000);
-
-  // The file is there, so failing to read it is a data-file error. A file
-  // that cannot be opened throws from the read itself; no contents means a
-  // directory of that name, or a file deleted during the pause.
-  const std::string path = ResolveDosName(name);
-  const std::optional<std::string> contents = ReadWholeFile(path, Links::kFollow);
-  if (!contents) ThrowIoError("open", path, FileThere(path) ? EISDIR : ENOENT);
-
-  out.Clear();
-  const PagerSteps steps{
-      [&out](const std::string& line) {
-        out.Write(" ");
-        out.Line(StripTilde(line, /*backtick_codes=*/true));
-      },
-      [&] {
-        out.Line("  Ready to display next screen of data ...");
-        out.Write("     <PAUSE> ");
-        device.ReadKey();
-        out.Clear();
-        out.Line("     Displaying contents of: ");
-        out.Line("     " + name);
-        out.Blank();
-      }};
-  ShowPaged(SplitLines(*contents), PageShape{}, steps);
-  out.Present();
 }
 
 }  // namespace kw

@@ -8,6 +8,7 @@
 #include "module/entry.h"
 #include "module/host_record.h"
 #include "platform/files.h"
+#include "sysop/commands.h"
 
 namespace kw {
 namespace {
@@ -44,8 +45,10 @@ void ReportFatalError(Run& run, const std::string& message) {
   }
 }
 
-// Steps 1 to 6 of the main sequence; every ending but a return throws.
-void MainSequence(Run& run) {
+// Steps 1 to 6 of the main sequence. The usage screen and the sysop commands
+// return the exit code they end with; the visit ends through the door's
+// endings, which throw.
+int MainSequence(Run& run) {
   run.ModuleMode = false;
   // Registered after the units' end steps but run ahead of them; outside
   // module mode it stops the chain, so theirs run only after a visit.
@@ -59,16 +62,12 @@ void MainSequence(Run& run) {
   if (run.ProgramDir.empty()) run.ProgramDir = run.services.current_dir;
 
   const std::vector<std::string>& args = run.services.args;
-  if (args.empty()) UsageScreen(run);
-
-  if (const SysopCommand* command = FindSysopCommand(args.front())) {
-    command->run(SysopContextOf(run));
-    if (command->pause_after_ms > 0) {
-      run.door.FlushOutput();
-      run.services.clock->SleepMs(command->pause_after_ms);
-    }
-    throw ProgramEnd{0};
+  if (args.empty()) {
+    UsageScreen(run);
+    return 0;
   }
+  if (const SysopCommand* command = FindSysopCommand(args.front()))
+    return ExitCodeOf(RunSysopCommand(*command, SysopContextOf(run)));
 
   run.ModuleMode = true;
   run.door.DoorStartBegin();
@@ -81,6 +80,7 @@ void MainSequence(Run& run) {
   info.ProgramVersion = kVersionText;
   if (info.LocalMode) info.InactivityLimit = 15;
   run.module_entry(run);
+  return 0;
 }
 
 // Started without /G, the door read no hand-off file: neither the player nor
@@ -140,7 +140,7 @@ int RunProgramOn(Run& run) {
   };
   try {
     for (const StartStep& step : kStartSteps) step.start(run);
-    MainSequence(run);
+    exit_code = MainSequence(run);
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;
   } catch (const FatalIoError& error) {

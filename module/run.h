@@ -3,8 +3,8 @@
 // one process.
 //
 //   run.h/.cpp     Run and RunProgram (start-up order, dispatch, end chain)
-//   entry.h/.cpp   the usage screen, ExitHook, FileViewer and the table of
-//                  sysop command words
+//   entry.h/.cpp   the usage screen (drawn from sysop/commands.h's table)
+//                  and ExitHook
 #pragma once
 
 #include <functional>

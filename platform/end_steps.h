@@ -11,7 +11,10 @@ namespace kw {
 
 // Thrown to end the run with an exit code; caught at the program's top level,
 // which then runs the end steps. Deliberately not a std::exception, so that no
-// catch of errors swallows it.
+// catch of errors swallows it. Only the endings that cut a run short throw
+// it: the door's (DoorExit: carrier lost, time up, the sysop's key; a refused
+// start) and a termination signal met in a key wait. The usage screen and the
+// sysop commands return the exit code they end with instead.
 struct ProgramEnd {
   int exit_code = 0;
 };

@@ -1,5 +1,7 @@
 #include "sysop/command_helpers.h"
 
+#include <algorithm>
+
 #include "console/text.h"
 #include "platform/files.h"
 #include "platform/lock.h"
@@ -127,6 +129,19 @@ void EnsureNewsFile(Dialogs& dialogs, const HostFiles& host, const MissingFileBo
   if (FileThere(host.news)) return;
   ShowMissing(dialogs, host, host.news_shown, box);
   CreateNewsFileWithNotice(dialogs, host.news_shown, host.news, clock);
+}
+
+void AskBoardSettings(Dialogs& dialogs, ModuleConfig& config) {
+  config.SysopLordName = dialogs.TextPrompt("Sysop's LORD Name:", "", UpText(config.SysopLordName),
+                                            20, PromptCase::kCapitals);
+  config.BbsName =
+      dialogs.TextPrompt("BBS Name:", "", UpText(config.BbsName), 50, PromptCase::kCapitals);
+  // The preset is the limit in the file, as the field shows it.
+  const int32_t current_limit = std::clamp<int32_t>(config.MaxVisitsPerDay, 1, kMostVisitsPerDay);
+  config.MaxVisitsPerDay = static_cast<uint8_t>(dialogs.NumberPrompt(
+      "Max Visits per Day allowed (MAX(5)", " Enter Number ", current_limit, 1, kMostVisitsPerDay));
+  config.SysopName = UpText(config.SysopName);
+  config.BbsName = UpText(config.BbsName);
 }
 
 const std::vector<std::string>& InstallNotice() {

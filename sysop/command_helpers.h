@@ -1,6 +1,7 @@
 // What INSTALL, CONFIG and REMOVE share: their text helpers, the locked
 // appends to the host's files, the creation of a missing module list or news
-// file with its notice, the module list's entry lines, and the news notices.
+// file with its notice, the module list's entry lines, the settings questions
+// of INSTALL and CONFIG, and the news notices.
 #pragma once
 
 #include <initializer_list>
@@ -10,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/lock.h"
+#include "sysop/config_file.h"
 #include "ui/dialogs.h"
 
 namespace kw {
@@ -103,6 +105,14 @@ void EnsureModuleList(Dialogs& dialogs, const HostFiles& host, const MissingFile
 // notice.
 void EnsureNewsFile(Dialogs& dialogs, const HostFiles& host, const MissingFileBox& box,
                     Clock& clock);
+
+// ---- The settings questions of INSTALL and CONFIG ----
+
+// Asks for the sysop's name in the game, the board's name and the visit
+// limit, each preset with what `config` holds (the names in capitals, the
+// limit within 1..kMostVisitsPerDay; Cancel keeps the preset), then puts the
+// sysop's and the board's names in capitals.
+void AskBoardSettings(Dialogs& dialogs, ModuleConfig& config);
 
 // ---- The news notices of INSTALL and REMOVE ----
 

@@ -1,33 +1,81 @@
-// The sysop's dialog commands, one file each, and what they share:
+// The sysop's command words as one table, the commands one file each, and
+// what they share:
 //
+//   commands.cpp         the table below, its look-up and the run of a command
 //   install.cpp          INSTALL: hooks the module into the host game, writes KELWICK4.DAT
 //   reconfigure.cpp      CONFIG: new names and visit limit in KELWICK4.DAT
 //   remove.cpp           REMOVE: takes the module's entries out of the host's list
 //   clean_up.cpp         the data-file clean-up questions that follow REMOVE
-//   command_helpers.*    texts, locked appends, the module list's entry, the news notices
-//   sysop_context.*      what a command works on, and its dialogs
+//   report.cpp           REPORT: writes the usage report file and shows it
+//   file_viewer.*        the local screen's pager for a text file (REPORT's)
+//   command_helpers.*    texts, locked appends, the module list's entry, the settings
+//                        questions of INSTALL and CONFIG, the news notices
+//   sysop_context.*      what a command works on, how it ends, its dialogs
+//                        and the opening of every dialog command
 //   config_file.*        KELWICK4.DAT, shared with the visit
 //   news_file.*          LOGNOW.TXT's name and header, shared with the visit
-//   usage_report.*       the usage reports and REPORT
+//   usage_report.*       the usage reports, shared with the visit
 //
-// Each runs on the local screen with the dialogs of ui/; started without a
-// terminal it changes nothing and ends the run with exit code 2.
+// Each runs on the local screen and returns how it ended; the program entry
+// ends the run with that exit code and draws its usage screen from the
+// table. A dialog command started without a terminal changes nothing and
+// ends the run with exit code 2.
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
+#include "console/console.h"
 #include "sysop/sysop_context.h"
 
 namespace kw {
 
-void InstallCommand(const SysopContext& context);
-void ConfigCommand(const SysopContext& context);
-void RemoveCommand(const SysopContext& context);
+// A sysop command chosen by the first command-line word.
+struct SysopCommand {
+  enum class Needs { kNothing, kTerminal };
+
+  std::string_view word;   // upper case
+  std::string_view usage;  // what the usage screen says it does
+  std::string_view note;   // a line the usage screen adds below it, or ""
+  Needs needs;             // kTerminal: its dialogs need one to be shown on
+  CommandEnd (*run)(const SysopContext&);
+  int pause_after_ms;  // once it is done (kDone), before the run ends
+};
+
+// The words in the order they are compared and listed.
+std::span<const SysopCommand> SysopCommands();
+
+// The command for a first word, compared upper-cased; nullptr means module
+// mode.
+const SysopCommand* FindSysopCommand(std::string_view first_word);
+
+// Runs the command and its pause. Needing a terminal and started without one
+// (standard input or output not a terminal), it says so on standard error and
+// ends with kEndedOnError, changing nothing.
+CommandEnd RunSysopCommand(const SysopCommand& command, const SysopContext& context);
+
+// ---- The commands ----
+
+CommandEnd InstallCommand(const SysopContext& context);
+CommandEnd ConfigCommand(const SysopContext& context);
+CommandEnd RemoveCommand(const SysopContext& context);
+// Writes the report file, shows it, removes leftover locks; without a
+// visitor database it says so and ends with kEndedOnError.
+CommandEnd ReportCommand(const SysopContext& context);
 
 // ---- The steps behind them ----
 
-void InstallModule(SysopSession& session);
-void ReconfigureModule(SysopSession& session);
+// REPORT on a console of its own: the report file written and handed to
+// `file_viewer`, the leftover locks removed.
+using FileViewerFunction = std::function<void(const std::string& name)>;
+CommandEnd WriteAndShowReport(Console& console, Clock& clock, const std::string& program_dir,
+                              const FileViewerFunction& file_viewer);
+
+CommandEnd InstallModule(SysopSession& session);
+CommandEnd ReconfigureModule(SysopSession& session);
 
 // The module-directory files the clean-up asks about, and the directory the
 // editor's KELWEDIT.CFG is looked for in.
@@ -41,9 +89,10 @@ struct RemovedModuleFiles {
 // REMOVE.
 RemovedModuleFiles ModuleFilesFromConfig(SysopSession& session);
 
-// Unhooks the module; ends the run (exit code 2 after 3 seconds) when the
-// program directory holds no KELWICK4.DAT. Returns the files to clean up.
-RemovedModuleFiles RemoveModule(SysopSession& session);
+// Unhooks the module and returns the files to clean up; nullopt when the
+// program directory holds no KELWICK4.DAT (its error box shown, 3 seconds
+// waited: the command ends with kEndedOnError).
+std::optional<RemovedModuleFiles> RemoveModule(SysopSession& session);
 // Takes every entry of the program at `program_path` out of the module list,
 // keeping every other line in its order; `work_file` holds the kept lines on
 // the way.

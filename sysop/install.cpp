@@ -12,7 +12,6 @@
 #include <system_error>
 
 #include "console/text.h"
-#include "platform/end_steps.h"
 #include "platform/files.h"
 #include "sysop/command_helpers.h"
 #include "sysop/commands.h"
@@ -54,14 +53,15 @@ std::optional<std::string> AskForDirectory(SysopSession& session, const char* pr
   }
 }
 
-void SayCancelled(Dialogs& dialogs) {
+CommandEnd SayCancelled(Dialogs& dialogs) {
   dialogs.MessageBox(" KELWICK INSTALL Cancelled: ",
                      "Kelwick's House IGM Install was cancelled.  Nothing was changed.");
+  return CommandEnd::kDone;
 }
 
 }  // namespace
 
-void InstallModule(SysopSession& session) {
+CommandEnd InstallModule(SysopSession& session) {
   Dialogs& dialogs = session.dialogs;
   Clock& clock = session.context.clock;
   const std::string& program_path = session.context.program_path;
@@ -69,11 +69,10 @@ void InstallModule(SysopSession& session) {
   // The entry's first word is this program's path: with a blank in it the
   // game would run something else.
   if (HoldsBlank(program_path)) {
-    session.EndOnError(" KELWICK INSTALL ERROR: ",
-                       "LORD splits the IGM command line at blanks, and this program's |path "
-                       "holds one:  " +
-                           program_path +
-                           "||Move KELWICK to a path without blanks.  Nothing was changed.");
+    return session.EndOnError(
+        " KELWICK INSTALL ERROR: ",
+        "LORD splits the IGM command line at blanks, and this program's |path holds one:  " +
+            program_path + "||Move KELWICK to a path without blanks.  Nothing was changed.");
   }
 
   // The host game's directory.
@@ -119,13 +118,9 @@ void InstallModule(SysopSession& session) {
   config.IgmPath = *igm_path;
   config.SysopName =
       dialogs.TextPrompt("Sysop's First/Last Name:", "", "", 79, PromptCase::kCapitals);
-  config.SysopLordName =
-      dialogs.TextPrompt("Sysop's LORD Name:", "", "", 20, PromptCase::kCapitals);
-  config.BbsName = dialogs.TextPrompt("BBS Name:", "", "", 50, PromptCase::kCapitals);
-  config.MaxVisitsPerDay = static_cast<uint8_t>(dialogs.NumberPrompt(
-      "Max Visits per Day allowed (MAX(5)", " Enter Number ", 5, 1, kMostVisitsPerDay));
-  config.SysopName = UpText(config.SysopName);
-  config.BbsName = UpText(config.BbsName);
+  // A new installation offers the most visits a day.
+  config.MaxVisitsPerDay = kMostVisitsPerDay;
+  AskBoardSettings(dialogs, config);
 
   // Every answer is in: the list (made if it was missing), its copy before
   // the change, and the entry, both lines in one locked append. No check for
@@ -151,15 +146,12 @@ void InstallModule(SysopSession& session) {
   AppendLinesLocked(InstallNotice(), host.news, clock);
 
   dialogs.MessageBox(" KELWICK INSTALL SUCCESS: ", "Kelwick's House IGM Install Completed");
+  return CommandEnd::kDone;
 }
 
-void InstallCommand(const SysopContext& context) {
-  RequireTerminal(context, "INSTALL");
-  SysopSession session(context);
-  if (session.dialogs.OkCancelBox(
-          " KELWICK INSTALL: ",
-          "Okay to install " + StripColourCodes(context.module_title) + " IGM?"))
-    InstallModule(session);
+CommandEnd InstallCommand(const SysopContext& context) {
+  return RunDialogCommand(context, {DialogCommand::Clear::kNo, " KELWICK INSTALL: ", "install",
+                                    &InstallModule, nullptr});
 }
 
 }  // namespace kw

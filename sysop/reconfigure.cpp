@@ -1,9 +1,6 @@
 // CONFIG: new sysop's game name, board name and visit limit in KELWICK4.DAT;
 // the two directories and the sysop's name are carried over from the file.
-#include <algorithm>
-
 #include "console/text.h"
-#include "platform/end_steps.h"
 #include "platform/files.h"
 #include "sysop/command_helpers.h"
 #include "sysop/commands.h"
@@ -11,7 +8,7 @@
 
 namespace kw {
 
-void ReconfigureModule(SysopSession& session) {
+CommandEnd ReconfigureModule(SysopSession& session) {
   Dialogs& dialogs = session.dialogs;
   Clock& clock = session.context.clock;
   session.device.ClearScreen();
@@ -19,24 +16,22 @@ void ReconfigureModule(SysopSession& session) {
   const std::string first_name = session.context.program_dir + kConfigFileName;
   const std::optional<StoredConfig> first = ReadConfigFile(first_name, clock);
   if (!first) {
-    session.EndOnError(" KELWICK CONFIG ERROR #1: ",
-                       std::string("Unable to find ") + kConfigFileName +
-                           "! Have you installed yet? |" + "Searched for:  " + first_name);
+    return session.EndOnError(" KELWICK CONFIG ERROR #1: ",
+                              std::string("Unable to find ") + kConfigFileName +
+                                  "! Have you installed yet? |" + "Searched for:  " + first_name);
   }
   // The module directory's own file, which INSTALL wrote, is the one changed.
   const std::string name = session.OnDisk(WithBackslash(first->config.IgmPath)) + kConfigFileName;
   const std::optional<StoredConfig> stored = ReadConfigFile(name, clock);
   if (!stored) {
-    session.EndOnError(
+    return session.EndOnError(
         " KELWICK CONFIG ERROR #2: ",
         "Unable to find " + name + "! Have you installed yet? |" + "Searched for:  " + name, 3000);
   }
   ModuleConfig config = stored->config;
-  const std::string lord_name = UpText(config.SysopLordName);
-  const std::string bbs_name = UpText(config.BbsName);
 
   if (!FileThere(name)) {
-    session.EndOnError(
+    return session.EndOnError(
         " KELWICK CONFIG ERROR #3: ",
         "Unable to find your Kelwick's House igm config file. |Searched for:  " + name);
   }
@@ -46,15 +41,7 @@ void ReconfigureModule(SysopSession& session) {
       "only cancels that dialog box.  The default value |will then be used, unless "
       "you typed in a new value for a variable. ||The CONFIG process *REPLACES* your "
       "OLD IGM config file!! ");
-  config.SysopLordName =
-      dialogs.TextPrompt("Sysop's LORD Name:", "", lord_name, 20, PromptCase::kCapitals);
-  config.BbsName = dialogs.TextPrompt("BBS Name:", "", bbs_name, 50, PromptCase::kCapitals);
-  // The preset is the limit in the file, as the field shows it; Cancel keeps it.
-  const int32_t current_limit = std::clamp<int32_t>(config.MaxVisitsPerDay, 1, kMostVisitsPerDay);
-  config.MaxVisitsPerDay = static_cast<uint8_t>(dialogs.NumberPrompt(
-      "Max Visits per Day allowed (MAX(5)", " Enter Number ", current_limit, 1, kMostVisitsPerDay));
-  config.SysopName = UpText(config.SysopName);
-  config.BbsName = UpText(config.BbsName);
+  AskBoardSettings(dialogs, config);
 
   if (dialogs.YesNoBox(" SAVING KELWICK CONFIG: ",
                        "Do you wish to SAVE your changes to KELWICK4.DAT now? ||Click on YES to "
@@ -68,16 +55,12 @@ void ReconfigureModule(SysopSession& session) {
     dialogs.MessageBox(" KELWICK CONFIG Cancelled: ",
                        "Your KELWICK4.DAT file was NOT updated, as requested.");
   }
+  return CommandEnd::kDone;
 }
 
-void ConfigCommand(const SysopContext& context) {
-  RequireTerminal(context, "CONFIG");
-  SysopSession session(context);
-  session.device.ClearScreen();
-  if (session.dialogs.OkCancelBox(
-          "KELWICK RE-CONFIGURE: ",
-          "Okay to reconfigure " + StripColourCodes(context.module_title) + " IGM?"))
-    ReconfigureModule(session);
+CommandEnd ConfigCommand(const SysopContext& context) {
+  return RunDialogCommand(context, {DialogCommand::Clear::kFirst, "KELWICK RE-CONFIGURE: ",
+                                    "reconfigure", &ReconfigureModule, nullptr});
 }
 
 }  // namespace kw

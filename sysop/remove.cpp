@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "console/text.h"
-#include "platform/end_steps.h"
 #include "platform/files.h"
 #include "platform/lock.h"
 #include "sysop/command_helpers.h"
@@ -82,7 +81,7 @@ RemovedModuleFiles ModuleFilesFromConfig(SysopSession& session) {
                                                 session.context.clock));
 }
 
-RemovedModuleFiles RemoveModule(SysopSession& session) {
+std::optional<RemovedModuleFiles> RemoveModule(SysopSession& session) {
   Dialogs& dialogs = session.dialogs;
   Clock& clock = session.context.clock;
   const std::string& program_dir = session.context.program_dir;
@@ -90,11 +89,12 @@ RemovedModuleFiles RemoveModule(SysopSession& session) {
   // The settings INSTALL wrote.
   const std::optional<StoredConfig> stored = ReadConfigFile(program_dir + kConfigFileName, clock);
   if (!stored) {
-    session.EndOnError(
+    (void)session.EndOnError(
         " KELWICK Un-INSTALL ERROR #1: ",
         "Unable to find IGM config file!  Have you installed yet? |Directory Path:  " +
             program_dir + "|" + "Searched for file:  " + kConfigFileName,
         3000);
+    return std::nullopt;
   }
   // The names.
   const std::string lord_path = WithBackslash(stored->config.LordPath);
@@ -128,16 +128,27 @@ RemovedModuleFiles RemoveModule(SysopSession& session) {
   return FilesNamedFrom(session, stored);
 }
 
-void RemoveCommand(const SysopContext& context) {
-  RequireTerminal(context, "REMOVE");
-  SysopSession session(context);
-  session.device.ClearScreen();
-  const bool remove = session.dialogs.OkCancelBox(
-      "KELWICK UN-INSTALL: ", "Okay to remove " + StripColourCodes(context.module_title) + " IGM?");
-  // The clean-up follows either way; after a declined removal it finds the
-  // files through the configuration all the same.
-  const RemovedModuleFiles files = remove ? RemoveModule(session) : ModuleFilesFromConfig(session);
-  CleanUpDataFiles(session, files);
+namespace {
+
+// The clean-up follows either way; after a declined removal it finds the
+// files through the configuration all the same.
+CommandEnd RemoveThenCleanUp(SysopSession& session) {
+  const std::optional<RemovedModuleFiles> files = RemoveModule(session);
+  if (!files) return CommandEnd::kEndedOnError;
+  CleanUpDataFiles(session, *files);
+  return CommandEnd::kDone;
+}
+
+CommandEnd CleanUpOnly(SysopSession& session) {
+  CleanUpDataFiles(session, ModuleFilesFromConfig(session));
+  return CommandEnd::kDone;
+}
+
+}  // namespace
+
+CommandEnd RemoveCommand(const SysopContext& context) {
+  return RunDialogCommand(context, {DialogCommand::Clear::kFirst, "KELWICK UN-INSTALL: ",
+                                    "remove", &RemoveThenCleanUp, &CleanUpOnly});
 }
 
 }  // namespace kw

@@ -1,7 +1,7 @@
 #include "sysop/sysop_context.h"
 
-#include "platform/end_steps.h"
 #include "platform/files.h"
+#include "sysop/command_helpers.h"
 
 namespace kw {
 
@@ -9,20 +9,22 @@ std::string SysopSession::OnDisk(const std::string& path) const {
   return PathIn(context.current_dir, path);
 }
 
-void SysopSession::EndOnError(const std::string& title, const std::string& text, int pause_ms) {
+CommandEnd SysopSession::EndOnError(const std::string& title, const std::string& text,
+                                    int pause_ms) {
   dialogs.MessageBox(title, text);
   if (context.terminal) context.terminal->ReportDialogToSysop(title, text);
   if (pause_ms > 0) Pause(pause_ms);
-  throw ProgramEnd{2};
+  return CommandEnd::kEndedOnError;
 }
 
-void RequireTerminal(const SysopContext& context, const std::string& word) {
-  if (context.terminal && context.terminal->Attached()) return;
-  if (context.terminal)
-    context.terminal->ReportToSysop("kelwick " + word +
-                                    ": needs a terminal for its dialogs, and standard input or "
-                                    "output is not one; nothing was changed.");
-  throw ProgramEnd{2};
+CommandEnd RunDialogCommand(const SysopContext& context, const DialogCommand& command) {
+  SysopSession session(context);
+  if (command.clear == DialogCommand::Clear::kFirst) session.device.ClearScreen();
+  const bool okay = session.dialogs.OkCancelBox(
+      command.title, std::string("Okay to ") + command.verb + " " +
+                         StripColourCodes(context.module_title) + " IGM?");
+  if (okay) return command.accepted(session);
+  return command.declined ? command.declined(session) : CommandEnd::kDone;
 }
 
 }  // namespace kw

@@ -23,6 +23,16 @@ struct SysopContext {
   const std::string& module_title;  // ModuleTitle, colour codes and version
 };
 
+// How a sysop command, or a step of one, ends: the run's exit code. A command
+// returns it to the program entry, which ends the run with it; nothing of a
+// command unwinds the run but a file error (FatalIoError) and a termination
+// signal met in a key wait.
+enum class CommandEnd {
+  kDone = 0,          // finished, or cancelled by the sysop
+  kEndedOnError = 2,  // ended on an error the sysop was told of
+};
+inline int ExitCodeOf(CommandEnd end) { return static_cast<int>(end); }
+
 // A command's dialogs on the local screen.
 class SysopSession {
  public:
@@ -36,20 +46,28 @@ class SysopSession {
   std::string OnDisk(const std::string& path) const;
   // Presents the screen, then waits.
   void Pause(int milliseconds) { device.Pause(milliseconds); }
-  // A message box that ends the command on an error the sysop is told of:
-  // the box, its text also in the board's log when standard error goes to
-  // one, a wait of `pause_ms`, then the end of the run with exit code 2.
-  [[noreturn]] void EndOnError(const std::string& title, const std::string& text,
-                               int pause_ms = 0);
+  // A message box for an error that ends the command: the box, its text
+  // also in the board's log when standard error goes to one, a wait of
+  // `pause_ms`; returns kEndedOnError for the command to end with.
+  [[nodiscard]] CommandEnd EndOnError(const std::string& title, const std::string& text,
+                                      int pause_ms = 0);
 
   const SysopContext& context;
   LocalDevice device;
   Dialogs dialogs;
 };
 
-// The dialog commands need a terminal to show their questions on. Started
-// without one (standard input or output not a terminal), the command says so
-// on standard error and ends the run with exit code 2, changing nothing.
-void RequireTerminal(const SysopContext& context, const std::string& word);
+// The opening every dialog command shares, run by RunDialogCommand: the
+// session, the screen cleared (INSTALL opens on the screen as it was), and
+// the box "Okay to <verb> <module title> IGM?".
+struct DialogCommand {
+  enum class Clear { kNo, kFirst };
+  Clear clear;
+  const char* title;  // of the OK/Cancel box
+  const char* verb;   // "install", "reconfigure", "remove"
+  CommandEnd (*accepted)(SysopSession&);
+  CommandEnd (*declined)(SysopSession&);  // nullptr: nothing more
+};
+CommandEnd RunDialogCommand(const SysopContext& context, const DialogCommand& command);
 
 }  // namespace kw

@@ -1,9 +1,8 @@
 // The usage reports over today's visitor database (the file KELW-USE.TXT and
-// the report screens shown at the end of a visit), the history-notes viewer,
-// and the sysop's REPORT command.
+// the report screens shown at the end of a visit) and the history-notes
+// viewer.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,14 +29,5 @@ void ShowUsageReports(Console& console, Clock& clock, const std::string& program
 
 // Shows `igm_path` + "KELWHIST.TXT" to the player page by page.
 void ShowHistoryNotes(Console& console, Clock& clock, const std::string& igm_path);
-
-// Shows a text file on the local screen (the program entry's file viewer).
-using FileViewerFunction = std::function<void(const std::string& name)>;
-
-// The REPORT command on the local screen: writes the report file, shows it,
-// removes leftover locks and ends the run with exit code 0 (throws
-// ProgramEnd); without a database it says so and ends with exit code 2.
-[[noreturn]] void ReportCommand(Console& console, Clock& clock, const std::string& program_dir,
-                                const FileViewerFunction& file_viewer);
 
 }  // namespace kw

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/end_steps.h"
+#include "sysop/commands.h"
 #include "platform/files.h"
 #include "tests/visitors/visitor_fixture.h"
 
@@ -234,15 +234,7 @@ TEST(ShowHistoryNotes, EmptyAndMissingFiles) {
   EXPECT_TRUE(missing.device.pauses().empty());
 }
 
-int ExitCodeOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const ProgramEnd& end) {
-    return end.exit_code;
-  }
-  ADD_FAILURE() << "the command did not end the program";
-  return -1;
-}
+int ExitCodeOf(const std::function<CommandEnd()>& body) { return ExitCodeOf(body()); }
 
 TEST(ReportCommand, WritesShowsAndCleansUp) {
   VisitorWorld world;
@@ -251,8 +243,8 @@ TEST(ReportCommand, WritesShowsAndCleansUp) {
   world.LeaveLock("KELWHIST.TXX", 120);
   std::vector<std::string> viewed;
   int code = ExitCodeOf([&] {
-    ReportCommand(world.console, world.clock, dir,
-                  [&](const std::string& name) { viewed.push_back(name); });
+    return WriteAndShowReport(world.console, world.clock, dir,
+                              [&](const std::string& name) { viewed.push_back(name); });
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(viewed, std::vector<std::string>{dir + "KELW-USE.TXT"});
@@ -270,7 +262,7 @@ TEST(ReportCommand, MissingDatabaseIsReportedAndEndsTheProgram) {
   world.directory.Write("KELW-USE.TXT", "old");
   bool viewed = false;
   int code = ExitCodeOf(
-      [&] { ReportCommand(world.console, world.clock, dir, [&](const std::string&) { viewed = true; }); });
+      [&] { return WriteAndShowReport(world.console, world.clock, dir, [&](const std::string&) { viewed = true; }); });
   EXPECT_EQ(code, 2);  // it ended on an error
   EXPECT_FALSE(viewed);
   std::string text = world.device.Text();

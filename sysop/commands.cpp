@@ -1,0 +1,53 @@
+#include <array>
+
+#include "console/text.h"
+#include "sysop/commands.h"
+
+namespace kw {
+namespace {
+
+using Needs = SysopCommand::Needs;
+
+// After a dialog command the sysop has two seconds to read the screen.
+constexpr int kPauseAfterCommandMs = 2000;
+
+// Every other first word starts module mode.
+constexpr std::array<SysopCommand, 4> kSysopCommands{{
+    {"INSTALL", "(First time setup/config)", "", Needs::kTerminal, &InstallCommand,
+     kPauseAfterCommandMs},
+    {"CONFIG", "(Change Sysop Handle )", "", Needs::kTerminal, &ConfigCommand,
+     kPauseAfterCommandMs},
+    {"REMOVE", "(Remove/Uninstall program", "", Needs::kTerminal, &RemoveCommand,
+     kPauseAfterCommandMs},
+    {"REPORT", "(Create/Update Customer Activity Report)",
+     "Note: The IGM will automatically display the report on-screen.", Needs::kNothing,
+     &ReportCommand, 0},
+}};
+
+}  // namespace
+
+std::span<const SysopCommand> SysopCommands() { return kSysopCommands; }
+
+const SysopCommand* FindSysopCommand(std::string_view first_word) {
+  const std::string word = UpText(first_word);
+  for (const SysopCommand& command : kSysopCommands) {
+    if (command.word == word) return &command;
+  }
+  return nullptr;
+}
+
+CommandEnd RunSysopCommand(const SysopCommand& command, const SysopContext& context) {
+  if (command.needs == Needs::kTerminal && !(context.terminal && context.terminal->Attached())) {
+    if (context.terminal)
+      context.terminal->ReportToSysop("kelwick " + std::string(command.word) +
+                                      ": needs a terminal for its dialogs, and standard input "
+                                      "or output is not one; nothing was changed.");
+    return CommandEnd::kEndedOnError;
+  }
+  const CommandEnd end = command.run(context);
+  if (end == CommandEnd::kDone && command.pause_after_ms > 0)
+    LocalDevice(context.screen, context.terminal, context.clock).Pause(command.pause_after_ms);
+  return end;
+}
+
+}  // namespace kw
