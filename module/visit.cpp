@@ -102,7 +102,6 @@ VisitEntry BeginVisit(VisitContext& visit, DoorInfo& door) {
   Clock& clock = visit.clock;
 
   LoadHostRecord(visit.host, clock);
-  visit.state.IgmDir = visit.program_dir;
   door.AuthorName = kAuthorName;
   if (door.GrantedMinutes > 0 && door.StartMinutes < static_cast<uint16_t>(door.GrantedMinutes))
     door.StartMinutes = static_cast<uint16_t>(door.GrantedMinutes);
@@ -120,6 +119,8 @@ VisitEntry BeginVisit(VisitContext& visit, DoorInfo& door) {
   console.BlankLines(1);
   console.WriteColorLine(
       "  `%Checking your `@LORD `%stats for `#Negative/Over-Range `%values.");
+  // Also brings the stats the house raises down to their caps before the
+  // first menu, so no gain in the house can overflow them.
   Repairs(visit);
 
   HostPlayerRecord& record = visit.host.record;
@@ -144,6 +145,7 @@ VisitEntry BeginVisit(VisitContext& visit, DoorInfo& door) {
 
   visit.state.Leaving = false;
   visit.state.BeenInside = false;
+  visit.state.MeadowHorseFound = false;
   visit.state.HasFairy = visit.host.Fairy;
   visit.state.HasHorse = record.Horse == 1;
   return Allowed(visit) ? VisitEntry::kAllowed : VisitEntry::kOverTheLimit;

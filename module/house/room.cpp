@@ -58,7 +58,7 @@ Outcome RunRoom(const Room& room, VisitContext& visit) {
   for (;;) {
     Outcome outcome = ChooseOnce(room, visit);
     if (outcome.kind() == Outcome::Kind::kEnter) {
-      const Outcome inner = EnterPlace(outcome.place(), visit);
+      const Outcome inner = outcome.place()(visit);
       outcome = inner.kind() == Outcome::Kind::kEndVisit ? inner : Outcome::Stay();
     }
     if (outcome.kind() == Outcome::Kind::kEndVisit) return outcome;

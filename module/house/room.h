@@ -21,8 +21,12 @@ namespace kw {
 
 struct VisitContext;
 
-// The places a choice can lead into (EnterPlace runs them).
-enum class Place { kFoyer, kLivingRoom, kKitchen, kHall, kKelwickRoom };
+class Outcome;
+
+// A place a choice can lead into is the function that runs it from its
+// entry and returns kLeave or kEndVisit; its floor's header declares it, and
+// that declaration is all a new place needs to be entered.
+using Place = Outcome (*)(VisitContext&);
 
 // The two ways a visit ends once it has left the house.
 enum class VisitEnding {
@@ -46,7 +50,7 @@ class Outcome {
   static constexpr Outcome Leave() { return Outcome(Kind::kLeave); }
   static constexpr Outcome Enter(Place place) { return Outcome(Kind::kEnter, place); }
   static constexpr Outcome EndVisit(VisitEnding ending = VisitEnding::kNormal) {
-    return Outcome(Kind::kEndVisit, Place{}, ending);
+    return Outcome(Kind::kEndVisit, nullptr, ending);
   }
 
   constexpr Kind kind() const { return kind_; }
@@ -55,7 +59,7 @@ class Outcome {
   constexpr bool operator==(const Outcome&) const = default;
 
  private:
-  constexpr explicit Outcome(Kind kind, Place place = Place{},
+  constexpr explicit Outcome(Kind kind, Place place = nullptr,
                              VisitEnding ending = VisitEnding::kNormal)
       : kind_(kind), place_(place), ending_(ending) {}
   Kind kind_;
@@ -123,8 +127,5 @@ Outcome ChooseOnce(const Room& room, VisitContext& visit);
 // The place's loop until a choice leaves it or ends the visit; returns that
 // outcome (kLeave or kEndVisit).
 Outcome RunRoom(const Room& room, VisitContext& visit);
-
-// Runs a named place from its entry; returns kLeave or kEndVisit.
-Outcome EnterPlace(Place place, VisitContext& visit);
 
 }  // namespace kw

@@ -75,7 +75,7 @@ Outcome Note(VisitContext& visit, const char* what, Outcome outcome) {
 constexpr MenuChoice kTestChoices[] = {
     {"S", "tay", [](VisitContext& v) { return Note(v, "stay", Outcome::Stay()); }},
     {"U", "ntouched", [](VisitContext& v) { return Note(v, "untouched", Outcome::Untouched()); }},
-    {"F", "oyer", [](VisitContext& v) { return Note(v, "enter", Outcome::Enter(Place::kFoyer)); }},
+    {"F", "oyer", [](VisitContext& v) { return Note(v, "enter", Outcome::Enter(&FoyerMenu)); }},
     {"GQ", "o back", [](VisitContext& v) { return Note(v, "leave", Outcome::Leave()); }},
     {"X", "", [](VisitContext& v) {
        return Note(v, "flee", Outcome::EndVisit(VisitEnding::kHurried));
