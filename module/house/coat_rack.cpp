@@ -35,15 +35,8 @@ void Trade(VisitContext& visit, int offered_number, const std::string& offered) 
   console.MorePrompt();
 }
 
-}  // namespace
-
-Outcome CoatRack(VisitContext& visit) {
+Outcome LookAtTheCoatRack(VisitContext& visit) {
   Console& console = visit.console;
-  if (visit.visitor.record.VisitedCoatRack) {
-    AlreadyUsed(console, "      `0You already know what`%'`0s hanging on the coat rack`%,",
-                "      `0so you decide not to waste your time on it`%.`0");
-    return Outcome::Untouched();
-  }
   const int offered_number = OfferedArmour(visit);
   const std::string offered = ArmourDisplayName(offered_number);
   FramedDescription(console, HouseFrame(6),
@@ -63,5 +56,16 @@ Outcome CoatRack(VisitContext& visit) {
   if (key == 'T') Trade(visit, offered_number, offered);
   return Outcome::Stay();
 }
+
+constexpr DailyEvent kCoatRack{
+    &VisitorRecord::VisitedCoatRack,
+    {"      `0You already know what`%'`0s hanging on the coat rack`%,",
+     "      `0so you decide not to waste your time on it`%.`0"},
+    &LookAtTheCoatRack,
+};
+
+}  // namespace
+
+Outcome CoatRack(VisitContext& visit) { return RunDaily(kCoatRack, visit); }
 
 }  // namespace kw

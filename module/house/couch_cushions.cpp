@@ -18,20 +18,10 @@ void NothingGiven(VisitContext& visit, int64_t given,
   visit.state.CushionSecondChance = true;
 }
 
-}  // namespace
-
-// The cushion choice: a second search when the last one found nothing.
-Outcome MoveCushions(VisitContext& visit) {
+// The cushion choice; with the flag still set it is the second chance.
+Outcome ChooseACushion(VisitContext& visit) {
   Console& console = visit.console;
   if (visit.visitor.record.SearchedCouch) {
-    console.BlankLines(1);
-    WriteLines(console, {"      `!You already checked out the cushions`%, `!so you decide",
-                         "      `!not to waste your time on them again`%.`2"});
-    console.BlankLines(1);
-    if (!visit.state.CushionSecondChance) {
-      console.MorePrompt();
-      return Outcome::Untouched();
-    }
     WriteLines(console, {"    `0This is a good luck day for you.  You find a `!\"Second Chance\" ",
                          "    `0token lying on the floor by the couch.  It grants you one",
                          "    `0more chance to search the couch, since your first search",
@@ -55,6 +45,19 @@ Outcome MoveCushions(VisitContext& visit) {
   visit.visitor.record.SearchedCouch = 1;
   return Outcome::Stay();
 }
+
+// A search that found nothing earns another the same visit.
+constexpr DailyEvent kCouch{
+    &VisitorRecord::SearchedCouch,
+    {"      `!You already checked out the cushions`%, `!so you decide",
+     "      `!not to waste your time on them again`%.`2"},
+    &ChooseACushion,
+    [](const VisitContext& visit) { return visit.state.CushionSecondChance; },
+};
+
+}  // namespace
+
+Outcome MoveCushions(VisitContext& visit) { return RunDaily(kCouch, visit); }
 
 void CouchCushions(VisitContext& visit, Cushion cushion) {
   Console& console = visit.console;

@@ -43,11 +43,29 @@ char Ask(Console& console, std::string_view prompt, std::string_view keys) {
   return key;
 }
 
-void AlreadyUsed(Console& console, std::string_view first, std::string_view second) {
+namespace {
+
+void UsedLines(Console& console, std::string_view first, std::string_view second) {
   console.BlankLines(1);
   WriteLines(console, {first, second});
   console.BlankLines(1);
+}
+
+}  // namespace
+
+void AlreadyUsed(Console& console, std::string_view first, std::string_view second) {
+  UsedLines(console, first, second);
   console.MorePrompt();
+}
+
+Outcome RunDaily(const DailyEvent& event, VisitContext& visit) {
+  if (!(visit.visitor.record.*event.used)) return event.run(visit);
+  if (event.second_chance == nullptr || !event.second_chance(visit)) {
+    AlreadyUsed(visit.console, event.used_lines[0], event.used_lines[1]);
+    return Outcome::Untouched();
+  }
+  UsedLines(visit.console, event.used_lines[0], event.used_lines[1]);
+  return event.run(visit);
 }
 
 Outcome SaveAfterTheChoice(VisitContext& visit, Outcome outcome) {

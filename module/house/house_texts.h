@@ -1,6 +1,7 @@
 // Texts and steps that several places of the house share.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -39,6 +40,23 @@ char Ask(Console& console, std::string_view prompt, std::string_view keys);
 // A daily event already used today: a blank line, its two lines, a blank
 // line and the MORE prompt.
 void AlreadyUsed(Console& console, std::string_view first, std::string_view second);
+
+// An event a player may use once a day. Its visitor-record flag says it was
+// used; a second try the same day shows the already-used lines and changes
+// nothing (Untouched), unless the event grants a second chance, when the
+// lines are followed by the event itself.
+struct DailyEvent {
+  uint8_t VisitorRecord::*used;
+  std::string_view used_lines[2];
+  Outcome (*run)(VisitContext&);
+  bool (*second_chance)(const VisitContext&) = nullptr;  // null: never
+};
+Outcome RunDaily(const DailyEvent& event, VisitContext& visit);
+// A choice's action that runs a daily event: {"R", "...", &Daily<kBooks>}.
+template <const DailyEvent& event>
+Outcome Daily(VisitContext& visit) {
+  return RunDaily(event, visit);
+}
 
 // A room's lines between its menu and its prompt.
 inline constexpr std::string_view kBlankBeforePrompt[] = {""};

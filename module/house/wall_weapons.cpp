@@ -38,15 +38,8 @@ void Trade(VisitContext& visit, int offered_number, const std::string& offered) 
   console.MorePrompt();
 }
 
-}  // namespace
-
-Outcome WallWeapons(VisitContext& visit) {
+Outcome LookAtTheWall(VisitContext& visit) {
   Console& console = visit.console;
-  if (visit.visitor.record.ViewedWall) {
-    AlreadyUsed(console, "      `0You already know what`%'`0s hanging on the wall`%,",
-                "      `0so you decide not to waste your time on it`%.");
-    return Outcome::Untouched();
-  }
   const int offered_number = OfferedWeapon(visit);
   const std::string offered = WeaponDisplayName(offered_number);
   // The wall's frame is one pattern longer than the other ground-floor places'.
@@ -69,5 +62,16 @@ Outcome WallWeapons(VisitContext& visit) {
   visit.visitor.record.ViewedWall = 1;
   return Outcome::Stay();
 }
+
+constexpr DailyEvent kWall{
+    &VisitorRecord::ViewedWall,
+    {"      `0You already know what`%'`0s hanging on the wall`%,",
+     "      `0so you decide not to waste your time on it`%."},
+    &LookAtTheWall,
+};
+
+}  // namespace
+
+Outcome WallWeapons(VisitContext& visit) { return RunDaily(kWall, visit); }
 
 }  // namespace kw
