@@ -18,6 +18,23 @@ void NothingGiven(VisitContext& visit, int64_t given,
   visit.state.CushionSecondChance = true;
 }
 
+constexpr MenuChoice kCushions[] = {
+    {"O", "`%- `!Old cushion`0", nullptr},
+    {"S", "`%- `!Stained cushion`0", nullptr},
+    {"L", "`%- `!Llumpy cushion`0", nullptr},
+};
+constexpr std::string_view kCushionKeys = "OSL";
+static_assert(KeysAgree(kCushions, kCushionKeys));
+
+constexpr Question kWhichCushion{
+    .indent = "      ",
+    .choices = kCushions,
+    .before_prompt = kTwoBlanksBeforePrompt,
+    .prompt = "     `0Cushion:  `$Choices: `![`#",
+    .prompt_keys = kCushionKeys,
+    .prompt_end = "`!]",
+};
+
 // The cushion choice; with the flag still set it is the second chance.
 Outcome ChooseACushion(VisitContext& visit) {
   Console& console = visit.console;
@@ -34,11 +51,7 @@ Outcome ChooseACushion(VisitContext& visit) {
                     {"      `0You decide to move around the cushions on the couch`%, `0but",
                      "      `0you feel you should only move `%one `0of the cushions`%.  `0Which",
                      "      `0cushion will you move`%?"});
-  WriteLines(console,
-             {"      `#(`$O`#)`%- `!Old cushion`0", "      `#(`$S`#)`%- `!Stained cushion`0",
-              "      `#(`$L`#)`%- `!Llumpy cushion`0"});
-  console.BlankLines(2);
-  const char key = Ask(console, "     `0Cushion:  `$Choices: `![`#O,S,L`!]", "OSL");
+  const char key = AskQuestion(console, kWhichCushion);
   CouchCushions(visit, key == 'O'   ? Cushion::kOld
                        : key == 'S' ? Cushion::kStained
                                     : Cushion::kLumpy);

@@ -9,8 +9,11 @@
 //   Room        a place's text, choices, prompt and per-choice steps
 //   ChooseOnce  one pass: text, menu, prompt, key, echo, action, outcome
 //   RunRoom     the loop of passes until a choice leaves or ends the visit
+//   Question    a menu inside an event, drawn and read the same way
+//   AskQuestion its lines, prompt and key; the event acts on the key
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -98,9 +101,42 @@ struct Room {
   Outcome (*after_each)(VisitContext&, Outcome) = nullptr;
 };
 
+// A menu inside an event (a trade's questions, the closet's wish list): the
+// same choice table as a room's, but its choices only name the answers
+// (their actions are null) and the event acts on the key it is given.
+struct Question {
+  std::string_view indent = "";  // none: a question of keys only (Y,N)
+  std::span<const MenuChoice> choices;
+  std::span<const std::string_view> before_prompt = {};
+  std::string_view prompt;
+  std::string_view prompt_keys;
+  std::string_view prompt_end;
+  std::string_view key_separator = ",";
+  enum class Echo { kShown, kNone } echo = Echo::kShown;  // the closet's key is not echoed
+};
+
+// A name in a label or line ("{offered}") and the text that replaces it
+// when the event shows it.
+struct Field {
+  std::string_view name;
+  std::string value;
+};
+// `text` with its fields filled in one pass (a value is never read again for
+// fields, so a player's name holding "{held}" shows as it is).
+std::string Filled(std::string_view text, std::span<const Field> fields);
+
+// Lines an event writes under one of its question's choices (the closet's
+// counts and reminders); called after every choice's line.
+using LinesUnder = std::function<void(const MenuChoice&)>;
+
+// The question's menu lines, the lines before its prompt and the prompt, one
+// key of its prompt keys and (unless told not to) its echo.
+char AskQuestion(Console& console, const Question& question, std::span<const Field> fields = {},
+                 const LinesUnder& under = nullptr);
+
 // True when the prompt's keys are the choices' keys, each once: every place
-// checks its table with this at compile time, so what the menu and prompt
-// show and what the loop accepts cannot drift apart.
+// and every question checks its table with this at compile time, so what the
+// menu and prompt show and what the loop accepts cannot drift apart.
 constexpr bool KeysAgree(std::span<const MenuChoice> choices, std::string_view prompt_keys) {
   size_t total = 0;
   for (const MenuChoice& choice : choices) {
