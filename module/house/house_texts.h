@@ -58,10 +58,6 @@ Outcome Daily(VisitContext& visit) {
   return RunDaily(event, visit);
 }
 
-// A room's lines between its menu and its prompt.
-inline constexpr std::string_view kBlankBeforePrompt[] = {""};
-inline constexpr std::string_view kTwoBlanksBeforePrompt[] = {"", ""};
-
 // The step after every choice of a place that saves the visitor record each
 // time.
 Outcome SaveAfterTheChoice(VisitContext& visit, Outcome outcome);

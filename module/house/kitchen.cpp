@@ -60,10 +60,8 @@ Outcome Examine(VisitContext& visit, const KitchenEventTexts& event) {
   const std::string dish = KitchenItemName(event, list, Roll(visit, kKitchenItemsPerList));
   FramedDescription(console, HouseFrame(event.frame_indent),
                     {event.examine + dish + "`%!", event.doubts[0], event.doubts[1]});
-  for (const char* choice : event.choices) console.WriteColorLine(choice);
-  console.BlankLines(1);
-  const char key = Ask(console, event.prompt, event.keys);
-  const std::string_view keys = event.keys;
+  const char key = AskQuestion(console, event.question);
+  const std::string_view keys = event.question.prompt_keys;
   const size_t style = keys.find(key) + 1;
   if (style <= kKitchenStyles) {
     Consume(visit, event, list, dish, static_cast<int>(style));

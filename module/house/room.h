@@ -134,6 +134,10 @@ using LinesUnder = std::function<void(const MenuChoice&)>;
 char AskQuestion(Console& console, const Question& question, std::span<const Field> fields = {},
                  const LinesUnder& under = nullptr);
 
+// A menu's lines between its choices and its prompt.
+inline constexpr std::string_view kBlankBeforePrompt[] = {""};
+inline constexpr std::string_view kTwoBlanksBeforePrompt[] = {"", ""};
+
 // True when the prompt's keys are the choices' keys, each once: every place
 // and every question checks its table with this at compile time, so what the
 // menu and prompt show and what the loop accepts cannot drift apart.
