@@ -37,7 +37,7 @@ struct TradeRow {
   int highest_offer;
   std::string (*frame)(int indent);
   Lines description;
-  Lines articles;  // the last but one is the offer, "{offered}"
+  Lines articles;  // what hangs there, the offer ("{offered}") among it
   const Question& look;
   UsedUp used_up;
   Lines confirm;  // before the question of the trade
@@ -50,6 +50,7 @@ struct TradeRow {
   TradeSave save;
 };
 
+// Each line filled, "" as a blank line.
 void WriteFilledLines(Console& console, Lines lines, std::span<const Field> fields) {
   for (std::string_view line : lines) {
     if (line.empty())

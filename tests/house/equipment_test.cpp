@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "tests/harness/harness.h"
