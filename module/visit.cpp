@@ -57,11 +57,23 @@ void RefusedEntry(VisitContext& visit) {
   console.MorePrompt();
 }
 
+constexpr Question kSeeTheStats{
+    .choices = kYesNo,
+    .prompt = "   `0Do you wish to see your `@LORD Stats`%?:  `$Choices: `![`#",
+    .prompt_keys = kYesNoKeys,
+    .prompt_end = "`!]  ",
+};
+constexpr Question kSeeTheUsageReports{
+    .choices = kYesNo,
+    .prompt = "   `0Do you wish to see the `!Usage Reports`%?:  `$Choices: `![`#",
+    .prompt_keys = kYesNoKeys,
+    .prompt_end = "`!]  ",
+};
+
 void OfferStats(VisitContext& visit) {
   Console& console = visit.console;
   console.BlankLines(1);
-  const char key =
-      Ask(console, "   `0Do you wish to see your `@LORD Stats`%?:  `$Choices: `![`#Y,N`!]  ", "YN");
+  const char key = AskQuestion(console, kSeeTheStats);
   console.BlankLines(1);
   if (key == 'Y') {
     console.WriteColorLine("     `%Displaying your `!LORD Stats `%screen in `$3 `%seconds.");
@@ -76,8 +88,7 @@ void OfferStats(VisitContext& visit) {
 void OfferUsageReports(VisitContext& visit) {
   Console& console = visit.console;
   console.BlankLines(1);
-  const char key = Ask(
-      console, "   `0Do you wish to see the `!Usage Reports`%?:  `$Choices: `![`#Y,N`!]  ", "YN");
+  const char key = AskQuestion(console, kSeeTheUsageReports);
   console.BlankLines(1);
   if (key == 'Y') {
     console.Pause(1500);

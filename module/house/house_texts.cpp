@@ -36,13 +36,6 @@ void WriteLines(Console& console, std::initializer_list<std::string_view> lines)
   for (std::string_view line : lines) console.WriteColorLine(line);
 }
 
-char Ask(Console& console, std::string_view prompt, std::string_view keys) {
-  console.WriteColor(prompt);
-  const char key = console.GetKeyFrom(keys);
-  console.EchoChoice(key);
-  return key;
-}
-
 namespace {
 
 void UsedLines(Console& console, std::string_view first, std::string_view second) {

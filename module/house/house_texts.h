@@ -33,10 +33,6 @@ void FramedDescription(Console& console, std::string_view frame,
 // Each text as a line of its own.
 void WriteLines(Console& console, std::initializer_list<std::string_view> lines);
 
-// A question of a place's event: the prompt (no line end), one key of
-// `keys`, its echo.
-char Ask(Console& console, std::string_view prompt, std::string_view keys);
-
 // A daily event already used today: a blank line, its two lines, a blank
 // line and the MORE prompt.
 void AlreadyUsed(Console& console, std::string_view first, std::string_view second);

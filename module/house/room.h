@@ -134,6 +134,10 @@ using LinesUnder = std::function<void(const MenuChoice&)>;
 char AskQuestion(Console& console, const Question& question, std::span<const Field> fields = {},
                  const LinesUnder& under = nullptr);
 
+// The answers of a yes-or-no question: keys only, no menu lines.
+inline constexpr MenuChoice kYesNo[] = {{"Y", "", nullptr}, {"N", "", nullptr}};
+inline constexpr std::string_view kYesNoKeys = "YN";
+
 // A menu's lines between its choices and its prompt.
 inline constexpr std::string_view kBlankBeforePrompt[] = {""};
 inline constexpr std::string_view kTwoBlanksBeforePrompt[] = {"", ""};
@@ -153,6 +157,7 @@ constexpr bool KeysAgree(std::span<const MenuChoice> choices, std::string_view p
   }
   return total == prompt_keys.size();
 }
+static_assert(KeysAgree(kYesNo, kYesNoKeys));
 
 std::string MenuLine(const Room& room, const MenuChoice& choice);
 std::string PromptText(const Room& room);

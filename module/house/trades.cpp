@@ -112,9 +112,6 @@ constexpr Question kCoatRackQuestion{
     .prompt_end = "]  ",
 };
 
-constexpr MenuChoice kYesNo[] = {{"Y", "", nullptr}, {"N", "", nullptr}};
-constexpr std::string_view kYesNoKeys = "YN";
-static_assert(KeysAgree(kYesNo, kYesNoKeys));
 constexpr Question kArmourTrade{
     .choices = kYesNo,
     .prompt = "     `0Armour Trade:  `$What is your choice? `![`#",
