@@ -75,7 +75,7 @@ class Outcome {
 struct MenuChoice {
   std::string_view keys;   // upper case; one choice may take several ("HQ")
   std::string_view label;  // empty: a key the prompt takes but no menu line shows
-  Outcome (*act)(VisitContext&);
+  Outcome (*act)(VisitContext&);  // null in a question's table (the event acts on the key)
 };
 
 struct Room {
