@@ -33,13 +33,9 @@ void FramedDescription(Console& console, std::string_view frame,
 // Each text as a line of its own.
 void WriteLines(Console& console, std::initializer_list<std::string_view> lines);
 
-// A daily event already used today: a blank line, its two lines, a blank
-// line and the MORE prompt.
-void AlreadyUsed(Console& console, std::string_view first, std::string_view second);
-
 // An event a player may use once a day. Its visitor-record flag says it was
-// used; a second try the same day shows the already-used lines and changes
-// nothing (Untouched), unless the event grants a second chance, when the
+// used; a second try the same day shows a blank line, the already-used lines,
+// a blank line and the MORE prompt and changes nothing (Untouched), unless the event grants a second chance, when the
 // lines are followed by the event itself.
 struct DailyEvent {
   uint8_t VisitorRecord::*used;
