@@ -57,11 +57,23 @@ void RefusedEntry(VisitContext& visit) {
   console.MorePrompt();
 }
 
+constexpr Question kSeeTheStats{
+    .choices = kYesNo,
+    .prompt = "   `0Do you wish to see your `@LORD Stats`%?:  `$Choices: `![`#",
+    .prompt_keys = kYesNoKeys,
+    .prompt_end = "`!]  ",
+};
+constexpr Question kSeeTheUsageReports{
+    .choices = kYesNo,
+    .prompt = "   `0Do you wish to see the `!Usage Reports`%?:  `$Choices: `![`#",
+    .prompt_keys = kYesNoKeys,
+    .prompt_end = "`!]  ",
+};
+
 void OfferStats(VisitContext& visit) {
   Console& console = visit.console;
   console.BlankLines(1);
-  const char key =
-      Ask(console, "   `0Do you wish to see your `@LORD Stats`%?:  `$Choices: `![`#Y,N`!]  ", "YN");
+  const char key = AskQuestion(console, kSeeTheStats);
   console.BlankLines(1);
   if (key == 'Y') {
     console.WriteColorLine("     `%Displaying your `!LORD Stats `%screen in `$3 `%seconds.");
@@ -76,8 +88,7 @@ void OfferStats(VisitContext& visit) {
 void OfferUsageReports(VisitContext& visit) {
   Console& console = visit.console;
   console.BlankLines(1);
-  const char key = Ask(
-      console, "   `0Do you wish to see the `!Usage Reports`%?:  `$Choices: `![`#Y,N`!]  ", "YN");
+  const char key = AskQuestion(console, kSeeTheUsageReports);
   console.BlankLines(1);
   if (key == 'Y') {
     console.Pause(1500);
@@ -102,7 +113,6 @@ VisitEntry BeginVisit(VisitContext& visit, DoorInfo& door) {
   Clock& clock = visit.clock;
 
   LoadHostRecord(visit.host, clock);
-  visit.state.IgmDir = visit.program_dir;
   door.AuthorName = kAuthorName;
   if (door.GrantedMinutes > 0 && door.StartMinutes < static_cast<uint16_t>(door.GrantedMinutes))
     door.StartMinutes = static_cast<uint16_t>(door.GrantedMinutes);
@@ -120,6 +130,8 @@ VisitEntry BeginVisit(VisitContext& visit, DoorInfo& door) {
   console.BlankLines(1);
   console.WriteColorLine(
       "  `%Checking your `@LORD `%stats for `#Negative/Over-Range `%values.");
+  // Also brings the stats the house raises down to their caps before the
+  // first menu, so no gain in the house can overflow them.
   Repairs(visit);
 
   HostPlayerRecord& record = visit.host.record;
@@ -144,6 +156,7 @@ VisitEntry BeginVisit(VisitContext& visit, DoorInfo& door) {
 
   visit.state.Leaving = false;
   visit.state.BeenInside = false;
+  visit.state.MeadowHorseFound = false;
   visit.state.HasFairy = visit.host.Fairy;
   visit.state.HasHorse = record.Horse == 1;
   return Allowed(visit) ? VisitEntry::kAllowed : VisitEntry::kOverTheLimit;

@@ -21,7 +21,6 @@ namespace kw {
 
 // The flags of the current visit that the places of the house read.
 struct VisitState {
-  std::string IgmDir;  // the module directory, with its trailing separator
   bool HasFairy = false;
   bool HasHorse = false;
   bool BeenInside = false;

@@ -271,18 +271,20 @@ constexpr Room kAttic{
     .prompt_end = "]  ",
 };
 
-}  // namespace
-
-Outcome AtticVisit(VisitContext& visit) {
-  Console& console = visit.console;
-  if (visit.visitor.record.VisitedAttic) {
-    AlreadyUsed(console, "    `0You decide it would not be very safe",
-                "    `0to go back in the `!Attic`%!");
-    return Outcome::Untouched();
-  }
+Outcome GoUpToTheAttic(VisitContext& visit) {
   const Outcome outcome = ChooseOnce(kAttic, visit);
   if (outcome.kind() != Outcome::Kind::kEndVisit) visit.visitor.record.VisitedAttic = 1;
   return outcome;
 }
+
+constexpr DailyEvent kAtticVisit{
+    &VisitorRecord::VisitedAttic,
+    {"    `0You decide it would not be very safe", "    `0to go back in the `!Attic`%!"},
+    &GoUpToTheAttic,
+};
+
+}  // namespace
+
+Outcome AtticVisit(VisitContext& visit) { return RunDaily(kAtticVisit, visit); }
 
 }  // namespace kw

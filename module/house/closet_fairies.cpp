@@ -9,9 +9,57 @@ namespace {
 // The fairy flies off without a wish when its draw of 1 to 50 is above this.
 constexpr int kFairyStaysUpTo = 30;
 
-void WishList(VisitContext& visit) {
+constexpr MenuChoice kWishes[] = {
+    {"1", "`!I could really use some `0Experience`%!", nullptr},
+    {"2", "`!I need some `0transportation`%!", nullptr},
+    {"3", "`!I need some `0big time help`%!", nullptr},
+    {"4", "`!I want some `0Children `!to adopt`%!", nullptr},
+    {"5", "`!I want a `0Sex Change `%!", nullptr},
+    {"T", "`!ry to catch one of the `0Fairies`%!", nullptr},
+};
+constexpr std::string_view kWishKeys = "12345T";
+static_assert(KeysAgree(kWishes, kWishKeys));
+
+constexpr Question kWishList{
+    .indent = "    ",
+    .choices = kWishes,
+    .before_prompt = kBlankBeforePrompt,
+    .prompt = "   `0The Closet:  `$What is your choice? `![`#",
+    .prompt_keys = kWishKeys,
+    .prompt_end = "]  ",
+    .echo = Question::Echo::kNone,
+};
+
+// The counts and reminders under the wishes.
+void UnderTheWish(VisitContext& visit, const MenuChoice& wish) {
   Console& console = visit.console;
   const HostPlayerRecord& player = visit.host.record;
+  switch (wish.keys[0]) {
+    case '1':
+      console.WriteColorLine("       `0You have `$" + CommaText(player.Experience) +
+                             " `%Experience Points.");
+      break;
+    case '2':
+      if (visit.state.HasHorse)
+        console.WriteColorLine("       `%Reminder:  `0You already have a `!Horse.");
+      break;
+    case '3':
+      console.WriteColorLine("       `0You have `$" + CommaText(player.Bank) + " `%Gold in Bank.");
+      break;
+    case '4':
+      console.WriteColorLine("       `0You currently have `$" + CommaText(player.Kids) +
+                             " `%Children.");
+      break;
+    case 'T':
+      console.WriteColorLine("       `@Warning:  `!They can't be captured in this IGM.");
+      if (visit.state.HasFairy)
+        console.WriteColorLine("     `%Reminder:  `0You already have a `!Fairy.");
+      break;
+  }
+}
+
+void DescribeTheCloset(VisitContext& visit) {
+  Console& console = visit.console;
   const std::string frame = HouseFrameOfTwelve(4);
   console.ClearScreen();
   console.BlankLines(1);
@@ -23,23 +71,6 @@ void WishList(VisitContext& visit) {
               "    `!in here forever`%!  `!What can we ever do to repay you`%?\""});
   console.WriteColorLine(frame);
   console.BlankLines(1);
-  WriteLines(console, {"    `#(`$1`#)`!I could really use some `0Experience`%!",
-                       "       `0You have `$" + CommaText(player.Experience) +
-                           " `%Experience Points.",
-                       "    `#(`$2`#)`!I need some `0transportation`%!"});
-  if (visit.state.HasHorse) console.WriteColorLine("       `%Reminder:  `0You already have a `!Horse.");
-  WriteLines(console,
-             {"    `#(`$3`#)`!I need some `0big time help`%!",
-              "       `0You have `$" + CommaText(player.Bank) + " `%Gold in Bank.",
-              "    `#(`$4`#)`!I want some `0Children `!to adopt`%!",
-              "       `0You currently have `$" + CommaText(player.Kids) + " `%Children.",
-              "    `#(`$5`#)`!I want a `0Sex Change `%!",
-              "    `#(`$T`#)`!ry to catch one of the `0Fairies`%!",
-              "       `@Warning:  `!They can't be captured in this IGM."});
-  if (visit.state.HasFairy)
-    console.WriteColorLine("     `%Reminder:  `0You already have a `!Fairy.");
-  console.BlankLines(1);
-  console.WriteColor("   `0The Closet:  `$What is your choice? `![`#1,2,3,4,5,T]  ");
 }
 
 void FairyFliesOff(Console& console) {
@@ -107,12 +138,14 @@ void CatchAFairy(VisitContext& visit) {
 }  // namespace
 
 bool ClosetFairies(VisitContext& visit) {
-  WishList(visit);
+  DescribeTheCloset(visit);
   // The closet is used up before the wish is asked, so hanging up at the
   // wish list cannot open it again.
   visit.visitor.record.SearchedCloset = 1;
   SaveVisitor(visit);
-  const char wish = visit.console.GetKeyFrom("12345T");
+  const char wish = AskQuestion(visit.console, kWishList, {}, [&visit](const MenuChoice& choice) {
+    UnderTheWish(visit, choice);
+  });
   if (Roll(visit, 50) > kFairyStaysUpTo) {
     FairyFliesOff(visit.console);
     return false;

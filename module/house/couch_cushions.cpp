@@ -18,20 +18,27 @@ void NothingGiven(VisitContext& visit, int64_t given,
   visit.state.CushionSecondChance = true;
 }
 
-}  // namespace
+constexpr MenuChoice kCushions[] = {
+    {"O", "`%- `!Old cushion`0", nullptr},
+    {"S", "`%- `!Stained cushion`0", nullptr},
+    {"L", "`%- `!Llumpy cushion`0", nullptr},
+};
+constexpr std::string_view kCushionKeys = "OSL";
+static_assert(KeysAgree(kCushions, kCushionKeys));
 
-// The cushion choice: a second search when the last one found nothing.
-Outcome MoveCushions(VisitContext& visit) {
+constexpr Question kWhichCushion{
+    .indent = "      ",
+    .choices = kCushions,
+    .before_prompt = kTwoBlanksBeforePrompt,
+    .prompt = "     `0Cushion:  `$Choices: `![`#",
+    .prompt_keys = kCushionKeys,
+    .prompt_end = "`!]",
+};
+
+// The cushion choice; with the flag still set it is the second chance.
+Outcome ChooseACushion(VisitContext& visit) {
   Console& console = visit.console;
   if (visit.visitor.record.SearchedCouch) {
-    console.BlankLines(1);
-    WriteLines(console, {"      `!You already checked out the cushions`%, `!so you decide",
-                         "      `!not to waste your time on them again`%.`2"});
-    console.BlankLines(1);
-    if (!visit.state.CushionSecondChance) {
-      console.MorePrompt();
-      return Outcome::Untouched();
-    }
     WriteLines(console, {"    `0This is a good luck day for you.  You find a `!\"Second Chance\" ",
                          "    `0token lying on the floor by the couch.  It grants you one",
                          "    `0more chance to search the couch, since your first search",
@@ -44,17 +51,26 @@ Outcome MoveCushions(VisitContext& visit) {
                     {"      `0You decide to move around the cushions on the couch`%, `0but",
                      "      `0you feel you should only move `%one `0of the cushions`%.  `0Which",
                      "      `0cushion will you move`%?"});
-  WriteLines(console,
-             {"      `#(`$O`#)`%- `!Old cushion`0", "      `#(`$S`#)`%- `!Stained cushion`0",
-              "      `#(`$L`#)`%- `!Llumpy cushion`0"});
-  console.BlankLines(2);
-  const char key = Ask(console, "     `0Cushion:  `$Choices: `![`#O,S,L`!]", "OSL");
+  const char key = AskQuestion(console, kWhichCushion);
   CouchCushions(visit, key == 'O'   ? Cushion::kOld
                        : key == 'S' ? Cushion::kStained
                                     : Cushion::kLumpy);
   visit.visitor.record.SearchedCouch = 1;
   return Outcome::Stay();
 }
+
+// A search that found nothing earns another the same visit.
+constexpr DailyEvent kCouch{
+    &VisitorRecord::SearchedCouch,
+    {"      `!You already checked out the cushions`%, `!so you decide",
+     "      `!not to waste your time on them again`%.`2"},
+    &ChooseACushion,
+    [](const VisitContext& visit) { return visit.state.CushionSecondChance; },
+};
+
+}  // namespace
+
+Outcome MoveCushions(VisitContext& visit) { return RunDaily(kCouch, visit); }
 
 void CouchCushions(VisitContext& visit, Cushion cushion) {
   Console& console = visit.console;

@@ -96,16 +96,18 @@ void Trade(const TradeKind& kind, HostPlayerRecord& player, Console& console, in
 // Weapons above this number can slip from the player's hands.
 constexpr int kHeaviestSafeWeapon = 4;
 
-void DroppedWeapon(HostPlayerRecord& player, VisitorRecord& visitor, Console& console,
-                   const std::function<void()>& save_both) {
+MishapLosses DropWeapon(HostPlayerRecord& player, VisitorRecord& visitor) {
   const MishapLosses losses = DroppedWeaponLosses(player.Strength, player.HitPoints);
   ChangeStat(player.Strength, -losses.strength);
   ChangeStat(player.HitPoints, -losses.hit_points);
   if (losses.strength > 0) ChangeStat(visitor.StrengthGained, -losses.strength);
   if (losses.hit_points > 0) ChangeStat(visitor.HitPointsGained, -losses.hit_points);
-  // On disk before the message: the next key wait may end the run.
-  save_both();
+  return losses;
+}
 
+}  // namespace
+
+void DroppedWeaponText(const HostPlayerRecord& player, Console& console, MishapLosses losses) {
   const auto comma = [](int64_t n) { return CommaText(static_cast<int32_t>(n)); };
   console.WriteColorLine("  `0An awful thing happens while you are admiring your brand");
   console.WriteColorLine("  `0new `$" + player.WeaponName + ".  `0It suddenly slips out of your");
@@ -122,8 +124,6 @@ void DroppedWeapon(HostPlayerRecord& player, VisitorRecord& visitor, Console& co
   console.WriteColorLine("    `%You pick up your weapon from the floor, and use some ");
   console.WriteColorLine("    `%cloth you find to bandage your wounded feet with.  ");
 }
-
-}  // namespace
 
 const EquipmentItem& ArmourItem(int number) { return Row(kArmourTable, number); }
 const EquipmentItem& WeaponItem(int number) { return Row(kWeaponTable, number); }
@@ -147,14 +147,13 @@ void TradeArmour(HostPlayerRecord& player, Console& console, int old_number, int
   Trade(kArmourTrade, player, console, old_number, new_number);
 }
 
-void TradeWeapon(HostPlayerRecord& player, VisitorRecord& visitor, Console& console,
-                 RandomSource& random, int old_number, int new_number,
-                 const std::function<void()>& save_both) {
+std::optional<MishapLosses> TradeWeapon(HostPlayerRecord& player, VisitorRecord& visitor,
+                                        Console& console, RandomSource& random, int old_number,
+                                        int new_number) {
   Trade(kWeaponTrade, player, console, old_number, new_number);
   const int roll = random.Random(4) + 1;
-  if (player.WeaponNumber > kHeaviestSafeWeapon && roll == 2)
-    DroppedWeapon(player, visitor, console, save_both);
-  console.BlankLines(1);
+  if (player.WeaponNumber > kHeaviestSafeWeapon && roll == 2) return DropWeapon(player, visitor);
+  return std::nullopt;
 }
 
 }  // namespace kw

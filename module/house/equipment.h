@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -43,21 +43,23 @@ int16_t TradedStat(int16_t stat, int old_worth, int new_worth);
 // message of the change. Saves nothing.
 void TradeArmour(HostPlayerRecord& player, Console& console, int old_number, int new_number);
 
-// Puts weapon `new_number` in the player's hand: name, number and Strength,
-// with the message of the change; then one draw for the dropped-weapon
-// mishap, on every trade. The mishap costs Strength and hit points, which
-// the running totals remember, and `save_both` writes the host and visitor
-// records at once, before its message.
-void TradeWeapon(HostPlayerRecord& player, VisitorRecord& visitor, Console& console,
-                 RandomSource& random, int old_number, int new_number,
-                 const std::function<void()>& save_both);
-
-// What the mishap takes: 5% of Strength (at most 500, down to 0) and half
-// the hit points (at most 8000, down to 1), each rounded half to even.
+// What the dropped-weapon mishap takes: 5% of Strength (at most 500, down
+// to 0) and half the hit points (at most 8000, down to 1), each rounded half
+// to even.
 struct MishapLosses {
   int64_t strength = 0;
   int64_t hit_points = 0;
 };
 MishapLosses DroppedWeaponLosses(int16_t strength, int16_t hit_points);
+
+// Puts weapon `new_number` in the player's hand: name, number and Strength,
+// with the message of the change; then one draw for the dropped-weapon
+// mishap, on every trade. A mishap's losses are taken from the player and
+// from the running totals and returned, for its message; saves nothing.
+std::optional<MishapLosses> TradeWeapon(HostPlayerRecord& player, VisitorRecord& visitor,
+                                        Console& console, RandomSource& random, int old_number,
+                                        int new_number);
+// The mishap's message, with what it took and what is left.
+void DroppedWeaponText(const HostPlayerRecord& player, Console& console, MishapLosses losses);
 
 }  // namespace kw

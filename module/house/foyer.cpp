@@ -11,7 +11,7 @@ void DescribeFoyer(Console& console) {
                      "      `0the `!Living Room`%.  `0You notice a `%coat rack `0to your left`%."});
 }
 
-Outcome EnterTheLivingRoom(VisitContext&) { return Outcome::Enter(Place::kLivingRoom); }
+Outcome EnterTheLivingRoom(VisitContext&) { return Outcome::Enter(&LivingRoomMenu); }
 
 // Leaving the foyer ends the one exploration of this visit.
 Outcome GetOut(VisitContext& visit) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "module/bounded_change.h"
+#include "module/house/ground_floor.h"
 #include "module/house/house_texts.h"
 #include "module/visit.h"
 #include "platform/files.h"
@@ -80,15 +80,6 @@ void SignScreen(Console& console, std::string_view title) {
 
 namespace {
 
-// Values the house cannot raise further are brought down to the caps before
-// the first menu, so no later gain can overflow them.
-void CapHostStats(HostPlayerRecord& record) {
-  for (int32_t* stat : {&record.Experience, &record.Bank, &record.Gold}) CapStat(*stat, kTwoBillion);
-  for (int16_t* stat : {&record.Defense, &record.Strength, &record.Charm, &record.MaxHitPoints,
-                        &record.HitPoints, &record.Gems})
-    CapStat(*stat, kStatCap);
-}
-
 void DescribeFrontYard(Console& console) {
   const std::string frame = HouseFrame(5);
   console.BlankLines(2);
@@ -146,14 +137,14 @@ Outcome GoInside(VisitContext& visit) {
   console.WriteColorLine("        `0You decide to go in and take a look around`%!");
   console.BlankLines(2);
   console.MorePrompt();
-  return Outcome::Enter(Place::kFoyer);
+  return Outcome::Enter(&FoyerMenu);
 }
 
 Outcome HistoryNotes(VisitContext& visit) {
   Console& console = visit.console;
   console.BlankLines(1);
-  if (FileThere(visit.state.IgmDir + kHistoryNotesName)) {
-    ShowHistoryNotes(console, visit.clock, visit.state.IgmDir);
+  if (FileThere(visit.program_dir + kHistoryNotesName)) {
+    ShowHistoryNotes(console, visit.clock, visit.program_dir);
   } else {
     console.WriteColorLine("     `!Could not find the IGM's History Notes File.  Your sysop ");
     console.WriteColorLine("     `!will need to un-zip KELWHIST.TXT into the IGM's directory ");
@@ -197,14 +188,6 @@ constexpr Room kFrontYard{
 
 const Room& FrontYardRoom() { return kFrontYard; }
 
-VisitEnding FrontYardMenu(VisitContext& visit) {
-  VisitState& state = visit.state;
-  state.HasFairy = visit.host.Fairy;
-  state.HasHorse = visit.host.record.Horse == 1;
-  state.MeadowHorseFound = false;
-  CapHostStats(visit.host.record);
-  state.BeenInside = false;
-  return RunRoom(kFrontYard, visit).ending();
-}
+VisitEnding FrontYardMenu(VisitContext& visit) { return RunRoom(kFrontYard, visit).ending(); }
 
 }  // namespace kw

@@ -4,10 +4,10 @@
 // run.
 //
 //   foyer.cpp           FoyerMenu: the first room inside
-//   coat_rack.cpp       CoatRack: one armour trade a day
 //   living_room.cpp     LivingRoomMenu: the hub, saved after every choice
 //   couch_cushions.cpp  the cushion choice and CouchCushions
-//   wall_weapons.cpp    WallWeapons: one weapon trade a day
+//   trades.cpp          CoatRack and WallWeapons: one armour and one weapon
+//                       trade a day, one flow with a row per kind
 //   kitchen.cpp         KitchenMenu with the glass, the plate and the saucer
 // The hall beyond the living room begins the upper floor (upper_floor.h).
 #pragma once

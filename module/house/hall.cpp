@@ -12,7 +12,7 @@ void DescribeHall(Console& console) {
        "    `!not`%?  `0There are some stairs leading up into the `!Attic, `0also`%!"});
 }
 
-Outcome EnterKelwicksRoom(VisitContext&) { return Outcome::Enter(Place::kKelwickRoom); }
+Outcome EnterKelwicksRoom(VisitContext&) { return Outcome::Enter(&KelwickRoomMenu); }
 Outcome BackToTheLivingRoom(VisitContext&) { return Outcome::Leave(); }
 
 constexpr MenuChoice kHallChoices[] = {

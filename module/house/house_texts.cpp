@@ -36,18 +36,14 @@ void WriteLines(Console& console, std::initializer_list<std::string_view> lines)
   for (std::string_view line : lines) console.WriteColorLine(line);
 }
 
-char Ask(Console& console, std::string_view prompt, std::string_view keys) {
-  console.WriteColor(prompt);
-  const char key = console.GetKeyFrom(keys);
-  console.EchoChoice(key);
-  return key;
-}
-
-void AlreadyUsed(Console& console, std::string_view first, std::string_view second) {
-  console.BlankLines(1);
-  WriteLines(console, {first, second});
-  console.BlankLines(1);
-  console.MorePrompt();
+Outcome RunDaily(const DailyEvent& event, VisitContext& visit) {
+  if (!(visit.visitor.record.*event.used)) return event.run(visit);
+  visit.console.BlankLines(1);
+  WriteLines(visit.console, {event.used_lines[0], event.used_lines[1]});
+  visit.console.BlankLines(1);
+  if (event.second_chance != nullptr && event.second_chance(visit)) return event.run(visit);
+  visit.console.MorePrompt();
+  return Outcome::Untouched();
 }
 
 Outcome SaveAfterTheChoice(VisitContext& visit, Outcome outcome) {

@@ -1,6 +1,7 @@
 // Texts and steps that several places of the house share.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -32,17 +33,22 @@ void FramedDescription(Console& console, std::string_view frame,
 // Each text as a line of its own.
 void WriteLines(Console& console, std::initializer_list<std::string_view> lines);
 
-// A question of a place's event: the prompt (no line end), one key of
-// `keys`, its echo.
-char Ask(Console& console, std::string_view prompt, std::string_view keys);
-
-// A daily event already used today: a blank line, its two lines, a blank
-// line and the MORE prompt.
-void AlreadyUsed(Console& console, std::string_view first, std::string_view second);
-
-// A room's lines between its menu and its prompt.
-inline constexpr std::string_view kBlankBeforePrompt[] = {""};
-inline constexpr std::string_view kTwoBlanksBeforePrompt[] = {"", ""};
+// An event a player may use once a day. Its visitor-record flag says it was
+// used; a second try the same day shows a blank line, the already-used lines,
+// a blank line and the MORE prompt and changes nothing (Untouched), unless the event grants a second chance, when the
+// lines are followed by the event itself.
+struct DailyEvent {
+  uint8_t VisitorRecord::*used;
+  std::string_view used_lines[2];
+  Outcome (*run)(VisitContext&);
+  bool (*second_chance)(const VisitContext&) = nullptr;  // null: never
+};
+Outcome RunDaily(const DailyEvent& event, VisitContext& visit);
+// A choice's action that runs a daily event: {"R", "...", &Daily<kBooks>}.
+template <const DailyEvent& event>
+Outcome Daily(VisitContext& visit) {
+  return RunDaily(event, visit);
+}
 
 // The step after every choice of a place that saves the visitor record each
 // time.

@@ -52,11 +52,6 @@ Outcome LookUnderTheMattress(VisitContext& visit) {
   Console& console = visit.console;
   HostPlayerRecord& player = visit.host.record;
   VisitorRecord& visitor = visit.visitor.record;
-  if (visitor.SearchedBed) {
-    AlreadyUsed(console, "    `%You decide to search the bed again.",
-                "    `0You look under there, and find `6... `%NOTHING`%!");
-    return Outcome::Untouched();
-  }
   if (Roll(visit, 100) <= kGoldUpTo) {
     console.BlankLines(1);
     const int64_t level = player.Level;
@@ -75,6 +70,13 @@ Outcome LookUnderTheMattress(VisitContext& visit) {
   visitor.SearchedBed = 1;
   return Outcome::Stay();
 }
+
+constexpr DailyEvent kMattress{
+    &VisitorRecord::SearchedBed,
+    {"    `%You decide to search the bed again.",
+     "    `0You look under there, and find `6... `%NOTHING`%!"},
+    &LookUnderTheMattress,
+};
 
 // The three books that teach, each raising one skill by a point up to 100.
 struct SkillBook {
@@ -108,11 +110,6 @@ Outcome ReadABook(VisitContext& visit) {
   Console& console = visit.console;
   HostPlayerRecord& player = visit.host.record;
   VisitorRecord& visitor = visit.visitor.record;
-  if (visitor.ReadBook) {
-    AlreadyUsed(console, "      `!You start to reach for another book to read `%... ",
-                "      `0Then you figure that is enough reading for today`%!");
-    return Outcome::Untouched();
-  }
   console.BlankLines(1);
   console.WriteColorLine("    `0You pick up a book from the shelf and start to read `6...");
   int book = Roll(visit, 15);
@@ -131,6 +128,13 @@ Outcome ReadABook(VisitContext& visit) {
   visitor.ReadBook = 1;
   return Outcome::Stay();
 }
+
+constexpr DailyEvent kBooks{
+    &VisitorRecord::ReadBook,
+    {"      `!You start to reach for another book to read `%... ",
+     "      `0Then you figure that is enough reading for today`%!"},
+    &ReadABook,
+};
 
 // A second look the same day: three times in ten the stench costs hit
 // points, down to 1, scaled by the level.
@@ -188,8 +192,8 @@ Outcome RunOutOfTheHouse(VisitContext& visit) {
 }
 
 constexpr MenuChoice kKelwickRoomChoices[] = {
-    {"L", " `%- `!Look under the Mattress", &LookUnderTheMattress},
-    {"R", " `%- `!Read one of his Books", &ReadABook},
+    {"L", " `%- `!Look under the Mattress", &Daily<kMattress>},
+    {"R", " `%- `!Read one of his Books", &Daily<kBooks>},
     {"O", " `%- `!Open the Closet", &OpenTheCloset},
     {"V", " `%- `!View your `#Stats", &ViewStats},
     {"GQ", " `%- `!Go back into the `#Hall", &BackToTheHall},

@@ -52,18 +52,12 @@ void Consume(VisitContext& visit, const KitchenEventTexts& event, int list, cons
 Outcome Examine(VisitContext& visit, const KitchenEventTexts& event) {
   Console& console = visit.console;
   uint8_t& flag = visit.visitor.record.*event.flag;
-  if (flag) {
-    AlreadyUsed(console, event.already_looked[0], event.already_looked[1]);
-    return Outcome::Untouched();
-  }
   const int list = Roll(visit, kKitchenLists);
   const std::string dish = KitchenItemName(event, list, Roll(visit, kKitchenItemsPerList));
   FramedDescription(console, HouseFrame(event.frame_indent),
                     {event.examine + dish + "`%!", event.doubts[0], event.doubts[1]});
-  for (const char* choice : event.choices) console.WriteColorLine(choice);
-  console.BlankLines(1);
-  const char key = Ask(console, event.prompt, event.keys);
-  const std::string_view keys = event.keys;
+  const char key = AskQuestion(console, event.question);
+  const std::string_view keys = event.question.prompt_keys;
   const size_t style = keys.find(key) + 1;
   if (style <= kKitchenStyles) {
     Consume(visit, event, list, dish, static_cast<int>(style));
@@ -74,14 +68,18 @@ Outcome Examine(VisitContext& visit, const KitchenEventTexts& event) {
   return Outcome::Stay();
 }
 
-Outcome ExamineTheGlass(VisitContext& visit) {
-  return Examine(visit, KitchenEventOf(KitchenEvent::kGlass));
+template <KitchenEvent kind>
+Outcome ExamineOpen(VisitContext& visit) {
+  return Examine(visit, KitchenEventOf(kind));
 }
-Outcome LookAtThePlate(VisitContext& visit) {
-  return Examine(visit, KitchenEventOf(KitchenEvent::kPlate));
-}
-Outcome CheckOutTheSaucer(VisitContext& visit) {
-  return Examine(visit, KitchenEventOf(KitchenEvent::kSaucer));
+
+// Each event is a daily event on its own flag and already-looked lines.
+template <KitchenEvent kind>
+Outcome ExamineOnceADay(VisitContext& visit) {
+  const KitchenEventTexts& event = KitchenEventOf(kind);
+  return RunDaily({event.flag, {event.already_looked[0], event.already_looked[1]},
+                   &ExamineOpen<kind>},
+                  visit);
 }
 Outcome GoBackToTheLivingRoom(VisitContext&) { return Outcome::Leave(); }
 
@@ -116,9 +114,9 @@ Outcome AfterTheChoice(VisitContext& visit, Outcome outcome) {
 }
 
 constexpr MenuChoice kKitchenChoices[] = {
-    {"E", "`%- `!Examine the glass`0", &ExamineTheGlass},
-    {"L", "`%- `!Look at the plate`0", &LookAtThePlate},
-    {"C", "`%- `!Check out the saucer`0", &CheckOutTheSaucer},
+    {"E", "`%- `!Examine the glass`0", &ExamineOnceADay<KitchenEvent::kGlass>},
+    {"L", "`%- `!Look at the plate`0", &ExamineOnceADay<KitchenEvent::kPlate>},
+    {"C", "`%- `!Check out the saucer`0", &ExamineOnceADay<KitchenEvent::kSaucer>},
     {"V", "`%- `!View your `#Stats", &ViewStats},
     {"GQ", " `%- `!Go back to the `#Living Room`0", &GoBackToTheLivingRoom},
 };

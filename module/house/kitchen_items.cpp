@@ -3,6 +3,57 @@
 #include <algorithm>
 
 namespace kw {
+namespace {
+
+constexpr std::string_view kStyleKeys[] = {"ESBLQ", "DSBLQ"};
+constexpr MenuChoice kSaucerStyles[] = {
+    {"E", "`%- `!Eat it normally", nullptr},
+    {"S", "`%- `!Eat it slowly", nullptr},
+    {"B", "`%- `!Bottoms up`%!", nullptr},
+    {"LQ", " `%- `!Leave it for `@Kelwick", nullptr},
+};
+constexpr MenuChoice kGlassStyles[] = {
+    {"D", "`%- `!Drink it normal", nullptr},
+    {"S", "`%- `!Slowly drink it", nullptr},
+    {"B", "`%- `!Bottoms up`%!", nullptr},
+    {"LQ", " `%- `!Leave it for `@Kelwick", nullptr},
+};
+constexpr MenuChoice kPlateStyles[] = {
+    {"D", "`%- `!Devour food normally", nullptr},
+    {"S", "`%- `!Slowly eat it", nullptr},
+    {"B", "`%- `!Bottoms up`%!", nullptr},
+    {"LQ", " `%- `!Leave it for `@Kelwick", nullptr},
+};
+static_assert(KeysAgree(kSaucerStyles, kStyleKeys[0]));
+static_assert(KeysAgree(kGlassStyles, kStyleKeys[1]));
+static_assert(KeysAgree(kPlateStyles, kStyleKeys[1]));
+
+constexpr Question kSaucerQuestion{
+    .indent = "     ",
+    .choices = kSaucerStyles,
+    .before_prompt = kBlankBeforePrompt,
+    .prompt = "    `0Saucer:  `$Choices: `![`#",
+    .prompt_keys = kStyleKeys[0],
+    .prompt_end = "`!]  ",
+};
+constexpr Question kGlassQuestion{
+    .indent = "      ",
+    .choices = kGlassStyles,
+    .before_prompt = kBlankBeforePrompt,
+    .prompt = "     `0Glass:  `$Choices: `![`#",
+    .prompt_keys = kStyleKeys[1],
+    .prompt_end = "`!]  ",
+};
+constexpr Question kPlateQuestion{
+    .indent = "      ",
+    .choices = kPlateStyles,
+    .before_prompt = kBlankBeforePrompt,
+    .prompt = "     `0Plate:  `$Choices: `![`#",
+    .prompt_keys = kStyleKeys[1],
+    .prompt_end = "`!]  ",
+};
+
+}  // namespace
 
 const std::array<KitchenEventTexts, 3> kKitchenEvents = {{
     {KitchenEvent::kSaucer,
@@ -10,10 +61,7 @@ const std::array<KitchenEventTexts, 3> kKitchenEvents = {{
      "     `0You examine the Saucer`%.  `0It contains some `%",
      {"     `0There are doubts in your mind whether or not it`%'`0s safe to",
       "     `0Eat the stuff`%!  `0Maybe you are on a diet today`%?!"},
-     {"     `#(`$E`#)`%- `!Eat it normally", "     `#(`$S`#)`%- `!Eat it slowly",
-      "     `#(`$B`#)`%- `!Bottoms up`%!", "     `#(`$L,Q`#) `%- `!Leave it for `@Kelwick"},
-     "    `0Saucer:  `$Choices: `![`#E,S,B,L,Q`!]  ",
-     "ESBLQ",
+     kSaucerQuestion,
      {"    `0You already looked at the `6Dessert Saucer`%,",
       "    `0so you decide not to waste your time on it`%.`2"},
      {{{"     `0You sit down for awhile, and devour the saucer ",
@@ -37,10 +85,7 @@ const std::array<KitchenEventTexts, 3> kKitchenEvents = {{
      "      `0You examine the glass`%.  `0It is a bottle of `%",
      {"      `0There are doubts in your mind whether or not it`%'`0s safe to",
       "      `0drink the stuff`%!  `0But maybe if you drank it differently`%?!"},
-     {"      `#(`$D`#)`%- `!Drink it normal", "      `#(`$S`#)`%- `!Slowly drink it",
-      "      `#(`$B`#)`%- `!Bottoms up`%!", "      `#(`$L,Q`#) `%- `!Leave it for `@Kelwick"},
-     "     `0Glass:  `$Choices: `![`#D,S,B,L,Q`!]  ",
-     "DSBLQ",
+     kGlassQuestion,
      {"        `0You already looked at the `6Drink Glass`%,",
       "        `0so you decide not to waste your time on it`%.`2"},
      {{{"     `0You sit down for awhile, and drink the bottle ", "     `0of `%"},
@@ -61,10 +106,7 @@ const std::array<KitchenEventTexts, 3> kKitchenEvents = {{
      "      `0You examine the Plate`%.  `0It is a meal of `%",
      {"      `0There are doubts in your mind whether or not it`%'`0s safe to",
       "      `0eat the stuff`%!  `0But maybe if you eat it differently`%?!"},
-     {"      `#(`$D`#)`%- `!Devour food normally", "      `#(`$S`#)`%- `!Slowly eat it",
-      "      `#(`$B`#)`%- `!Bottoms up`%!", "      `#(`$L,Q`#) `%- `!Leave it for `@Kelwick"},
-     "     `0Plate:  `$Choices: `![`#D,S,B,L,Q`!]  ",
-     "DSBLQ",
+     kPlateQuestion,
      {"      `0You already looked at the `6Dinner Plate`%,",
       "      `0so you decide not to waste your time on it`%.`2"},
      {{{"     `0You sit down for awhile, and enjoy eating the ",

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "module/house/rewards.h"
+#include "module/house/room.h"
 #include "visitors/visitor_record.h"
 
 namespace kw {
@@ -25,9 +26,8 @@ struct KitchenEventTexts {
   int frame_indent;  // blanks before the event's frame (HouseFrame)
   const char* examine;  // + the dish + "`%!"
   std::array<const char*, 2> doubts;
-  std::array<const char*, 4> choices;
-  const char* prompt;
-  const char* keys;  // the first is style 1, then S, B, L, Q
+  // The style question: its first key is style 1, then S, B, L, Q.
+  const Question& question;
   std::array<const char*, 2> already_looked;
   // Each style's two lines; the dish and "`%." follow the second.
   std::array<std::array<const char*, 2>, kKitchenStyles> styles;

@@ -1,5 +1,6 @@
 #include "module/house/ground_floor.h"
 #include "module/house/house_texts.h"
+#include "module/house/upper_floor.h"
 
 namespace kw {
 namespace {
@@ -12,7 +13,7 @@ void DescribeLivingRoom(Console& console) {
 }
 
 Outcome WalkToTheKitchen(VisitContext& visit) {
-  if (!KitchenClosed(visit.visitor.record)) return Outcome::Enter(Place::kKitchen);
+  if (!KitchenClosed(visit.visitor.record)) return Outcome::Enter(&KitchenMenu);
   Console& console = visit.console;
   console.BlankLines(1);
   WriteLines(console, {"    `!You have already visited the `0Kitchen `!today.  There is ",
@@ -24,7 +25,7 @@ Outcome WalkToTheKitchen(VisitContext& visit) {
   return Outcome::Stay();
 }
 
-Outcome EnterTheHallway(VisitContext&) { return Outcome::Enter(Place::kHall); }
+Outcome EnterTheHallway(VisitContext&) { return Outcome::Enter(&HallMenu); }
 Outcome ReturnToTheFoyer(VisitContext&) { return Outcome::Leave(); }
 
 constexpr MenuChoice kLivingRoomChoices[] = {

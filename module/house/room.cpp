@@ -21,27 +21,69 @@ const MenuChoice& ChoiceFor(const Room& room, char key) {
   return room.choices.front();
 }
 
-}  // namespace
-
-std::string MenuLine(const Room& room, const MenuChoice& choice) {
-  return std::string(room.indent) + "`#(`$" + Joined(choice.keys, room.key_separator) + "`#)" +
-         std::string(choice.label);
+// A room's and a question's menu lines, lines before the prompt and prompt:
+// one drawing for both.
+template <typename Menu>
+std::string LineOf(const Menu& menu, const MenuChoice& choice, std::span<const Field> fields) {
+  return std::string(menu.indent) + "`#(`$" + Joined(choice.keys, menu.key_separator) + "`#)" +
+         Filled(choice.label, fields);
 }
 
-std::string PromptText(const Room& room) {
-  return std::string(room.prompt) + Joined(room.prompt_keys, ",") + std::string(room.prompt_end);
+template <typename Menu>
+std::string PromptOf(const Menu& menu) {
+  return std::string(menu.prompt) + Joined(menu.prompt_keys, ",") + std::string(menu.prompt_end);
 }
 
-void DrawMenu(Console& console, const Room& room) {
-  for (const MenuChoice& choice : room.choices)
-    if (!choice.label.empty()) console.WriteColorLine(MenuLine(room, choice));
-  for (std::string_view line : room.before_prompt) {
+template <typename Menu>
+void Draw(Console& console, const Menu& menu, std::span<const Field> fields,
+          const LinesUnder& under) {
+  for (const MenuChoice& choice : menu.choices) {
+    if (!choice.label.empty()) console.WriteColorLine(LineOf(menu, choice, fields));
+    if (under) under(choice);
+  }
+  for (std::string_view line : menu.before_prompt) {
     if (line.empty())
       console.BlankLines(1);
     else
       console.WriteColorLine(line);
   }
-  console.WriteColor(PromptText(room));
+  console.WriteColor(PromptOf(menu));
+}
+
+}  // namespace
+
+std::string Filled(std::string_view text, std::span<const Field> fields) {
+  std::string filled;
+  size_t at = 0;
+  while (at < text.size()) {
+    const Field* found = nullptr;
+    if (text[at] == '{')
+      for (const Field& field : fields)
+        if (text.substr(at).starts_with(field.name)) found = &field;
+    if (found != nullptr) {
+      filled += found->value;
+      at += found->name.size();
+    } else {
+      filled += text[at++];
+    }
+  }
+  return filled;
+}
+
+std::string MenuLine(const Room& room, const MenuChoice& choice) {
+  return LineOf(room, choice, {});
+}
+
+std::string PromptText(const Room& room) { return PromptOf(room); }
+
+void DrawMenu(Console& console, const Room& room) { Draw(console, room, {}, nullptr); }
+
+char AskQuestion(Console& console, const Question& question, std::span<const Field> fields,
+                 const LinesUnder& under) {
+  Draw(console, question, fields, under);
+  const char key = console.GetKeyFrom(question.prompt_keys);
+  if (question.echo == Question::Echo::kShown) console.EchoChoice(key);
+  return key;
 }
 
 Outcome ChooseOnce(const Room& room, VisitContext& visit) {
@@ -58,7 +100,7 @@ Outcome RunRoom(const Room& room, VisitContext& visit) {
   for (;;) {
     Outcome outcome = ChooseOnce(room, visit);
     if (outcome.kind() == Outcome::Kind::kEnter) {
-      const Outcome inner = EnterPlace(outcome.place(), visit);
+      const Outcome inner = outcome.place()(visit);
       outcome = inner.kind() == Outcome::Kind::kEndVisit ? inner : Outcome::Stay();
     }
     if (outcome.kind() == Outcome::Kind::kEndVisit) return outcome;

@@ -9,8 +9,11 @@
 //   Room        a place's text, choices, prompt and per-choice steps
 //   ChooseOnce  one pass: text, menu, prompt, key, echo, action, outcome
 //   RunRoom     the loop of passes until a choice leaves or ends the visit
+//   Question    a menu inside an event, drawn and read the same way
+//   AskQuestion its lines, prompt and key; the event acts on the key
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,8 +24,12 @@ namespace kw {
 
 struct VisitContext;
 
-// The places a choice can lead into (EnterPlace runs them).
-enum class Place { kFoyer, kLivingRoom, kKitchen, kHall, kKelwickRoom };
+class Outcome;
+
+// A place a choice can lead into is the function that runs it from its
+// entry and returns kLeave or kEndVisit; its floor's header declares it, and
+// that declaration is all a new place needs to be entered.
+using Place = Outcome (*)(VisitContext&);
 
 // The two ways a visit ends once it has left the house.
 enum class VisitEnding {
@@ -46,7 +53,7 @@ class Outcome {
   static constexpr Outcome Leave() { return Outcome(Kind::kLeave); }
   static constexpr Outcome Enter(Place place) { return Outcome(Kind::kEnter, place); }
   static constexpr Outcome EndVisit(VisitEnding ending = VisitEnding::kNormal) {
-    return Outcome(Kind::kEndVisit, Place{}, ending);
+    return Outcome(Kind::kEndVisit, nullptr, ending);
   }
 
   constexpr Kind kind() const { return kind_; }
@@ -55,7 +62,7 @@ class Outcome {
   constexpr bool operator==(const Outcome&) const = default;
 
  private:
-  constexpr explicit Outcome(Kind kind, Place place = Place{},
+  constexpr explicit Outcome(Kind kind, Place place = nullptr,
                              VisitEnding ending = VisitEnding::kNormal)
       : kind_(kind), place_(place), ending_(ending) {}
   Kind kind_;
@@ -68,7 +75,7 @@ class Outcome {
 struct MenuChoice {
   std::string_view keys;   // upper case; one choice may take several ("HQ")
   std::string_view label;  // empty: a key the prompt takes but no menu line shows
-  Outcome (*act)(VisitContext&);
+  Outcome (*act)(VisitContext&);  // null in a question's table (the event acts on the key)
 };
 
 struct Room {
@@ -94,9 +101,50 @@ struct Room {
   Outcome (*after_each)(VisitContext&, Outcome) = nullptr;
 };
 
+// A menu inside an event (a trade's questions, the closet's wish list): the
+// same choice table as a room's, but its choices only name the answers
+// (their actions are null) and the event acts on the key it is given.
+struct Question {
+  std::string_view indent = "";  // none: a question of keys only (Y,N)
+  std::span<const MenuChoice> choices;
+  std::span<const std::string_view> before_prompt = {};
+  std::string_view prompt;
+  std::string_view prompt_keys;
+  std::string_view prompt_end;
+  std::string_view key_separator = ",";
+  enum class Echo { kShown, kNone } echo = Echo::kShown;  // the closet's key is not echoed
+};
+
+// A name in a label or line ("{offered}") and the text that replaces it
+// when the event shows it.
+struct Field {
+  std::string_view name;
+  std::string value;
+};
+// `text` with its fields filled in one pass (a value is never read again for
+// fields, so a player's name holding "{held}" shows as it is).
+std::string Filled(std::string_view text, std::span<const Field> fields);
+
+// Lines an event writes under one of its question's choices (the closet's
+// counts and reminders); called after every choice's line.
+using LinesUnder = std::function<void(const MenuChoice&)>;
+
+// The question's menu lines, the lines before its prompt and the prompt, one
+// key of its prompt keys and (unless told not to) its echo.
+char AskQuestion(Console& console, const Question& question, std::span<const Field> fields = {},
+                 const LinesUnder& under = nullptr);
+
+// The answers of a yes-or-no question: keys only, no menu lines.
+inline constexpr MenuChoice kYesNo[] = {{"Y", "", nullptr}, {"N", "", nullptr}};
+inline constexpr std::string_view kYesNoKeys = "YN";
+
+// A menu's lines between its choices and its prompt.
+inline constexpr std::string_view kBlankBeforePrompt[] = {""};
+inline constexpr std::string_view kTwoBlanksBeforePrompt[] = {"", ""};
+
 // True when the prompt's keys are the choices' keys, each once: every place
-// checks its table with this at compile time, so what the menu and prompt
-// show and what the loop accepts cannot drift apart.
+// and every question checks its table with this at compile time, so what the
+// menu and prompt show and what the loop accepts cannot drift apart.
 constexpr bool KeysAgree(std::span<const MenuChoice> choices, std::string_view prompt_keys) {
   size_t total = 0;
   for (const MenuChoice& choice : choices) {
@@ -109,6 +157,7 @@ constexpr bool KeysAgree(std::span<const MenuChoice> choices, std::string_view p
   }
   return total == prompt_keys.size();
 }
+static_assert(KeysAgree(kYesNo, kYesNoKeys));
 
 std::string MenuLine(const Room& room, const MenuChoice& choice);
 std::string PromptText(const Room& room);
@@ -123,8 +172,5 @@ Outcome ChooseOnce(const Room& room, VisitContext& visit);
 // The place's loop until a choice leaves it or ends the visit; returns that
 // outcome (kLeave or kEndVisit).
 Outcome RunRoom(const Room& room, VisitContext& visit);
-
-// Runs a named place from its entry; returns kLeave or kEndVisit.
-Outcome EnterPlace(Place place, VisitContext& visit);
 
 }  // namespace kw

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,12 +85,17 @@ struct WeaponRig {
   explicit WeaponRig(int draw, PlayerChange change) : random({draw}) {
     player = TestPlayer({}, change);
   }
+  // As the wall trades: the records are saved between the trade and the
+  // mishap's message.
   void Trade(int new_number) {
-    TradeWeapon(player, visitor, screen.console, random, player.WeaponNumber, new_number, [&] {
+    if (const std::optional<MishapLosses> losses =
+            TradeWeapon(player, visitor, screen.console, random, player.WeaponNumber, new_number)) {
       ++saves;
       lines_at_save = screen.device.Transcript().size();
       saved = player;
-    });
+      DroppedWeaponText(player, screen.console, *losses);
+    }
+    screen.console.BlankLines(1);
   }
   HostPlayerRecord player;
   VisitorRecord visitor;

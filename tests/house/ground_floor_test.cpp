@@ -686,5 +686,37 @@ TEST(GroundFloorTrades, DeclinedAtTheCoatRackAndTheWall) {
   }
 }
 
+// The two trades differ on purpose: the coat rack is used up as soon as it
+// is looked at and saves the visitor record with a trade taken (the foyer
+// saves nothing after its choices); the wall is used up once answered and
+// leaves the save to the living room.
+TEST(GroundFloorTrades, WhenEachIsUsedUpAndWhatATradeSaves) {
+  struct Case {
+    const char* name;
+    Outcome (*look)(VisitContext&);
+    const char* keys;
+    std::initializer_list<int32_t> draws;
+    uint8_t VisitorRecord::*flag;
+    bool on_disk;
+  };
+  const Case cases[] = {
+      {"coat rack left", &CoatRack, "L", {1}, &VisitorRecord::VisitedCoatRack, false},
+      {"coat rack declined", &CoatRack, "TN", {1}, &VisitorRecord::VisitedCoatRack, false},
+      {"coat rack traded", &CoatRack, "TY", {1}, &VisitorRecord::VisitedCoatRack, true},
+      {"wall left", &WallWeapons, "Q", {1}, &VisitorRecord::ViewedWall, false},
+      {"wall declined", &WallWeapons, "TN", {1}, &VisitorRecord::ViewedWall, false},
+      {"wall traded", &WallWeapons, "TY", {1, 0}, &VisitorRecord::ViewedWall, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HouseRig rig;
+    rig.Script(c.keys, c.draws);
+    EXPECT_EQ(c.look(rig.visit), Outcome::Stay());
+    EXPECT_EQ(rig.visitor.record.*c.flag, 1);
+    EXPECT_EQ(rig.VisitorOnDisk().*c.flag, c.on_disk ? 1 : 0);
+    EXPECT_EQ(rig.random.values_left(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace kw

@@ -63,6 +63,63 @@ TEST(KeysAgree, EveryPromptKeyBelongsToExactlyOneChoice) {
   EXPECT_FALSE(KeysAgree(lower, "a"));  // the loop never reads a lower-case key
 }
 
+TEST(Filled, FillsTheTemplatesFieldsAndNeverAValue) {
+  struct Row {
+    const char* name;
+    const char* text;
+    const char* held;
+    const char* filled;
+  };
+  const Row rows[] = {
+      {"both fields", "your {held} for the {offered}!", "Coat", "your Coat for the Stick!"},
+      {"a value holding a field name stays", "{held}/{offered}", "{offered}", "{offered}/Stick"},
+      {"a brace that names no field stays", "a {b} {held", "Coat", "a {b} {held"},
+      {"a field at the very end", "=={offered}", "Coat", "==Stick"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const Field fields[] = {{"{held}", r.held}, {"{offered}", "Stick"}};
+    EXPECT_EQ(Filled(r.text, fields), r.filled);
+  }
+}
+
+// A question inside an event: its labels filled, a choice without a label
+// left off, the lines an event writes under a choice, and no echo when the
+// question asks for none.
+TEST(AskQuestion, DrawsLikeARoomAndReturnsTheKeyForTheEvent) {
+  constexpr MenuChoice kAnswers[] = {
+      {"T", "rade for the {offered}", nullptr}, {"LQ", "eave it", nullptr}, {"X", "", nullptr}};
+  static_assert(KeysAgree(kAnswers, "TLQX"));
+  constexpr std::string_view kBlank[] = {""};
+  Question question{.indent = "  ",
+                    .choices = kAnswers,
+                    .before_prompt = kBlank,
+                    .prompt = "Ask [",
+                    .prompt_keys = "TLQX",
+                    .prompt_end = "] ",
+                    .key_separator = "."};
+  const Field fields[] = {{"{offered}", "Stick"}};
+  for (const Question::Echo echo : {Question::Echo::kShown, Question::Echo::kNone}) {
+    SCOPED_TRACE(echo == Question::Echo::kShown ? "echoed" : "not echoed");
+    question.echo = echo;
+    RecordingConsole screen;
+    screen.device.keys.push_back(Key::Character('q'));
+    EXPECT_EQ(AskQuestion(screen.console, question, fields,
+                          [&screen](const MenuChoice& choice) {
+                            if (choice.keys == "X") screen.console.WriteColorLine("  (under X)");
+                          }),
+              'Q');
+    Lines expected = {"  `#(`$T`#)rade for the Stick", "  `#(`$L.Q`#)eave it", "  (under X)", ""};
+    if (echo == Question::Echo::kShown) {
+      expected.push_back("Ask [T,L,Q,X]   `$Q");
+      expected.push_back("<pause 1500>");
+    } else {
+      expected.push_back("Ask [T,L,Q,X] ");
+    }
+    EXPECT_EQ(screen.device.Transcript(), expected);
+  }
+}
+
 // A small place: its choices record what ran, so the loop's handling of each
 // outcome shows in the transcript. It runs on the house's in-memory rig.
 using TestPlace = HouseRig;
@@ -75,7 +132,7 @@ Outcome Note(VisitContext& visit, const char* what, Outcome outcome) {
 constexpr MenuChoice kTestChoices[] = {
     {"S", "tay", [](VisitContext& v) { return Note(v, "stay", Outcome::Stay()); }},
     {"U", "ntouched", [](VisitContext& v) { return Note(v, "untouched", Outcome::Untouched()); }},
-    {"F", "oyer", [](VisitContext& v) { return Note(v, "enter", Outcome::Enter(Place::kFoyer)); }},
+    {"F", "oyer", [](VisitContext& v) { return Note(v, "enter", Outcome::Enter(&FoyerMenu)); }},
     {"GQ", "o back", [](VisitContext& v) { return Note(v, "leave", Outcome::Leave()); }},
     {"X", "", [](VisitContext& v) {
        return Note(v, "flee", Outcome::EndVisit(VisitEnding::kHurried));
