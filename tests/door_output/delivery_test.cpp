@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/caller_line.h"
 #include "platform/end_steps.h"
 #include "platform/signals.h"
 #include "tests/door_output/door_fixture.h"
@@ -151,7 +152,7 @@ TEST(SlowCaller, TerminationFreesAWaitOnACallerWhoStoppedReading) {
     Services services;
     services.clock = &clock;
     services.open_connection = [&ends](int) {
-      return std::make_unique<FdConnection>(ends[0], ends[0], LineProtocol::kRaw);
+      return std::make_unique<Connection>(TransportOn(ends[0], ends[0]), LineProtocol::kRaw);
     };
     LocalScreen screen;
     {
