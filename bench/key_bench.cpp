@@ -66,7 +66,7 @@ void RoundTrip() {
   services.random = &random;
   services.terminal = terminal.get();
   services.current_dir = "./";
-  services.open_connection = [&](int) {
+  services.open_connection = [&](const CallerLine&) {
     return std::make_unique<Connection>(TransportOn(to_door[0], from_door[1]), LineProtocol::kRaw);
   };
   LocalScreen screen;

@@ -57,8 +57,9 @@ class Door final : public ConsoleDevice {
   // Draws the local screen on the terminal and hands the buffered output to
   // the caller, waiting while the caller has no room (delivery.cpp).
   void FlushOutput();
-  // Opens the caller's connection through services.open_connection (the /H
-  // socket when SocketHandle is set, else standard input and output).
+  // Opens the caller's connection through services.open_connection, on the
+  // line CallerLineOf names (standard input and output outside local mode
+  // unless a socket was named).
   void OpenConnection();
   // Sets the connection's character set as CallerCharacterSet says; when
   // automatic, by asking the caller's terminal (character_set.cpp).

@@ -178,6 +178,12 @@ void ReadStatusSettings(const std::optional<std::string>& contents, StatusSettin
   info.StatusBack = ColourFrom(lines, 3, 7);
 }
 
+CallerLine CallerLineOf(const DoorInfo& info) {
+  if (info.LocalMode) return {CallerArrival::kNone};
+  if (info.SocketHandle >= 0) return {CallerArrival::kSocket, info.SocketHandle};
+  return {CallerArrival::kStandardIo};
+}
+
 void ApplyDefaults(DoorInfo& info) {
   info.CurrentFore = 15;
   info.CurrentBack = 0;
@@ -361,8 +367,8 @@ void Door::DoorStartFinish() {
 
   // A caller on standard input and output owns the terminal from here on:
   // nothing more may be drawn there.
-  bool caller_on_standard_io = !info_.LocalMode && info_.SocketHandle < 0;
-  if (caller_on_standard_io && services_.terminal) services_.terminal->Detach();
+  const CallerLine line = CallerLineOf(info_);
+  if (line.arrival == CallerArrival::kStandardIo && services_.terminal) services_.terminal->Detach();
 
   ApplyDefaults(info_);
   if (info_.StartMinutes == 0) {
@@ -374,7 +380,7 @@ void Door::DoorStartFinish() {
   StatusLine(info_.StatusStyle);
   if (services_.random) services_.random->Seed(ClockSeed(*services_.clock));
 
-  if (!info_.LocalMode) {
+  if (line.arrival != CallerArrival::kNone) {
     OpenConnection();
     ChooseCharacterSet();
   }

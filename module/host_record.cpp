@@ -6,6 +6,7 @@
 
 #include "console/text.h"
 #include "door/door.h"
+#include "door/start.h"
 #include "module/bounded_change.h"
 #include "platform/files.h"
 #include "platform/lock.h"
@@ -273,8 +274,9 @@ void ReadHandOff(HostState& host, Door& door) {
   // screen) or on a socket would stare at a blank screen. Opened now, it
   // carries the message to the caller too.
   LocalTerminal* terminal = door.services().terminal;
-  bool terminal_shows_caller = terminal && terminal->Attached() && info.SocketHandle < 0;
-  if (!info.LocalMode && !terminal_shows_caller) door.OpenConnection();
+  const CallerArrival arrival = CallerLineOf(info).arrival;
+  bool terminal_shows_caller = terminal && terminal->Attached() && arrival == CallerArrival::kStandardIo;
+  if (arrival != CallerArrival::kNone && !terminal_shows_caller) door.OpenConnection();
   door.DoorColor(15, 0);
   door.DoorWriteLn("ERROR: " + *failure);
   // When standard output belongs to the caller, the board's log (standard

@@ -102,12 +102,11 @@ int RunSystemProgram(int argc, char** argv, const std::function<int(Services&)>&
   services.clock = &clock;
   services.random = &random;
   services.terminal = terminal.get();
-  services.open_connection = [&terminal](int socket_fd) -> std::unique_ptr<Connection> {
-    if (socket_fd >= 0) return OpenCallerLink({CallerArrival::kSocket, socket_fd});
+  services.open_connection = [&terminal](const CallerLine& line) {
     // Standard output belongs to the caller now; the terminal's raw mode is
     // undone first so the connection saves (and later restores) the real one.
-    terminal->Detach();
-    return OpenCallerLink({CallerArrival::kStandardIo});
+    if (line.arrival == CallerArrival::kStandardIo) terminal->Detach();
+    return OpenCallerLink(line);
   };
   services.program_path = ExecutablePath(argc > 0 ? argv[0] : nullptr);
   for (int i = 1; i < argc; ++i) services.args.emplace_back(argv[i]);

@@ -66,7 +66,7 @@ TEST(RunsOfCharacters, GoOutInTheWritesOfOneCharacterAtATime) {
     SCOPED_TRACE(testing::Message() << "before " << c.before << (c.slow ? ", slow" : ""));
     DoorFixture run, one_by_one;
     for (DoorFixture* f : {&run, &one_by_one}) {
-      f->services.open_connection = [f, &c](int) {
+      f->services.open_connection = [f, &c](const CallerLine&) {
         auto connection = std::make_unique<ScriptedConnection>(f->clock, c.protocol);
         if (c.slow) connection->SetLink(kLink, k2400Bps);
         f->caller = connection.get();
@@ -151,7 +151,7 @@ TEST(SlowCaller, TerminationFreesAWaitOnACallerWhoStoppedReading) {
     SystemClock clock;
     Services services;
     services.clock = &clock;
-    services.open_connection = [&ends](int) {
+    services.open_connection = [&ends](const CallerLine&) {
       return std::make_unique<Connection>(TransportOn(ends[0], ends[0]), LineProtocol::kRaw);
     };
     LocalScreen screen;

@@ -83,7 +83,7 @@ TEST(StuckCaller, NeverReadingEndsAtTheTimeLimitWithTheRecordsSaved) {
   VisitOptions options;
   options.keys = "\rHNN\r";
   options.prepare = [door_end = ends[0]](kw::Run& run) {
-    run.services.open_connection = [door_end](int) {
+    run.services.open_connection = [door_end](const CallerLine&) {
       return std::make_unique<Connection>(std::make_unique<SocketTransport>(door_end), LineProtocol::kRaw);
     };
   };
