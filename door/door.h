@@ -48,6 +48,11 @@ class Door final : public ConsoleDevice {
   // seeds the random numbers and opens the connection.
   void DoorStartBegin();
   void DoorStartFinish();
+  // A message between the two phases (a hand-off that cannot be read), in
+  // white on black, for the caller too and the board's log: the caller's
+  // connection is opened for it unless the terminal that shows the local
+  // screen is the caller's own.
+  void ShowBeforeStart(std::string_view message);
   // Both phases, for a run with no hand-off to read.
   void DoorStart() {
     DoorStartBegin();

@@ -356,6 +356,23 @@ void Door::DoorStartBegin() {
   if (info_.IgmMode) info_.BbsType = Cut("info." + std::to_string(info_.Node), cap::kBbsType);
 }
 
+void Door::ShowBeforeStart(std::string_view message) {
+  // The door opens the caller's connection only at the end of its start: a
+  // caller on standard input and output (no terminal there to show the local
+  // screen) or on a socket would stare at a blank screen. Opened now, it
+  // carries the message to the caller too.
+  LocalTerminal* terminal = services_.terminal;
+  const CallerArrival arrival = CallerLineOf(info_).arrival;
+  const bool terminal_shows_caller =
+      terminal && terminal->Attached() && arrival == CallerArrival::kStandardIo;
+  if (arrival != CallerArrival::kNone && !terminal_shows_caller) OpenConnection();
+  DoorColor(kWhite, 0);
+  DoorWriteLn(message);
+  // When standard output belongs to the caller, the board's log (standard
+  // error) is where the sysop can see it.
+  if (terminal) terminal->ReportToSysop(message);
+}
+
 void Door::DoorStartFinish() {
   // In IGM mode the module has read its hand-off file in place of these.
   if (!info_.IgmMode) {
