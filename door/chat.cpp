@@ -278,9 +278,7 @@ void ChatSession::Leave() {
   door_.DoorGotoXY(saved_column_, saved_row_);
   DoorInfo& info = door_.info();
   info.ChatActive = false;
-  info.LastRefreshSecond = -1;
-  info.LastShownSeconds = 999;
-  info.HelpShown = false;
+  door_.status_line().PaintAllAgain();
   door_.StatusLine(info.StatusStyle);
 }
 

@@ -9,6 +9,7 @@
 //   character_set.cpp the caller's character set, and the probe that asks for it
 //   output.cpp    colours (SGR), cursor, DoorWriteCodes, DoorShowFile
 //   input.cpp     key waits, the caller's keys, function keys, time limit
+//   status_line.h StatusLine: the status line's own state and painting
 //   status.cpp    the sysop's status line, its layouts and pages
 //   chat.cpp      the sysop chat
 #pragma once
@@ -21,6 +22,7 @@
 
 #include "console/device.h"
 #include "door/door_info.h"
+#include "door/status_line.h"
 #include "platform/caller_key_decoder.h"
 #include "platform/connection.h"
 #include "platform/screen.h"
@@ -38,6 +40,7 @@ class Door final : public ConsoleDevice {
   LocalScreen& screen() { return screen_; }
   Services& services() { return services_; }
   Connection* connection() { return connection_.get(); }
+  kw::StatusLine& status_line() { return status_line_; }
 
   // --- Start and end (start.cpp, exit.cpp) ---
   // DoorStart in two phases, so that in IGM mode the module reads its
@@ -146,17 +149,8 @@ class Door final : public ConsoleDevice {
   std::optional<int16_t> taken_minutes_;
   bool delivering_ = false;
 
-  // The status line's pages (status.cpp). A page is a function of the
-  // fields it shows: drawn from the same fields again, it is put back as it
-  // was drawn last instead of painted anew (each second of a key wait).
-  struct StatusPageDrawn {
-    int style = -1, page = -1;
-    uint8_t attribute = 0;
-    DoorInfo fields;  // the fields a page shows, as they were
-    LocalScreen::Row cells[2];  // its rows, as drawn
-  };
-  void DrawStatusPage(int style, int page, uint8_t attribute);
-  StatusPageDrawn status_page_drawn_;
+  // The sysop's status line (status_line.h, status.cpp).
+  kw::StatusLine status_line_;
 
   // Key wait helpers (input.cpp).
   enum class WaitScope { kCallerAndKeyboard, kKeyboardOnly };

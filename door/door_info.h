@@ -52,12 +52,6 @@ struct DoorInfo {
   ClockTimeOfDay StartTime;
   int16_t TimeAdjust = 0;
   uint16_t MinMinutes = 0;
-  // Status line state.
-  uint8_t StatusPage = 0;
-  StatusPageRequest PageRequest = StatusPageRequest::kNone;
-  bool HelpShown = false;
-  int16_t LastShownSeconds = 999;
-  int16_t LastRefreshSecond = -1;
   bool LastKeyLocal = false, LastKeyRemote = false;
   // /E value, or line 11 of the node configuration file.
   CharacterSetChoice CallerCharacterSet = CharacterSetChoice::kAutomatic;

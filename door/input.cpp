@@ -131,17 +131,16 @@ std::optional<Key> Door::ActOnLocalKey(Key key) {
   }
   switch (key.scan_code()) {
     case scan::Function(1):
-      info_.PageRequest = StatusPageRequest::kPage1;
-      info_.StatusPage = info_.StatusPage == 0 ? 1 : 0;
+      status_line_.ToggleHelp();
       return std::nullopt;
     case scan::Function(2):
-      info_.PageRequest = StatusPageRequest::kPage2;
+      status_line_.Request(StatusPageRequest::kPage2);
       return std::nullopt;
     case scan::Function(3):
-      info_.PageRequest = StatusPageRequest::kPage3;
+      status_line_.Request(StatusPageRequest::kPage3);
       return std::nullopt;
     case scan::Function(4):
-      info_.PageRequest = StatusPageRequest::kPage4;
+      status_line_.Request(StatusPageRequest::kPage4);
       return std::nullopt;
     case scan::Function(5):
       SysopChat();

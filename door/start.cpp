@@ -344,7 +344,7 @@ void Door::DoorStartBegin() {
   screen_.ClearWindow();
   CalendarTime now = services_.clock->Now();
   info_.StartTime = {now.hour, now.minute, now.second};
-  info_.HelpShown = false;
+  status_line_.Restart();
   info_.MinMinutes = 1;
 
   if (ReadCommandLine(services_.args, info_) == CommandLineOutcome::kHelpAsked) ShowHelpScreen(*this);
