@@ -8,7 +8,8 @@
 //   delivery.cpp  output handed to the caller, a caller who stops reading
 //   character_set.cpp the caller's character set, and the probe that asks for it
 //   output.cpp    colours (SGR), cursor, DoorWriteCodes, DoorShowFile
-//   input.cpp     key waits, the caller's keys, function keys, time limit
+//   caller_keys.{h,cpp} CallerKeys: the caller's bytes decoded to keys, kept until read
+//   input.cpp     key waits, function keys, time limit
 //   status_line.h StatusLine: the status line's own state and painting
 //   status.cpp    the sysop's status line, its layouts and pages
 //   chat.cpp      the sysop chat
@@ -21,6 +22,7 @@
 #include <string_view>
 
 #include "console/device.h"
+#include "door/caller_keys.h"
 #include "door/door_info.h"
 #include "door/status_line.h"
 #include "platform/caller_key_decoder.h"
@@ -158,22 +160,10 @@ class Door final : public ConsoleDevice {
   bool LocalKeyPending();
   void WaitForInputOrNextSecond(WaitScope scope);
   void EndRunIfCallerGone();
-  // The caller's bytes through the sequence decoder: the next whole input,
-  // or nothing while none is complete.
-  std::optional<CallerInput> NextCallerInput();
-  // True when a key of the caller waits in remote_keys_; what is no key
-  // (NUL, dropped sequences, a late reply to the probe) is consumed.
+  // True when a key of the caller waits (caller_keys.h).
   bool RemoteKeyPending();
-  // Keeps the caller's input in remote_keys_ when it is a key.
-  void KeepRemoteKey(const CallerInput& input);
   CharacterSet ProbeCharacterSet();
-  // `timeout_ms`, or less when an unfinished sequence of the caller's is to
-  // be dropped sooner.
-  int64_t CallerSequenceWait(int64_t timeout_ms);
-  CallerKeyDecoder caller_decoder_;
-  int64_t last_caller_byte_ms_ = 0;
-  // The caller's keys decoded and not yet read, in the order typed.
-  std::deque<Key> remote_keys_;
+  CallerKeys caller_keys_;
   // Carries out the sysop's function keys; returns the key for the module.
   std::optional<Key> ActOnLocalKey(Key key);
   // A key taken from the local terminal by DoorKeyPending, not yet read.

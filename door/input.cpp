@@ -69,7 +69,7 @@ void Door::WaitForInputOrNextSecond(WaitScope scope) {
     if (escape_deadline >= 0 && escape_deadline < timeout_ms) timeout_ms = escape_deadline;
   }
   // Or when the caller's unfinished sequence is to be dropped.
-  if (fds[0] >= 0) timeout_ms = CallerSequenceWait(timeout_ms);
+  if (fds[0] >= 0) timeout_ms = caller_keys_.SequenceWait(timeout_ms, services_.clock->MonotonicMs());
   if (timeout_ms < 1) timeout_ms = 1;
   services_.clock->WaitForInput(fds, timeout_ms);
 }
@@ -86,41 +86,8 @@ void Door::EndRunIfCallerGone() {
   if (!connection_->Carrier()) InactivityExit();
 }
 
-int64_t Door::CallerSequenceWait(int64_t timeout_ms) {
-  if (!caller_decoder_.InSequence()) return timeout_ms;
-  return std::min(timeout_ms, last_caller_byte_ms_ + CallerKeyDecoder::kLoneEscapeMs -
-                                  services_.clock->MonotonicMs());
-}
-
-std::optional<CallerInput> Door::NextCallerInput() {
-  const int64_t now = services_.clock->MonotonicMs();
-  for (;;) {
-    const int byte = connection_->ReadByte();
-    if (byte < 0) {
-      caller_decoder_.Idle(now - last_caller_byte_ms_);
-      return std::nullopt;
-    }
-    last_caller_byte_ms_ = now;
-    if (std::optional<CallerInput> input = caller_decoder_.Take(static_cast<uint8_t>(byte)))
-      return input;
-  }
-}
-
-void Door::KeepRemoteKey(const CallerInput& input) {
-  // NUL is no key; a position report here is a late reply to the probe.
-  if (input.kind == CallerInput::Kind::kCursorKey)
-    remote_keys_.push_back(Key::Extended(input.scan_code));
-  else if (input.kind == CallerInput::Kind::kCharacter && input.character != 0)
-    remote_keys_.push_back(Key::Character(input.character));
-}
-
 bool Door::RemoteKeyPending() {
-  while (remote_keys_.empty()) {
-    std::optional<CallerInput> input = NextCallerInput();
-    if (!input) return false;
-    KeepRemoteKey(*input);
-  }
-  return true;
+  return caller_keys_.Pending(*connection_, services_.clock->MonotonicMs());
 }
 
 std::optional<Key> Door::ActOnLocalKey(Key key) {
@@ -199,8 +166,7 @@ Key Door::DoorReadKey() {
     }
     std::optional<Key> key;
     if (info_.LastKeyRemote) {
-      key = remote_keys_.front();
-      remote_keys_.pop_front();
+      key = caller_keys_.Take();
     } else {
       Key local = *pending_local_key_;
       pending_local_key_.reset();
