@@ -215,7 +215,7 @@ void ChatSession::Type(Pane& pane, char character) {
 void ChatSession::Converse() {
   for (;;) {
     const int key = ChatCode(door_.DoorReadKey());
-    const bool from_sysop = door_.info().LastKeyLocal;
+    const bool from_sysop = door_.LastKeyLocal();
     if (key == 0 || Ignored(key)) continue;
     door_.DoorColor(EchoColour(key), 0);
     if (key == kExit || key == kEscape) {

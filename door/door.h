@@ -94,6 +94,9 @@ class Door final : public ConsoleDevice {
   // --- Input, time and status line (input.cpp, status.cpp, chat.cpp) ---
   int16_t MinutesLeft();
   bool DoorKeyPending();
+  // Where the key DoorKeyPending found (or DoorReadKey read) came from.
+  bool LastKeyLocal() const { return last_key_from_ == KeySource::kSysop; }
+  bool LastKeyRemote() const { return last_key_from_ == KeySource::kCaller; }
   Key DoorReadKey();
   void StatusLine(int style);
   void DoorPause(int milliseconds);
@@ -166,6 +169,8 @@ class Door final : public ConsoleDevice {
   CallerKeys caller_keys_;
   // Carries out the sysop's function keys; returns the key for the module.
   std::optional<Key> ActOnLocalKey(Key key);
+  enum class KeySource { kNone, kCaller, kSysop };
+  KeySource last_key_from_ = KeySource::kNone;
   // A key taken from the local terminal by DoorKeyPending, not yet read.
   std::optional<Key> pending_local_key_;
   bool start_refused_ = false;

@@ -52,7 +52,6 @@ struct DoorInfo {
   ClockTimeOfDay StartTime;
   int16_t TimeAdjust = 0;
   uint16_t MinMinutes = 0;
-  bool LastKeyLocal = false, LastKeyRemote = false;
   // /E value, or line 11 of the node configuration file.
   CharacterSetChoice CallerCharacterSet = CharacterSetChoice::kAutomatic;
   // /H value: a socket descriptor (DOOR32 convention) or -1.

@@ -39,15 +39,14 @@ bool Door::LocalKeyPending() {
 }
 
 bool Door::DoorKeyPending() {
-  info_.LastKeyLocal = false;
-  info_.LastKeyRemote = false;
+  last_key_from_ = KeySource::kNone;
   // The caller's key goes first.
   if (!info_.LocalMode && connection_ && RemoteKeyPending()) {
-    info_.LastKeyRemote = true;
+    last_key_from_ = KeySource::kCaller;
     return true;
   }
   if (LocalKeyPending()) {
-    info_.LastKeyLocal = true;
+    last_key_from_ = KeySource::kSysop;
     return true;
   }
   return false;
@@ -155,8 +154,7 @@ Key Door::DoorReadKey() {
       }
       if (scope == WaitScope::kKeyboardOnly) {
         if (LocalKeyPending()) {
-          info_.LastKeyRemote = false;
-          info_.LastKeyLocal = true;
+          last_key_from_ = KeySource::kSysop;
           break;
         }
       } else if (DoorKeyPending()) {
@@ -165,7 +163,7 @@ Key Door::DoorReadKey() {
       WaitForInputOrNextSecond(scope);
     }
     std::optional<Key> key;
-    if (info_.LastKeyRemote) {
+    if (last_key_from_ == KeySource::kCaller) {
       key = caller_keys_.Take();
     } else {
       Key local = *pending_local_key_;
