@@ -10,6 +10,7 @@
 //   output.cpp    colours (SGR), cursor, DoorWriteCodes, DoorShowFile
 //   caller_keys.{h,cpp} CallerKeys: the caller's bytes decoded to keys, kept until read
 //   input.cpp     key waits, function keys, time limit
+//   time_left.{h,cpp} the caller's time counted from the settings and the clock (pure)
 //   status_line.h StatusLine: the status line's own state and painting
 //   status.cpp    the sysop's status line, its layouts and pages
 //   chat.cpp      the sysop chat

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "door/door.h"
+#include "door/time_left.h"
 #include "platform/signals.h"
 #include "ui/local_keys.h"
 
@@ -13,23 +14,12 @@ namespace {
 
 constexpr const char* kTimeExpiredText = "( *** User Time limit Has Expired *** )";
 
-int SecondsOfDay(int hour, int minute, int second) { return hour * 3600 + minute * 60 + second; }
-
 }  // namespace
 
-int32_t Door::ElapsedSeconds() {
-  CalendarTime now = services_.clock->Now();
-  int hour = now.hour;
-  // One midnight crossing: a visit never lasts a whole day.
-  if (hour < info_.StartTime.hour) hour += 24;
-  return SecondsOfDay(hour, now.minute, now.second) -
-         SecondsOfDay(info_.StartTime.hour, info_.StartTime.minute, info_.StartTime.second);
-}
+int32_t Door::ElapsedSeconds() { return SecondsSince(info_.StartTime, services_.clock->Now()); }
 
 int16_t Door::MinutesLeft() {
-  int32_t elapsed = ElapsedSeconds();
-  int32_t elapsed_minutes = (elapsed / 3600) * 60 + (elapsed % 3600) / 60;
-  return static_cast<int16_t>(info_.StartMinutes + info_.TimeAdjust - elapsed_minutes);
+  return MinutesLeftAfter(info_.StartMinutes, info_.TimeAdjust, ElapsedSeconds());
 }
 
 bool Door::LocalKeyPending() {

@@ -4,7 +4,7 @@
 // the caller link's filters' business (caller_filters.h, connection.h).
 //
 // One kind per way a caller arrives (caller_transports.h); they are chosen in
-// one place, ChooseCallerLine (caller_line.h).
+// one place, OpenCallerLink (caller_line.h).
 #pragma once
 
 #include <cstddef>

@@ -135,7 +135,7 @@ class ScriptedTransport final : public Transport, public ScriptedSource {
   void AddInput(std::string_view bytes, int64_t at_ms = 0);
   // End of file once the input before it is read, at `at_ms`.
   void HangUpAt(int64_t at_ms = 0) { hang_up_at_ = at_ms; }
-  // The next Transmit fails (a write error, carrier lost).
+  // The next Write fails (a write error, carrier lost).
   void FailWrites() { fail_writes_ = true; }
   // From now on the caller's side holds at most `capacity` bytes and reads
   // them away at `bytes_per_second` (0: a caller who never reads), until it
