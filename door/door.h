@@ -16,7 +16,6 @@
 //   chat.cpp      the sysop chat
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +25,6 @@
 #include "door/caller_keys.h"
 #include "door/door_info.h"
 #include "door/status_line.h"
-#include "platform/caller_key_decoder.h"
 #include "platform/connection.h"
 #include "platform/screen.h"
 #include "platform/services.h"
