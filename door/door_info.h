@@ -1,5 +1,10 @@
-// DoorInfo: the door layer's record of the run (connection, caller, time,
-// status line settings, current colours).
+// DoorInfo: the door layer's settings for the run (what the switches, the
+// drop file and the hand-off say: caller, time, status line settings, where
+// the caller is). The status line, the caller's keys and the key wait keep
+// their live state themselves.
+// FIXME: CurrentFore/CurrentBack (the output's colours), ChatActive (the
+// chat's) and TimeAdjust (the sysop's F7 and F8) are live state still kept
+// here.
 #pragma once
 
 #include <cstdint>
