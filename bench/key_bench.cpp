@@ -31,6 +31,7 @@
 #include "console/console.h"
 #include "door/door.h"
 #include "figure.h"
+#include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/connection.h"
 #include "platform/local_terminal.h"
@@ -65,8 +66,8 @@ void RoundTrip() {
   services.random = &random;
   services.terminal = terminal.get();
   services.current_dir = "./";
-  services.open_connection = [&](int) {
-    return std::make_unique<FdConnection>(to_door[0], from_door[1], LineProtocol::kRaw);
+  services.open_connection = [&](const CallerLine&) {
+    return std::make_unique<Connection>(TransportOn(to_door[0], from_door[1]), LineProtocol::kRaw);
   };
   LocalScreen screen;
   Door door(services, screen);

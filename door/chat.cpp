@@ -215,7 +215,7 @@ void ChatSession::Type(Pane& pane, char character) {
 void ChatSession::Converse() {
   for (;;) {
     const int key = ChatCode(door_.DoorReadKey());
-    const bool from_sysop = door_.info().LastKeyLocal;
+    const bool from_sysop = door_.LastKeyLocal();
     if (key == 0 || Ignored(key)) continue;
     door_.DoorColor(EchoColour(key), 0);
     if (key == kExit || key == kEscape) {
@@ -278,9 +278,7 @@ void ChatSession::Leave() {
   door_.DoorGotoXY(saved_column_, saved_row_);
   DoorInfo& info = door_.info();
   info.ChatActive = false;
-  info.LastRefreshSecond = -1;
-  info.LastShownSeconds = 999;
-  info.HelpShown = false;
+  door_.status_line().PaintAllAgain();
   door_.StatusLine(info.StatusStyle);
 }
 

@@ -1,6 +1,7 @@
 // The Door object itself: construction, the byte path to the caller and the
 // local screen, flushing, and the sysop's own messages and key.
 #include "door/door.h"
+#include "door/start.h"
 #include "ui/local_keys.h"
 #include "ui/local_writer.h"
 
@@ -23,7 +24,7 @@ Door::~Door() {
 }
 
 void Door::OpenConnection() {
-  if (services_.open_connection) connection_ = services_.open_connection(info_.SocketHandle);
+  if (services_.open_connection) connection_ = services_.open_connection(CallerLineOf(info_));
   taken_bytes_ = 0;
   taken_minutes_.reset();
 }

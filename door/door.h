@@ -8,20 +8,23 @@
 //   delivery.cpp  output handed to the caller, a caller who stops reading
 //   character_set.cpp the caller's character set, and the probe that asks for it
 //   output.cpp    colours (SGR), cursor, DoorWriteCodes, DoorShowFile
-//   input.cpp     key waits, the caller's keys, function keys, time limit
+//   caller_keys.{h,cpp} CallerKeys: the caller's bytes decoded to keys, kept until read
+//   input.cpp     key waits, function keys, time limit
+//   time_left.{h,cpp} the caller's time counted from the settings and the clock (pure)
+//   status_line.h StatusLine: the status line's own state and painting
 //   status.cpp    the sysop's status line, its layouts and pages
 //   chat.cpp      the sysop chat
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/device.h"
+#include "door/caller_keys.h"
 #include "door/door_info.h"
-#include "platform/caller_key_decoder.h"
+#include "door/status_line.h"
 #include "platform/connection.h"
 #include "platform/screen.h"
 #include "platform/services.h"
@@ -38,6 +41,7 @@ class Door final : public ConsoleDevice {
   LocalScreen& screen() { return screen_; }
   Services& services() { return services_; }
   Connection* connection() { return connection_.get(); }
+  kw::StatusLine& status_line() { return status_line_; }
 
   // --- Start and end (start.cpp, exit.cpp) ---
   // DoorStart in two phases, so that in IGM mode the module reads its
@@ -48,6 +52,11 @@ class Door final : public ConsoleDevice {
   // seeds the random numbers and opens the connection.
   void DoorStartBegin();
   void DoorStartFinish();
+  // A message between the two phases (a hand-off that cannot be read), in
+  // white on black, for the caller too and the board's log: the caller's
+  // connection is opened for it unless the terminal that shows the local
+  // screen is the caller's own.
+  void ShowBeforeStart(std::string_view message);
   // Both phases, for a run with no hand-off to read.
   void DoorStart() {
     DoorStartBegin();
@@ -57,8 +66,9 @@ class Door final : public ConsoleDevice {
   // Draws the local screen on the terminal and hands the buffered output to
   // the caller, waiting while the caller has no room (delivery.cpp).
   void FlushOutput();
-  // Opens the caller's connection through services.open_connection (the /H
-  // socket when SocketHandle is set, else standard input and output).
+  // Opens the caller's connection through services.open_connection, on the
+  // line CallerLineOf names (standard input and output outside local mode
+  // unless a socket was named).
   void OpenConnection();
   // Sets the connection's character set as CallerCharacterSet says; when
   // automatic, by asking the caller's terminal (character_set.cpp).
@@ -83,6 +93,9 @@ class Door final : public ConsoleDevice {
   // --- Input, time and status line (input.cpp, status.cpp, chat.cpp) ---
   int16_t MinutesLeft();
   bool DoorKeyPending();
+  // Where the key DoorKeyPending found (or DoorReadKey read) came from.
+  bool LastKeyLocal() const { return last_key_from_ == KeySource::kSysop; }
+  bool LastKeyRemote() const { return last_key_from_ == KeySource::kCaller; }
   Key DoorReadKey();
   void StatusLine(int style);
   void DoorPause(int milliseconds);
@@ -140,17 +153,8 @@ class Door final : public ConsoleDevice {
   std::optional<int16_t> taken_minutes_;
   bool delivering_ = false;
 
-  // The status line's pages (status.cpp). A page is a function of the
-  // fields it shows: drawn from the same fields again, it is put back as it
-  // was drawn last instead of painted anew (each second of a key wait).
-  struct StatusPageDrawn {
-    int style = -1, page = -1;
-    uint8_t attribute = 0;
-    DoorInfo fields;  // the fields a page shows, as they were
-    LocalScreen::Row cells[2];  // its rows, as drawn
-  };
-  void DrawStatusPage(int style, int page, uint8_t attribute);
-  StatusPageDrawn status_page_drawn_;
+  // The sysop's status line (status_line.h, status.cpp).
+  kw::StatusLine status_line_;
 
   // Key wait helpers (input.cpp).
   enum class WaitScope { kCallerAndKeyboard, kKeyboardOnly };
@@ -158,24 +162,14 @@ class Door final : public ConsoleDevice {
   bool LocalKeyPending();
   void WaitForInputOrNextSecond(WaitScope scope);
   void EndRunIfCallerGone();
-  // The caller's bytes through the sequence decoder: the next whole input,
-  // or nothing while none is complete.
-  std::optional<CallerInput> NextCallerInput();
-  // True when a key of the caller waits in remote_keys_; what is no key
-  // (NUL, dropped sequences, a late reply to the probe) is consumed.
+  // True when a key of the caller waits (caller_keys.h).
   bool RemoteKeyPending();
-  // Keeps the caller's input in remote_keys_ when it is a key.
-  void KeepRemoteKey(const CallerInput& input);
   CharacterSet ProbeCharacterSet();
-  // `timeout_ms`, or less when an unfinished sequence of the caller's is to
-  // be dropped sooner.
-  int64_t CallerSequenceWait(int64_t timeout_ms);
-  CallerKeyDecoder caller_decoder_;
-  int64_t last_caller_byte_ms_ = 0;
-  // The caller's keys decoded and not yet read, in the order typed.
-  std::deque<Key> remote_keys_;
+  CallerKeys caller_keys_;
   // Carries out the sysop's function keys; returns the key for the module.
   std::optional<Key> ActOnLocalKey(Key key);
+  enum class KeySource { kNone, kCaller, kSysop };
+  KeySource last_key_from_ = KeySource::kNone;
   // A key taken from the local terminal by DoorKeyPending, not yet read.
   std::optional<Key> pending_local_key_;
   bool start_refused_ = false;

@@ -1,5 +1,10 @@
-// DoorInfo: the door layer's record of the run (connection, caller, time,
-// status line settings, current colours).
+// DoorInfo: the door layer's settings for the run (what the switches, the
+// drop file and the hand-off say: caller, time, status line settings, where
+// the caller is). The status line, the caller's keys and the key wait keep
+// their live state themselves.
+// FIXME: CurrentFore/CurrentBack (the output's colours), ChatActive (the
+// chat's) and TimeAdjust (the sysop's F7 and F8) are live state still kept
+// here.
 #pragma once
 
 #include <cstdint>
@@ -52,13 +57,6 @@ struct DoorInfo {
   ClockTimeOfDay StartTime;
   int16_t TimeAdjust = 0;
   uint16_t MinMinutes = 0;
-  // Status line state.
-  uint8_t StatusPage = 0;
-  StatusPageRequest PageRequest = StatusPageRequest::kNone;
-  bool HelpShown = false;
-  int16_t LastShownSeconds = 999;
-  int16_t LastRefreshSecond = -1;
-  bool LastKeyLocal = false, LastKeyRemote = false;
   // /E value, or line 11 of the node configuration file.
   CharacterSetChoice CallerCharacterSet = CharacterSetChoice::kAutomatic;
   // /H value: a socket descriptor (DOOR32 convention) or -1.

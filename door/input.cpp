@@ -5,6 +5,7 @@
 #include <array>
 
 #include "door/door.h"
+#include "door/time_left.h"
 #include "platform/signals.h"
 #include "ui/local_keys.h"
 
@@ -13,23 +14,12 @@ namespace {
 
 constexpr const char* kTimeExpiredText = "( *** User Time limit Has Expired *** )";
 
-int SecondsOfDay(int hour, int minute, int second) { return hour * 3600 + minute * 60 + second; }
-
 }  // namespace
 
-int32_t Door::ElapsedSeconds() {
-  CalendarTime now = services_.clock->Now();
-  int hour = now.hour;
-  // One midnight crossing: a visit never lasts a whole day.
-  if (hour < info_.StartTime.hour) hour += 24;
-  return SecondsOfDay(hour, now.minute, now.second) -
-         SecondsOfDay(info_.StartTime.hour, info_.StartTime.minute, info_.StartTime.second);
-}
+int32_t Door::ElapsedSeconds() { return SecondsSince(info_.StartTime, services_.clock->Now()); }
 
 int16_t Door::MinutesLeft() {
-  int32_t elapsed = ElapsedSeconds();
-  int32_t elapsed_minutes = (elapsed / 3600) * 60 + (elapsed % 3600) / 60;
-  return static_cast<int16_t>(info_.StartMinutes + info_.TimeAdjust - elapsed_minutes);
+  return MinutesLeftAfter(info_.StartMinutes, info_.TimeAdjust, ElapsedSeconds());
 }
 
 bool Door::LocalKeyPending() {
@@ -39,15 +29,14 @@ bool Door::LocalKeyPending() {
 }
 
 bool Door::DoorKeyPending() {
-  info_.LastKeyLocal = false;
-  info_.LastKeyRemote = false;
+  last_key_from_ = KeySource::kNone;
   // The caller's key goes first.
   if (!info_.LocalMode && connection_ && RemoteKeyPending()) {
-    info_.LastKeyRemote = true;
+    last_key_from_ = KeySource::kCaller;
     return true;
   }
   if (LocalKeyPending()) {
-    info_.LastKeyLocal = true;
+    last_key_from_ = KeySource::kSysop;
     return true;
   }
   return false;
@@ -69,7 +58,7 @@ void Door::WaitForInputOrNextSecond(WaitScope scope) {
     if (escape_deadline >= 0 && escape_deadline < timeout_ms) timeout_ms = escape_deadline;
   }
   // Or when the caller's unfinished sequence is to be dropped.
-  if (fds[0] >= 0) timeout_ms = CallerSequenceWait(timeout_ms);
+  if (fds[0] >= 0) timeout_ms = caller_keys_.SequenceWait(timeout_ms, services_.clock->MonotonicMs());
   if (timeout_ms < 1) timeout_ms = 1;
   services_.clock->WaitForInput(fds, timeout_ms);
 }
@@ -86,41 +75,8 @@ void Door::EndRunIfCallerGone() {
   if (!connection_->Carrier()) InactivityExit();
 }
 
-int64_t Door::CallerSequenceWait(int64_t timeout_ms) {
-  if (!caller_decoder_.InSequence()) return timeout_ms;
-  return std::min(timeout_ms, last_caller_byte_ms_ + CallerKeyDecoder::kLoneEscapeMs -
-                                  services_.clock->MonotonicMs());
-}
-
-std::optional<CallerInput> Door::NextCallerInput() {
-  const int64_t now = services_.clock->MonotonicMs();
-  for (;;) {
-    const int byte = connection_->ReadByte();
-    if (byte < 0) {
-      caller_decoder_.Idle(now - last_caller_byte_ms_);
-      return std::nullopt;
-    }
-    last_caller_byte_ms_ = now;
-    if (std::optional<CallerInput> input = caller_decoder_.Take(static_cast<uint8_t>(byte)))
-      return input;
-  }
-}
-
-void Door::KeepRemoteKey(const CallerInput& input) {
-  // NUL is no key; a position report here is a late reply to the probe.
-  if (input.kind == CallerInput::Kind::kCursorKey)
-    remote_keys_.push_back(Key::Extended(input.scan_code));
-  else if (input.kind == CallerInput::Kind::kCharacter && input.character != 0)
-    remote_keys_.push_back(Key::Character(input.character));
-}
-
 bool Door::RemoteKeyPending() {
-  while (remote_keys_.empty()) {
-    std::optional<CallerInput> input = NextCallerInput();
-    if (!input) return false;
-    KeepRemoteKey(*input);
-  }
-  return true;
+  return caller_keys_.Pending(*connection_, services_.clock->MonotonicMs());
 }
 
 std::optional<Key> Door::ActOnLocalKey(Key key) {
@@ -131,17 +87,16 @@ std::optional<Key> Door::ActOnLocalKey(Key key) {
   }
   switch (key.scan_code()) {
     case scan::Function(1):
-      info_.PageRequest = StatusPageRequest::kPage1;
-      info_.StatusPage = info_.StatusPage == 0 ? 1 : 0;
+      status_line_.ToggleHelp();
       return std::nullopt;
     case scan::Function(2):
-      info_.PageRequest = StatusPageRequest::kPage2;
+      status_line_.Request(StatusPageRequest::kPage2);
       return std::nullopt;
     case scan::Function(3):
-      info_.PageRequest = StatusPageRequest::kPage3;
+      status_line_.Request(StatusPageRequest::kPage3);
       return std::nullopt;
     case scan::Function(4):
-      info_.PageRequest = StatusPageRequest::kPage4;
+      status_line_.Request(StatusPageRequest::kPage4);
       return std::nullopt;
     case scan::Function(5):
       SysopChat();
@@ -189,8 +144,7 @@ Key Door::DoorReadKey() {
       }
       if (scope == WaitScope::kKeyboardOnly) {
         if (LocalKeyPending()) {
-          info_.LastKeyRemote = false;
-          info_.LastKeyLocal = true;
+          last_key_from_ = KeySource::kSysop;
           break;
         }
       } else if (DoorKeyPending()) {
@@ -199,9 +153,8 @@ Key Door::DoorReadKey() {
       WaitForInputOrNextSecond(scope);
     }
     std::optional<Key> key;
-    if (info_.LastKeyRemote) {
-      key = remote_keys_.front();
-      remote_keys_.pop_front();
+    if (last_key_from_ == KeySource::kCaller) {
+      key = caller_keys_.Take();
     } else {
       Key local = *pending_local_key_;
       pending_local_key_.reset();

@@ -178,6 +178,12 @@ void ReadStatusSettings(const std::optional<std::string>& contents, StatusSettin
   info.StatusBack = ColourFrom(lines, 3, 7);
 }
 
+CallerLine CallerLineOf(const DoorInfo& info) {
+  if (info.LocalMode) return {CallerArrival::kNone};
+  if (info.SocketHandle >= 0) return {CallerArrival::kSocket, info.SocketHandle};
+  return {CallerArrival::kStandardIo};
+}
+
 void ApplyDefaults(DoorInfo& info) {
   info.CurrentFore = 15;
   info.CurrentBack = 0;
@@ -338,7 +344,8 @@ void Door::DoorStartBegin() {
   screen_.ClearWindow();
   CalendarTime now = services_.clock->Now();
   info_.StartTime = {now.hour, now.minute, now.second};
-  info_.HelpShown = false;
+  status_line_.Restart();
+  last_key_from_ = KeySource::kNone;
   info_.MinMinutes = 1;
 
   if (ReadCommandLine(services_.args, info_) == CommandLineOutcome::kHelpAsked) ShowHelpScreen(*this);
@@ -348,6 +355,23 @@ void Door::DoorStartBegin() {
   ReadStatusSettings(ReadQuietly(InDirectory(services_.current_dir, settings_name)), settings, info_);
 
   if (info_.IgmMode) info_.BbsType = Cut("info." + std::to_string(info_.Node), cap::kBbsType);
+}
+
+void Door::ShowBeforeStart(std::string_view message) {
+  // The door opens the caller's connection only at the end of its start: a
+  // caller on standard input and output (no terminal there to show the local
+  // screen) or on a socket would stare at a blank screen. Opened now, it
+  // carries the message to the caller too.
+  LocalTerminal* terminal = services_.terminal;
+  const CallerArrival arrival = CallerLineOf(info_).arrival;
+  const bool terminal_shows_caller =
+      terminal && terminal->Attached() && arrival == CallerArrival::kStandardIo;
+  if (arrival != CallerArrival::kNone && !terminal_shows_caller) OpenConnection();
+  DoorColor(kWhite, 0);
+  DoorWriteLn(message);
+  // When standard output belongs to the caller, the board's log (standard
+  // error) is where the sysop can see it.
+  if (terminal) terminal->ReportToSysop(message);
 }
 
 void Door::DoorStartFinish() {
@@ -361,8 +385,8 @@ void Door::DoorStartFinish() {
 
   // A caller on standard input and output owns the terminal from here on:
   // nothing more may be drawn there.
-  bool caller_on_standard_io = !info_.LocalMode && info_.SocketHandle < 0;
-  if (caller_on_standard_io && services_.terminal) services_.terminal->Detach();
+  const CallerLine line = CallerLineOf(info_);
+  if (line.arrival == CallerArrival::kStandardIo && services_.terminal) services_.terminal->Detach();
 
   ApplyDefaults(info_);
   if (info_.StartMinutes == 0) {
@@ -374,7 +398,7 @@ void Door::DoorStartFinish() {
   StatusLine(info_.StatusStyle);
   if (services_.random) services_.random->Seed(ClockSeed(*services_.clock));
 
-  if (!info_.LocalMode) {
+  if (line.arrival != CallerArrival::kNone) {
     OpenConnection();
     ChooseCharacterSet();
   }

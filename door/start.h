@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "door/door_info.h"
+#include "platform/caller_line.h"
 
 namespace kw {
 
@@ -28,6 +29,11 @@ enum class StatusSettingsFile { kIgm, kSysop };  // "igm.dat" / "sysop.dat"
 // when the file is missing or cannot be opened.
 void ReadStatusSettings(const std::optional<std::string>& contents, StatusSettingsFile file,
                         DoorInfo& info);
+
+// Where the caller is, as the switches, the drop file (DOOR32.SYS comm type
+// 2 names a socket) and the hand-off left it: nobody in local mode, the
+// socket /H names, else standard input and output.
+CallerLine CallerLineOf(const DoorInfo& info);
 
 // The defaults, in their order, except the zero-time message (DoorStart).
 void ApplyDefaults(DoorInfo& info);

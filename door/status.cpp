@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "door/door.h"
+#include "door/status_line.h"
 #include "ui/painter.h"
 
 namespace kw {
@@ -119,7 +120,7 @@ void DrawBoxedPage(Painter& paint, const DoorInfo& info, int style, int page) {
   }
 }
 
-void DrawPage(Painter& paint, const DoorInfo& info, int style, int page) {
+void DrawPageWith(Painter& paint, const DoorInfo& info, int style, int page) {
   if (LayoutOf(style).caller_row == LayoutOf(style).program_row)
     DrawStyle0Page(paint, info, page);
   else
@@ -144,32 +145,78 @@ int RequestedPage(StatusPageRequest request) {
 
 }  // namespace
 
-void Door::DrawStatusPage(int style, int page, uint8_t attribute) {
+int StatusLine::WindowTop(int style) { return LayoutOf(style).window_top; }
+int StatusLine::WindowBottom(int style) { return LayoutOf(style).window_bottom; }
+bool StatusLine::OneRow(int style) { return LayoutOf(style).caller_row == LayoutOf(style).program_row; }
+
+void StatusLine::Restart() {
+  page_ = 0;
+  request_ = StatusPageRequest::kNone;
+  help_shown_ = false;
+  last_shown_seconds_ = kNothingShown;
+  last_refresh_second_ = -1;
+}
+
+void StatusLine::DrawPage(LocalScreen& screen, const DoorInfo& settings, int style, int page,
+                          uint8_t attribute) {
   // Every page blanks the rows it paints first, so those rows hang on the
   // fields alone: page 0 paints the caller row and the program row, the
   // others the caller row.
   const Layout& layout = LayoutOf(style);
   const int rows[2] = {layout.caller_row, page == 0 ? layout.program_row : layout.caller_row};
-  StatusPageDrawn& drawn = status_page_drawn_;
+  PageDrawn& drawn = drawn_;
   if (drawn.style == style && drawn.page == page && drawn.attribute == attribute &&
-      ShownFields(drawn.fields) == ShownFields(info_)) {
-    for (int i = 0; i < 2; ++i) screen_.SetRow(rows[i], drawn.cells[i]);
+      ShownFields(drawn.fields) == ShownFields(settings)) {
+    for (int i = 0; i < 2; ++i) screen.SetRow(rows[i], drawn.cells[i]);
     return;
   }
-  Painter paint(screen_, attribute);
-  DrawPage(paint, info_, style, page);
+  Painter paint(screen, attribute);
+  DrawPageWith(paint, settings, style, page);
   drawn.style = style;
   drawn.page = page;
   drawn.attribute = attribute;
-  drawn.fields = info_;
-  for (int i = 0; i < 2; ++i) drawn.cells[i] = screen_.Cells()[rows[i] - 1];
+  drawn.fields = settings;
+  for (int i = 0; i < 2; ++i) drawn.cells[i] = screen.Cells()[rows[i] - 1];
+}
+
+void StatusLine::PaintPage(LocalScreen& screen, const DoorInfo& settings, int style,
+                           uint8_t attribute) {
+  const bool one_row = OneRow(style);
+  const int requested = RequestedPage(request_);
+  if (requested != 0 && page_ != requested) {
+    DrawPage(screen, settings, style, requested, attribute);
+    page_ = static_cast<uint8_t>(requested);
+    // The page may have covered the countdown; draw it again.
+    if (one_row) last_shown_seconds_ = kNothingShown;
+  } else if (page_ == 0) {
+    DrawPage(screen, settings, style, 0, attribute);
+    help_shown_ = false;
+    last_shown_seconds_ = kNothingShown;
+  } else if (page_ == 1 && !help_shown_) {
+    DrawPage(screen, settings, style, 1, attribute);
+    help_shown_ = true;
+    if (one_row) last_shown_seconds_ = kNothingShown;
+  }
+}
+
+void StatusLine::PaintCountdown(LocalScreen& screen, int style, uint8_t attribute, int minutes_left,
+                                int elapsed_second) {
+  const int shown_seconds = elapsed_second > 0 ? 60 - elapsed_second : 0;
+  if (shown_seconds == last_shown_seconds_) return;
+  const int shown_minutes = elapsed_second > 0 ? minutes_left - 1 : minutes_left;
+  std::string countdown = Num(shown_minutes) + ":" + (shown_seconds < 10 ? "0" : "") +
+                          Num(shown_seconds);
+  Painter paint(screen, attribute);
+  const int row = LayoutOf(style).program_row;
+  paint.ClearFrom(kCountdownColumn, row);
+  paint.Text(kCountdownColumn, row, countdown);
+  last_shown_seconds_ = static_cast<int16_t>(shown_seconds);
 }
 
 void Door::StatusLine(int style) {
   const int second_now = services_.clock->Now().second;
-  if (second_now == info_.LastRefreshSecond) return;  // at most once per clock second
+  if (!status_line_.Due(second_now)) return;
 
-  const Layout& layout = LayoutOf(style);
   const int cursor_column = screen_.CursorColumn();
   const int cursor_row = screen_.CursorScreenRow();
   const uint8_t saved_attribute = screen_.Attribute();
@@ -177,23 +224,8 @@ void Door::StatusLine(int style) {
   const uint8_t status_attribute =
       static_cast<uint8_t>(((info_.StatusBack & 0x07) << 4) | (info_.StatusFore & 0x0F));
   screen_.SetAttribute(status_attribute);
-  Painter paint(screen_, status_attribute);
 
-  const int requested = RequestedPage(info_.PageRequest);
-  if (requested != 0 && info_.StatusPage != requested) {
-    DrawStatusPage(style, requested, status_attribute);
-    info_.StatusPage = static_cast<uint8_t>(requested);
-    // The page may have covered the countdown; draw it again.
-    if (layout.caller_row == layout.program_row) info_.LastShownSeconds = 999;
-  } else if (info_.StatusPage == 0) {
-    DrawStatusPage(style, 0, status_attribute);
-    info_.HelpShown = false;
-    info_.LastShownSeconds = 999;
-  } else if (info_.StatusPage == 1 && !info_.HelpShown) {
-    DrawStatusPage(style, 1, status_attribute);
-    info_.HelpShown = true;
-    if (layout.caller_row == layout.program_row) info_.LastShownSeconds = 999;
-  }
+  status_line_.PaintPage(screen_, info_, style, status_attribute);
 
   const int16_t minutes_left = MinutesLeft();
   if (minutes_left < static_cast<int>(info_.MinMinutes)) {
@@ -204,25 +236,18 @@ void Door::StatusLine(int style) {
 
   // A wall clock set back makes the elapsed time negative; keep 0..59.
   const int elapsed_second = (ElapsedSeconds() % 60 + 60) % 60;
-  const int shown_seconds = elapsed_second > 0 ? 60 - elapsed_second : 0;
-  if (shown_seconds != info_.LastShownSeconds) {
-    const int shown_minutes = elapsed_second > 0 ? minutes_left - 1 : minutes_left;
-    std::string countdown = Num(shown_minutes) + ":" + (shown_seconds < 10 ? "0" : "") +
-                            Num(shown_seconds);
-    paint.ClearFrom(kCountdownColumn, layout.program_row);
-    paint.Text(kCountdownColumn, layout.program_row, countdown);
-    info_.LastShownSeconds = static_cast<int16_t>(shown_seconds);
-  }
+  status_line_.PaintCountdown(screen_, style, status_attribute, minutes_left, elapsed_second);
 
-  info_.LastRefreshSecond = static_cast<int16_t>(second_now);
-  if (layout.caller_row == layout.program_row) {
+  status_line_.Refreshed(second_now);
+  if (kw::StatusLine::OneRow(style)) {
     screen_.SetForeground(info_.CurrentFore);
     screen_.SetBackground(info_.CurrentBack);
   } else {
     screen_.SetAttribute(saved_attribute);
   }
-  screen_.SetWindow(layout.window_top, layout.window_bottom);
-  screen_.GotoXY(cursor_column, cursor_row - layout.window_top + 1);
+  const int window_top = kw::StatusLine::WindowTop(style);
+  screen_.SetWindow(window_top, kw::StatusLine::WindowBottom(style));
+  screen_.GotoXY(cursor_column, cursor_row - window_top + 1);
 }
 
 }  // namespace kw

@@ -263,25 +263,10 @@ std::optional<std::string> ReadHandOffInto(HostState& host, DoorInfo& info, int 
   return std::nullopt;
 }
 
-void ReadHandOff(HostState& host, Door& door) {
-  DoorInfo& info = door.info();
-  host.LordDir = LordDirFrom(info.DropDir, door.services().current_dir);
-  std::optional<std::string> failure = ReadHandOffInto(host, info, info.Node, *door.services().clock);
-  if (!failure) return;
-  // The door opens the caller's connection only after the hand-off: a caller
-  // on standard input and output (no terminal there to show the local
-  // screen) or on a socket would stare at a blank screen. Opened now, it
-  // carries the message to the caller too.
-  LocalTerminal* terminal = door.services().terminal;
-  bool terminal_shows_caller = terminal && terminal->Attached() && info.SocketHandle < 0;
-  if (!info.LocalMode && !terminal_shows_caller) door.OpenConnection();
-  door.DoorColor(15, 0);
-  door.DoorWriteLn("ERROR: " + *failure);
-  // When standard output belongs to the caller, the board's log (standard
-  // error) is where the sysop can see it.
-  if (terminal) terminal->ReportToSysop("ERROR: " + *failure);
-  door.DoorPause(2000);
-  door.DoorExit(0);
+std::optional<std::string> ReadHandOff(HostState& host, DoorInfo& info,
+                                       const std::string& current_dir, Clock& clock) {
+  host.LordDir = LordDirFrom(info.DropDir, current_dir);
+  return ReadHandOffInto(host, info, info.Node, clock);
 }
 
 void LoadHostRecord(HostState& host, Clock& clock) {

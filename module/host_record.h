@@ -114,9 +114,10 @@ std::string LordDirFrom(const std::string& drop_dir, const std::string& current_
 // been loaded and nothing will be written back.
 std::optional<std::string> ReadHandOffInto(HostState& host, DoorInfo& info, int node,
                                            Clock& clock);
-// Read between the door's two start phases: the above, and on failure the
-// message in white on black, a 2-second pause and DoorExit(0).
-void ReadHandOff(HostState& host, Door& door);
+// Read between the door's two start phases: the above, with the host
+// directory from the /G value (DropDir) and the node from /N.
+std::optional<std::string> ReadHandOff(HostState& host, DoorInfo& info,
+                                       const std::string& current_dir, Clock& clock);
 
 void LoadHostRecord(HostState& host, Clock& clock);
 // Writes the record back; does nothing until a record was loaded, so a record

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,8 +73,16 @@ int MainSequence(Run& run) {
   run.ModuleMode = true;
   run.door.DoorStartBegin();
   // The host's hand-off, read once the door has named BbsType; it fills the
-  // door's minutes, names, port and speeds, or ends the run with its message.
-  if (run.door.info().IgmMode) ReadHandOff(run.host, run.door);
+  // door's minutes, names, port and speeds. One that cannot be read ends the
+  // run as the module's own ending, its message in view for 2 seconds.
+  if (run.door.info().IgmMode) {
+    if (std::optional<std::string> failure = ReadHandOff(run.host, run.door.info(),
+                                                         run.services.current_dir, *run.services.clock)) {
+      run.door.ShowBeforeStart("ERROR: " + *failure);
+      run.door.DoorPause(2000);
+      run.door.DoorExit(0);
+    }
+  }
   run.door.DoorStartFinish();
   DoorInfo& info = run.door.info();
   info.ProgramName = std::string("Kelwick's House") + kVersionText;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/caller_line.h"
 #include "platform/connection.h"
 #include "platform/local_terminal.h"
 #include "platform/random.h"
@@ -21,10 +22,10 @@ struct Services {
   Clock* clock = nullptr;
   RandomSource* random = nullptr;
   LocalTerminal* terminal = nullptr;
-  // Makes the caller's connection when the door opens it: `socket_fd` is the
-  // /H value (a socket, telnet rules) or -1 (standard input and output).
-  // Tests return a scripted connection.
-  std::function<std::unique_ptr<Connection>(int socket_fd)> open_connection;
+  // Makes the caller link when the door opens it, for the line the door's
+  // settings name (never CallerArrival::kNone). The real one is
+  // OpenCallerLink; tests return a scripted connection.
+  std::function<std::unique_ptr<Connection>(const CallerLine& line)> open_connection;
   // The directory the program runs in (door settings, drop-file config,
   // local.ans, ANGEL.DMP); relative names resolve against it. Ends in '/'.
   std::string current_dir;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/caller_line.h"
 #include "platform/lock_trace.h"
 #include "platform/signals.h"
 #include "platform/terminal_view.h"
@@ -101,12 +102,11 @@ int RunSystemProgram(int argc, char** argv, const std::function<int(Services&)>&
   services.clock = &clock;
   services.random = &random;
   services.terminal = terminal.get();
-  services.open_connection = [&terminal](int socket_fd) -> std::unique_ptr<Connection> {
-    if (socket_fd >= 0) return std::make_unique<FdConnection>(socket_fd, socket_fd, LineProtocol::kTelnet);
+  services.open_connection = [&terminal](const CallerLine& line) {
     // Standard output belongs to the caller now; the terminal's raw mode is
     // undone first so the connection saves (and later restores) the real one.
-    terminal->Detach();
-    return std::make_unique<FdConnection>(0, 1, ProtocolOf(0));
+    if (line.arrival == CallerArrival::kStandardIo) terminal->Detach();
+    return OpenCallerLink(line);
   };
   services.program_path = ExecutablePath(argc > 0 ? argv[0] : nullptr);
   for (int i = 1; i < argc; ++i) services.args.emplace_back(argv[i]);

@@ -57,7 +57,7 @@ struct InputFixture {
     services.random = &random;
     services.terminal = &picturing;
     services.current_dir = directory.path();
-    services.open_connection = [this](int) {
+    services.open_connection = [this](const CallerLine&) {
       auto connection = std::make_unique<ScriptedConnection>(clock);
       caller = connection.get();
       return connection;

@@ -142,11 +142,11 @@ TEST(KeyWait, CallersKeyGoesFirst) {
   f.terminal.AddKey('l');
   f.caller->AddInput("r");
   ASSERT_TRUE(f.door->DoorKeyPending());
-  EXPECT_TRUE(f.info().LastKeyRemote);
-  EXPECT_FALSE(f.info().LastKeyLocal);
+  EXPECT_TRUE(f.door->LastKeyRemote());
+  EXPECT_FALSE(f.door->LastKeyLocal());
   EXPECT_EQ(f.ReadKey().key, Char('r'));
   EXPECT_EQ(f.ReadKey().key, Char('l'));
-  EXPECT_TRUE(f.info().LastKeyLocal);
+  EXPECT_TRUE(f.door->LastKeyLocal());
 }
 
 TEST(KeyWait, LocalModeIgnoresTheConnection) {

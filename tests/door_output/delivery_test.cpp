@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/caller_line.h"
 #include "platform/end_steps.h"
 #include "platform/signals.h"
 #include "tests/door_output/door_fixture.h"
@@ -65,7 +66,7 @@ TEST(RunsOfCharacters, GoOutInTheWritesOfOneCharacterAtATime) {
     SCOPED_TRACE(testing::Message() << "before " << c.before << (c.slow ? ", slow" : ""));
     DoorFixture run, one_by_one;
     for (DoorFixture* f : {&run, &one_by_one}) {
-      f->services.open_connection = [f, &c](int) {
+      f->services.open_connection = [f, &c](const CallerLine&) {
         auto connection = std::make_unique<ScriptedConnection>(f->clock, c.protocol);
         if (c.slow) connection->SetLink(kLink, k2400Bps);
         f->caller = connection.get();
@@ -150,8 +151,8 @@ TEST(SlowCaller, TerminationFreesAWaitOnACallerWhoStoppedReading) {
     SystemClock clock;
     Services services;
     services.clock = &clock;
-    services.open_connection = [&ends](int) {
-      return std::make_unique<FdConnection>(ends[0], ends[0], LineProtocol::kRaw);
+    services.open_connection = [&ends](const CallerLine&) {
+      return std::make_unique<Connection>(TransportOn(ends[0], ends[0]), LineProtocol::kRaw);
     };
     LocalScreen screen;
     {

@@ -18,7 +18,7 @@ struct DoorFixture {
     services.random = &random;
     services.terminal = &terminal;
     services.current_dir = "./";
-    services.open_connection = [this](int) {
+    services.open_connection = [this](const CallerLine&) {
       auto connection = std::make_unique<ScriptedConnection>(clock);
       caller = connection.get();
       return connection;

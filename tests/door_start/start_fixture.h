@@ -26,8 +26,8 @@ struct StartFixture {
     services.terminal = &terminal;
     services.current_dir = directory.path();
     services.args = std::move(args);
-    services.open_connection = [this](int socket_fd) -> std::unique_ptr<Connection> {
-      opened_socket = socket_fd;
+    services.open_connection = [this](const CallerLine& line) -> std::unique_ptr<Connection> {
+      opened_socket = line.socket_fd;
       auto connection = std::make_unique<ScriptedConnection>(clock);
       caller = connection.get();
       if (script_caller) script_caller(*connection);

@@ -147,29 +147,32 @@ bool VirtualClock::WaitForRoom(int fd, std::span<const int> wake_fds, int64_t ti
 
 // ----------------------------------------------------------- connection
 
-ScriptedConnection::ScriptedConnection(VirtualClock& clock, LineProtocol protocol)
-    : Connection(protocol), clock_(clock), fd_(clock.Register(this)) {}
+ScriptedTransport::ScriptedTransport(VirtualClock& clock) : clock_(clock), fd_(clock.Register(this)) {}
 
-void ScriptedConnection::AddInput(std::string_view bytes, int64_t at_ms) {
+ScriptedConnection::ScriptedConnection(VirtualClock& clock, LineProtocol protocol)
+    : Connection(std::make_unique<ScriptedTransport>(clock), protocol),
+      script_(static_cast<ScriptedTransport*>(&transport())) {}
+
+void ScriptedTransport::AddInput(std::string_view bytes, int64_t at_ms) {
   input_.push_back(Chunk{std::string(bytes), at_ms});
 }
 
-std::string ScriptedConnection::Output() const {
+std::string ScriptedTransport::Output() const {
   std::string joined;
   for (const auto& write : writes_) joined += write;
   return joined;
 }
 
-std::optional<int64_t> ScriptedConnection::NextInputAt() const {
+std::optional<int64_t> ScriptedTransport::NextInputAt() const {
   if (!input_.empty()) return input_.front().at_ms;
   return hang_up_at_;
 }
 
-void ScriptedConnection::SetLink(size_t capacity, int64_t bytes_per_second, size_t reads_at_most) {
+void ScriptedTransport::SetLink(size_t capacity, int64_t bytes_per_second, size_t reads_at_most) {
   link_ = Link{capacity, bytes_per_second, reads_at_most, 0, clock_.MonotonicMs()};
 }
 
-void ScriptedConnection::ReadLink() {
+void ScriptedTransport::ReadLink() {
   if (!link_) return;
   const int64_t now = clock_.MonotonicMs();
   if (link_->held == 0 || !link_->Reading()) {
@@ -186,12 +189,12 @@ void ScriptedConnection::ReadLink() {
                                                                link_->bytes_per_second;
 }
 
-size_t ScriptedConnection::InLink() {
+size_t ScriptedTransport::InLink() {
   ReadLink();
   return link_ ? link_->held : 0;
 }
 
-std::optional<int64_t> ScriptedConnection::NextRoomAt() const {
+std::optional<int64_t> ScriptedTransport::NextRoomAt() const {
   if (!link_ || link_->held < link_->capacity) return 0;
   const size_t to_half = link_->held - link_->capacity / 2;
   if (!link_->Reading() || link_->reads_left < to_half) return std::nullopt;
@@ -200,7 +203,7 @@ std::optional<int64_t> ScriptedConnection::NextRoomAt() const {
   return link_->read_from + (half * 1000 + link_->bytes_per_second - 1) / link_->bytes_per_second;
 }
 
-long ScriptedConnection::Transmit(std::string_view bytes) {
+long ScriptedTransport::Write(std::string_view bytes) {
   if (fail_writes_) return -1;
   size_t taken = bytes.size();
   if (link_) {
@@ -220,7 +223,7 @@ long ScriptedConnection::Transmit(std::string_view bytes) {
   return static_cast<long>(taken);
 }
 
-long ScriptedConnection::Receive(char* buffer, size_t size) {
+long ScriptedTransport::Read(char* buffer, size_t size) {
   int64_t now = clock_.MonotonicMs();
   if (!input_.empty()) {
     Chunk& chunk = input_.front();

@@ -6,7 +6,7 @@
 //                      virtual time. WaitForInput jumps to the earliest
 //                      scripted input of the sources it waits on (matched by
 //                      their fake descriptors), or by the timeout.
-//   ScriptedConnection Connection that records every write it takes as one
+//   ScriptedTransport  Transport that records every write it takes as one
 //                      entry of writes() and offers scripted input chunks,
 //                      each at a virtual time (one chunk per read, so "split
 //                      across reads" cases are real); HangUpAt() ends the
@@ -14,6 +14,8 @@
 //                      write fail, SetLink() makes a caller who reads slowly
 //                      or not at all, AnswerPositionRequests() answers the
 //                      door's probe.
+//   ScriptedConnection The caller link (filters and buffer) on a
+//                      ScriptedTransport, its script at hand.
 //   ScriptedTerminal   LocalTerminal with scripted keys (each at a virtual
 //                      time), recorded ReportToSysop lines, counted Present
 //                      calls and a copy of the last presented screen.
@@ -32,6 +34,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <optional>
 #include <string>
@@ -123,16 +126,16 @@ class VirtualClock final : public Clock {
   void WakeAt(int64_t wake);
 };
 
-class ScriptedConnection final : public Connection, public ScriptedSource {
+class ScriptedTransport final : public Transport, public ScriptedSource {
  public:
-  explicit ScriptedConnection(VirtualClock& clock, LineProtocol protocol = LineProtocol::kRaw);
+  explicit ScriptedTransport(VirtualClock& clock);
 
   // Input that becomes readable at `at_ms` of virtual time (default: at
   // once). Chunks are delivered one per read, in the order added.
   void AddInput(std::string_view bytes, int64_t at_ms = 0);
   // End of file once the input before it is read, at `at_ms`.
   void HangUpAt(int64_t at_ms = 0) { hang_up_at_ = at_ms; }
-  // The next Transmit fails (a write error, carrier lost).
+  // The next Write fails (a write error, carrier lost).
   void FailWrites() { fail_writes_ = true; }
   // From now on the caller's side holds at most `capacity` bytes and reads
   // them away at `bytes_per_second` (0: a caller who never reads), until it
@@ -157,13 +160,11 @@ class ScriptedConnection final : public Connection, public ScriptedSource {
   int InputFd() const override { return fd_; }
   int OutputFd() const override { return fd_; }
   void Restore() override { ++restore_calls_; }
+  long Write(std::string_view bytes) override;
+  long Read(char* buffer, size_t size) override;
   std::optional<int64_t> NextInputAt() const override;
   std::optional<int64_t> NextRoomAt() const override;
   const char* ScriptName() const override { return "the caller's scripted input"; }
-
- protected:
-  long Transmit(std::string_view bytes) override;
-  long Receive(char* buffer, size_t size) override;
 
  private:
   struct Link {
@@ -189,6 +190,29 @@ class ScriptedConnection final : public Connection, public ScriptedSource {
   std::optional<int> answer_column_;
   std::vector<std::string> writes_;
   int restore_calls_ = 0;
+};
+
+// A caller link on a ScriptedTransport, with the transport's script at hand.
+class ScriptedConnection final : public Connection {
+ public:
+  explicit ScriptedConnection(VirtualClock& clock, LineProtocol protocol = LineProtocol::kRaw);
+
+  ScriptedTransport& script() { return *script_; }
+  const ScriptedTransport& script() const { return *script_; }
+  void AddInput(std::string_view bytes, int64_t at_ms = 0) { script_->AddInput(bytes, at_ms); }
+  void HangUpAt(int64_t at_ms = 0) { script_->HangUpAt(at_ms); }
+  void FailWrites() { script_->FailWrites(); }
+  void SetLink(size_t capacity, int64_t bytes_per_second, size_t reads_at_most = SIZE_MAX) {
+    script_->SetLink(capacity, bytes_per_second, reads_at_most);
+  }
+  size_t InLink() { return script_->InLink(); }
+  void AnswerPositionRequests(int column) { script_->AnswerPositionRequests(column); }
+  const std::vector<std::string>& writes() const { return script_->writes(); }
+  std::string Output() const { return script_->Output(); }
+  int restore_calls() const { return script_->restore_calls(); }
+
+ private:
+  ScriptedTransport* script_;
 };
 
 enum class TerminalMode { kAttached, kDetached };

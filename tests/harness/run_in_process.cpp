@@ -80,9 +80,9 @@ ProgramUnderTest::ProgramUnderTest(std::vector<std::string> args, TerminalMode m
   services_.current_dir = dir;
   services_.program_path = dir + "kelwick";
   services_.args = std::move(args);
-  services_.open_connection = [this](int socket_fd) -> std::unique_ptr<Connection> {
+  services_.open_connection = [this](const CallerLine& line) -> std::unique_ptr<Connection> {
     auto connection = std::make_unique<ScriptedConnection>(
-        clock, socket_fd >= 0 ? LineProtocol::kTelnet : LineProtocol::kRaw);
+        clock, line.arrival == CallerArrival::kSocket ? LineProtocol::kTelnet : LineProtocol::kRaw);
     caller_ = connection.get();
     if (script_caller) script_caller(*connection);
     return connection;

@@ -77,13 +77,15 @@ TEST(HostInterfaceRun, BadRecordNumberEndsTheRunBeforeAnyWrite) {
 // With INFO.1 missing, empty, a directory or unopenable, a caller on
 // standard input and output (nothing shows the local screen) gets the error
 // line as well; on a terminal the local screen shows it and no connection
-// is opened. Nothing is written, and the exit code stays 0.
+// is opened, unless the caller is on the /H socket. Nothing is written, and
+// the exit code stays 0.
 TEST(HostInterfaceRun, BadHandOffFileIsToldToTheCallerToo) {
   struct Case {
     const char* name;
     std::function<void(HostFixture&)> spoil;
     const char* error;
     TerminalMode terminal;
+    bool on_socket = false;
   };
   const Case cases[] = {
       {"missing", [](HostFixture&) {}, "Error1 opening ", TerminalMode::kDetached},
@@ -94,13 +96,17 @@ TEST(HostInterfaceRun, BadHandOffFileIsToldToTheCallerToo) {
       {"unopenable", [](HostFixture& files) { ASSERT_TRUE(MakeUnopenableEntry(files.Path("INFO.1"))); },
        "Error2 opening ", TerminalMode::kDetached},
       {"missing, on a terminal", [](HostFixture&) {}, "Error1 opening ", TerminalMode::kAttached},
+      {"missing, on a terminal, the caller on /H", [](HostFixture&) {}, "Error1 opening ",
+       TerminalMode::kAttached, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HostFixture files;
     files.WritePlayers({files.NewPlayer("A", "a")});
     c.spoil(files);
-    ProgramUnderTest program({"/N1", "/G" + files.dir()}, c.terminal);
+    std::vector<std::string> args{"/N1", "/G" + files.dir()};
+    if (c.on_socket) args.push_back("/H5");
+    ProgramUnderTest program(args, c.terminal);
     bool visited = false;
     program.prepare = [&visited](kw::Run& run) {
       run.module_entry = [&visited](kw::Run&) { visited = true; };
@@ -111,7 +117,7 @@ TEST(HostInterfaceRun, BadHandOffFileIsToldToTheCallerToo) {
     const std::string message = std::string("ERROR: ") + c.error + files.Path("INFO.1");
     std::string sent;
     for (const std::string& write : program.writes()) sent += write;
-    if (c.terminal == TerminalMode::kDetached) {
+    if (c.terminal == TerminalMode::kDetached || c.on_socket) {
       ASSERT_FALSE(program.terminal.sysop_reports().empty());
       EXPECT_EQ(program.terminal.sysop_reports()[0].rfind(message, 0), 0u);
       EXPECT_NE(sent.find(message), std::string::npos) << sent;

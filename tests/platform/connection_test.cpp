@@ -1,4 +1,5 @@
 #include "platform/connection.h"
+#include "platform/caller_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -189,13 +190,13 @@ TEST(ConnectionCharacterSet, Cp437CallerGetsTheBytesUnchanged) {
   EXPECT_EQ(ReadAll(caller), "\x82\xFE");
 }
 
-TEST(FdConnection, PipeEndOfFileAndBrokenPipe) {
+TEST(CallerTransports, PipeEndOfFileAndBrokenPipe) {
   std::signal(SIGPIPE, SIG_IGN);
   int to_door[2], from_door[2];
   ASSERT_EQ(pipe(to_door), 0);
   ASSERT_EQ(pipe(from_door), 0);
   {
-    FdConnection connection(to_door[0], from_door[1], LineProtocol::kRaw);
+    Connection connection(TransportOn(to_door[0], from_door[1]), LineProtocol::kRaw);
     EXPECT_EQ(connection.ReadByte(), -1);  // nothing yet, does not block
     ASSERT_EQ(write(to_door[1], "k\r\n", 3), 3);
     EXPECT_EQ(ReadAll(connection), "k\r");
@@ -210,7 +211,7 @@ TEST(FdConnection, PipeEndOfFileAndBrokenPipe) {
   {
     int again[2];
     ASSERT_EQ(pipe(again), 0);
-    FdConnection connection(again[0], from_door[1], LineProtocol::kRaw);
+    Connection connection(TransportOn(again[0], from_door[1]), LineProtocol::kRaw);
     close(from_door[0]);
     connection.Send("x");
     connection.Flush();  // EPIPE
@@ -225,7 +226,7 @@ TEST(FdConnection, PipeEndOfFileAndBrokenPipe) {
 // A caller who stopped reading: no write ever waits for room, what is not
 // taken stays buffered in order, and the board's descriptor keeps its flags
 // (the wait for room is the door's, on its clock).
-TEST(FdConnection, AFullConnectionNeverBlocksAWrite) {
+TEST(CallerTransports, AFullConnectionNeverBlocksAWrite) {
   std::signal(SIGPIPE, SIG_IGN);
   struct Ends {
     int door = -1, caller = -1;
@@ -262,7 +263,7 @@ TEST(FdConnection, AFullConnectionNeverBlocksAWrite) {
     const int flags = fcntl(ends.door, F_GETFL);
     std::string sent;
     {
-      FdConnection connection(ends.door, ends.door, LineProtocol::kRaw);
+      Connection connection(TransportOn(ends.door, ends.door), LineProtocol::kRaw);
       // A terminal's buffer drains on its own for a moment after a write, so
       // full means a flush that could not hand over everything.
       bool full = false;
@@ -295,7 +296,7 @@ TEST(FdConnection, AFullConnectionNeverBlocksAWrite) {
   }
 }
 
-TEST(FdConnection, TelnetRulesOnlyOnNetworkSockets) {
+TEST(CallerTransports, TelnetRulesOnlyOnNetworkSockets) {
   int tcp = socket(AF_INET, SOCK_STREAM, 0);
   int local[2], ends[2];
   ASSERT_GE(tcp, 0);
@@ -308,14 +309,14 @@ TEST(FdConnection, TelnetRulesOnlyOnNetworkSockets) {
   for (int fd : {tcp, local[0], local[1], ends[0], ends[1]}) close(fd);
 }
 
-TEST(FdConnection, TerminalGoesRawAndIsRestored) {
+TEST(CallerTransports, TerminalGoesRawAndIsRestored) {
   int controller = -1, device = -1;
   ASSERT_EQ(openpty(&controller, &device, nullptr, nullptr, nullptr), 0);
   termios before{};
   ASSERT_EQ(tcgetattr(device, &before), 0);
   ASSERT_TRUE(before.c_lflag & ECHO);
   {
-    FdConnection connection(device, device, LineProtocol::kRaw);
+    Connection connection(TransportOn(device, device), LineProtocol::kRaw);
     termios during{};
     tcgetattr(device, &during);
     EXPECT_FALSE(during.c_lflag & (ECHO | ICANON | ISIG));

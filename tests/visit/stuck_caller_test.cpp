@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/caller_transports.h"
 #include "tests/visit/visit_world.h"
 
 namespace kw {
@@ -82,8 +83,8 @@ TEST(StuckCaller, NeverReadingEndsAtTheTimeLimitWithTheRecordsSaved) {
   VisitOptions options;
   options.keys = "\rHNN\r";
   options.prepare = [door_end = ends[0]](kw::Run& run) {
-    run.services.open_connection = [door_end](int) {
-      return std::make_unique<FdConnection>(door_end, door_end, LineProtocol::kRaw);
+    run.services.open_connection = [door_end](const CallerLine&) {
+      return std::make_unique<Connection>(std::make_unique<SocketTransport>(door_end), LineProtocol::kRaw);
     };
   };
   Watchdog watchdog(ends[1]);

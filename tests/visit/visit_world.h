@@ -246,7 +246,7 @@ inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options
   program.script_caller = [&](ScriptedConnection& caller) {
     if (options.probe_answer_column) caller.AnswerPositionRequests(*options.probe_answer_column);
     if (options.keep_pictures)
-      caller.on_write = [&](std::string_view) {
+      caller.script().on_write = [&](std::string_view) {
         result.local_pictures.push_back(program.screen().Picture());
       };
     const int64_t start = program.clock.MonotonicMs();

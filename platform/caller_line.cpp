@@ -1,0 +1,40 @@
+#include "platform/caller_line.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/caller_transports.h"
+
+namespace kw {
+
+namespace {
+
+bool IsSocket(int fd) {
+  struct stat info{};
+  return ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+}  // namespace
+
+// Many boards run a native door on a pseudo-terminal; others on pipes or on
+// the caller's socket itself.
+std::unique_ptr<Transport> TransportOn(int input_fd, int output_fd) {
+  if (::isatty(input_fd)) return std::make_unique<TerminalTransport>(input_fd, output_fd);
+  if (IsSocket(output_fd)) return std::make_unique<SocketTransport>(input_fd, output_fd);
+  return std::make_unique<StandardIoTransport>(input_fd, output_fd);
+}
+
+std::unique_ptr<Connection> OpenCallerLink(const CallerLine& line) {
+  switch (line.arrival) {
+    case CallerArrival::kNone:
+      return nullptr;
+    case CallerArrival::kStandardIo:
+      return std::make_unique<Connection>(TransportOn(0, 1), ProtocolOf(0));
+    case CallerArrival::kSocket:
+      return std::make_unique<Connection>(TransportOn(line.socket_fd, line.socket_fd),
+                                          LineProtocol::kTelnet);
+  }
+  return nullptr;
+}
+
+}  // namespace kw
