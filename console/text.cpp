@@ -99,6 +99,10 @@ std::string PadBefore(std::string_view text, int width, char fill) {
   return std::string(size - text.size(), fill) + std::string(text);
 }
 
+std::string Cut(std::string_view text, size_t capacity) {
+  return std::string(text.substr(0, capacity));
+}
+
 std::string RepeatChar(char character, int count) {
   return count > 0 ? std::string(static_cast<size_t>(count), character) : std::string();
 }

@@ -52,10 +52,6 @@ int16_t ClampToInt16(int32_t value) {
                                                   std::numeric_limits<int16_t>::max()));
 }
 
-std::string Cut(std::string_view text, size_t capacity) {
-  return std::string(text.substr(0, capacity));
-}
-
 // Relative names from files and switches resolve against the run's directory.
 std::string InDirectory(const std::string& directory, const std::string& name) {
   return ResolveDosName(PathIn(directory, name));

@@ -90,8 +90,6 @@ HostRecordBytes ToBytes(const std::string& data) {
 
 // --- Hand-off file ---
 
-std::string Cut(const std::string& text, size_t capacity) { return text.substr(0, capacity); }
-
 bool Blank(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
