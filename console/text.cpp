@@ -5,7 +5,6 @@
 #include <climits>
 #include <optional>
 
-#include "platform/ascii.h"
 #include "platform/files.h"
 
 namespace kw {
@@ -123,8 +122,6 @@ std::string DateText(const CalendarTime& now) {
   return std::string(kWeekdayNames[weekday]) + " " + kMonthNames[month - 1] + " " +
          NumText(now.day) + ", " + NumText(now.year);
 }
-
-std::string UpText(std::string_view text) { return UpperAscii(text); }
 
 std::string WithBackslash(std::string_view path) {
   if (path.empty()) return {};

@@ -26,7 +26,6 @@ std::string RepeatChar(char character, int count);
 std::string Cut(std::string_view text, size_t capacity);
 std::string ClockText(const CalendarTime& now);
 std::string DateText(const CalendarTime& now);
-std::string UpText(std::string_view text);
 // A path ending in '\', '/' or ':' (or empty) is kept; others get a separator
 // appended ('/' on this system).
 std::string WithBackslash(std::string_view path);

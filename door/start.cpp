@@ -142,7 +142,7 @@ CommandLineOutcome ReadCommandLine(const std::vector<std::string>& args, DoorInf
 }
 
 std::optional<CharacterSetChoice> ReadCharacterSetChoice(std::string_view text) {
-  const std::string word = WithoutBlanksAround(UpText(text));
+  const std::string word = WithoutBlanksAround(UpperAscii(text));
   if (word == "437" || word == "CP437") return CharacterSetChoice::kCp437;
   if (word == "UTF8" || word == "UTF-8") return CharacterSetChoice::kUtf8;
   if (word.empty() || word == "AUTO") return CharacterSetChoice::kAutomatic;
@@ -164,7 +164,7 @@ void ReadStatusSettings(const std::optional<std::string>& contents, StatusSettin
   constexpr Layout kLayouts[] = {{"ANGEL1", 0}, {"ISA", 1}, {"TRI", 2}, {"RA", 3}};
   std::vector<TextLine> lines = TextLines(*contents);
   if (!lines.empty() && lines[0].readable) {
-    std::string keyword = UpText(lines[0].text.substr(0, 11));
+    std::string keyword = UpperAscii(lines[0].text.substr(0, 11));
     keyword.erase(keyword.find_last_not_of(" \t") + 1);
     for (const Layout& layout : kLayouts)
       if (keyword == layout.keyword) info.StatusStyle = layout.style;

@@ -7,6 +7,7 @@
 #include "console/text.h"
 #include "door/door.h"
 #include "module/bounded_change.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/lock.h"
 
@@ -136,7 +137,7 @@ std::string Quoted(const std::string& line) {
   return "\"" + shown + "\"";
 }
 
-bool ContainsYes(const std::string& line) { return UpText(line).find("YES") != std::string::npos; }
+bool ContainsYes(const std::string& line) { return UpperAscii(line).find("YES") != std::string::npos; }
 
 // The first number of a marriage file's first line; nullopt when it holds
 // none.
@@ -254,7 +255,7 @@ std::optional<std::string> ReadHandOffInto(HostState& host, DoorInfo& info, int 
   host.lines[10] = std::to_string(info.PortBaud);
   host.lines[11] = Cut(lines[11], 8);
   host.lines[12] = lines[12];
-  host.CleanMode = UpText(lines[13]) != "CLEAN MODE OFF";
+  host.CleanMode = UpperAscii(lines[13]) != "CLEAN MODE OFF";
 
   LoadHostRecord(host, clock);
   host.HandOffRead = true;

@@ -1,3 +1,4 @@
+#include "platform/ascii.h"
 #include "visitors/database.h"
 
 #include <cerrno>
@@ -46,7 +47,7 @@ std::vector<VisitorNotice> CountVisit(const std::vector<VisitorRecord>& records,
     // The count saturates: wrapping to 0 would reopen the daily limit.
     if (record.VisitsToday < 255) ++record.VisitsToday;
     std::string name = Cut(visitor.Name, kLordNameCapacity);
-    if (UpText(record.LordName) != UpText(name)) {
+    if (UpperAscii(record.LordName) != UpperAscii(name)) {
       record.LordName = name;
       notices.push_back({VisitorNoticeKind::kLordNameChanged, record.LordName});
     }
