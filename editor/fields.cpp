@@ -129,7 +129,7 @@ std::string FieldPrompt(const EditorField& field) {
 }
 
 int ValueColumn(const EditorField& field) {
-  return field.column + static_cast<int>(StripTilde(field.label, /*backtick_codes=*/true).size());
+  return field.column + static_cast<int>(StripTilde(field.label, BacktickCodes::kOn).size());
 }
 
 }  // namespace kw::editor

@@ -21,7 +21,7 @@ namespace {
 
 constexpr size_t kLongestSought = 50;
 
-std::string WithoutCodes(std::string_view text) { return StripTilde(text, /*backtick_codes=*/true); }
+std::string WithoutCodes(std::string_view text) { return StripTilde(text, BacktickCodes::kOn); }
 
 std::string CountText(int64_t count) {
   return CommaText(static_cast<int32_t>(std::clamp<int64_t>(count, 0, INT32_MAX)));
