@@ -1,12 +1,12 @@
 // (Header only: the benchmarks include it without the harness library.)
 //
-// The one player record of the tests: a level-5 character with every field
-// the module names set to an ordinary value, laid over background bytes the
-// test chooses (a pattern or random bytes, so carried-through bytes are
-// exercised), then the test's own changes. A test states only the fields it
-// is about:
+// The one builder of the tests' player records: a preset (every field the
+// module names set to an ordinary value) laid over background bytes the test
+// chooses (a pattern or random bytes, so carried-through bytes are exercised),
+// then the test's own changes. A test states only the fields it is about:
 //
 //   HostPlayerRecord player = TestPlayer(bytes, [](HostPlayerRecord& p) { p.Level = 10; });
+//   HostPlayerRecord fresh = TestPlayer(bytes, {}, PlayerPreset::kNewCharacter);
 #pragma once
 
 #include <functional>
@@ -17,8 +17,14 @@ namespace kw {
 
 using PlayerChange = std::function<void(HostPlayerRecord&)>;
 
+enum class PlayerPreset {
+  kVisitor,       // Gareth at level 5, on line, a Death Knight: the usual caller
+  kNewCharacter,  // the visitor as the host starts a character: level 1, off line, no skills
+};
+
 inline HostPlayerRecord TestPlayer(const HostRecordBytes& background,
-                                   const PlayerChange& change = {}) {
+                                   const PlayerChange& change = {},
+                                   PlayerPreset preset = PlayerPreset::kVisitor) {
   HostPlayerRecord p = DecodeHostRecord(background);
   p.Name = "Gareth";
   p.RealName = "Gareth Lund";
@@ -54,6 +60,24 @@ inline HostPlayerRecord TestPlayer(const HostRecordBytes& background,
   p.ThievingUses = 0;
   p.MarriedTo = -1;
   p.PlayerKills = 0;
+  if (preset == PlayerPreset::kNewCharacter) {
+    p.HitPoints = 20;
+    p.MaxHitPoints = 20;
+    p.WeaponNumber = 1;
+    p.WeaponName = "Stick";
+    p.ForestFights = 15;
+    p.Gold = 500;
+    p.Bank = 0;
+    p.Defense = 1;
+    p.Strength = 10;
+    p.Charm = 1;
+    p.Level = 1;
+    p.Gems = 0;
+    p.Experience = 1;
+    p.OnNow = 0;
+    p.DeathKnightSkill = 0;
+    p.DeathKnightUses = 0;
+  }
   if (change) change(p);
   return p;
 }
