@@ -17,6 +17,9 @@ namespace kw {
 
 using PlayerChange = std::function<void(HostPlayerRecord&)>;
 
+inline constexpr const char* kVisitorName = "Gareth";
+inline constexpr const char* kVisitorRealName = "Gareth Lund";
+
 enum class PlayerPreset {
   kVisitor,       // Gareth at level 5, on line, a Death Knight: the usual caller
   kNewCharacter,  // the visitor as the host starts a character: level 1, off line, no skills
@@ -26,8 +29,8 @@ inline HostPlayerRecord TestPlayer(const HostRecordBytes& background,
                                    const PlayerChange& change = {},
                                    PlayerPreset preset = PlayerPreset::kVisitor) {
   HostPlayerRecord p = DecodeHostRecord(background);
-  p.Name = "Gareth";
-  p.RealName = "Gareth Lund";
+  p.Name = kVisitorName;
+  p.RealName = kVisitorRealName;
   p.HitPoints = 50;
   p.MaxHitPoints = 60;
   p.WeaponNumber = 3;

@@ -30,7 +30,7 @@ constexpr const char* kSeparator = "  = = = = = = = = = = = = = = = = = = = = = 
 
 std::unique_ptr<VisitWorld> OnePlayer(std::function<void(HostPlayerRecord&)> change = {}) {
   auto world = std::make_unique<VisitWorld>(
-      std::vector<PlayerSpec>{{"Gareth", "Gareth Lund", std::move(change)}});
+      std::vector<PlayerSpec>{{.change = std::move(change)}});
   world->WriteHandOff(1, 0);
   return world;
 }
