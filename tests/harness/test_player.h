@@ -9,6 +9,8 @@
 //   HostPlayerRecord fresh = TestPlayer(bytes, {}, PlayerPreset::kNewCharacter);
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "module/host_record.h"
@@ -25,62 +27,60 @@ enum class PlayerPreset {
   kNewCharacter,  // the visitor as the host starts a character: level 1, off line, no skills
 };
 
+// The fields in which the presets differ, one row per preset.
+struct PresetFields {
+  int16_t HitPoints, MaxHitPoints, WeaponNumber;
+  const char* WeaponName;
+  int16_t ForestFights;
+  int32_t Gold, Bank;
+  int16_t Defense, Strength, Charm, Level, Gems;
+  int32_t Experience;
+  int8_t OnNow, DeathKnightSkill, DeathKnightUses;
+};
+inline constexpr PresetFields kPresetFields[] = {
+    /* kVisitor */ {50, 60, 3, "Short Sword", 10, 1000, 5000, 40, 50, 10, 5, 4, 9000, 1, 4, 1},
+    /* kNewCharacter */ {20, 20, 1, "Stick", 15, 500, 0, 1, 10, 1, 1, 0, 1, 0, 0, 0},
+};
+
 inline HostPlayerRecord TestPlayer(const HostRecordBytes& background,
                                    const PlayerChange& change = {},
                                    PlayerPreset preset = PlayerPreset::kVisitor) {
+  const PresetFields& f = kPresetFields[static_cast<size_t>(preset)];
   HostPlayerRecord p = DecodeHostRecord(background);
   p.Name = kVisitorName;
   p.RealName = kVisitorRealName;
-  p.HitPoints = 50;
-  p.MaxHitPoints = 60;
-  p.WeaponNumber = 3;
-  p.WeaponName = "Short Sword";
-  p.ForestFights = 10;
+  p.HitPoints = f.HitPoints;
+  p.MaxHitPoints = f.MaxHitPoints;
+  p.WeaponNumber = f.WeaponNumber;
+  p.WeaponName = f.WeaponName;
+  p.ForestFights = f.ForestFights;
   p.PlayerFights = 3;
-  p.Gold = 1000;
-  p.Bank = 5000;
-  p.Defense = 40;
-  p.Strength = 50;
-  p.Charm = 10;
-  p.Level = 5;
+  p.Gold = f.Gold;
+  p.Bank = f.Bank;
+  p.Defense = f.Defense;
+  p.Strength = f.Strength;
+  p.Charm = f.Charm;
+  p.Level = f.Level;
   p.ArmourName = "Coat";
   p.ArmourNumber = 1;
   p.LifeState = 1;
-  p.Gems = 4;
-  p.Experience = 9000;
+  p.Gems = f.Gems;
+  p.Experience = f.Experience;
   p.Sex = 0;
   p.Lays = 0;
-  p.OnNow = 1;
+  p.OnNow = f.OnNow;
   p.Class = 1;
   p.Horse = 0;
   p.Kids = 0;
   p.GamesWon = 0;
-  p.DeathKnightSkill = 4;
+  p.DeathKnightSkill = f.DeathKnightSkill;
   p.MysticalSkill = 0;
   p.ThievingSkill = 0;
-  p.DeathKnightUses = 1;
+  p.DeathKnightUses = f.DeathKnightUses;
   p.MysticalUses = 0;
   p.ThievingUses = 0;
   p.MarriedTo = -1;
   p.PlayerKills = 0;
-  if (preset == PlayerPreset::kNewCharacter) {
-    p.HitPoints = 20;
-    p.MaxHitPoints = 20;
-    p.WeaponNumber = 1;
-    p.WeaponName = "Stick";
-    p.ForestFights = 15;
-    p.Gold = 500;
-    p.Bank = 0;
-    p.Defense = 1;
-    p.Strength = 10;
-    p.Charm = 1;
-    p.Level = 1;
-    p.Gems = 0;
-    p.Experience = 1;
-    p.OnNow = 0;
-    p.DeathKnightSkill = 0;
-    p.DeathKnightUses = 0;
-  }
   if (change) change(p);
   return p;
 }
