@@ -146,7 +146,8 @@ std::string BacktickToTilde(std::string_view text) {
 }
 
 std::string StripTilde(std::string_view text, BacktickCodes backtick_codes) {
-  std::string translated = backtick_codes == BacktickCodes::kOn ? BacktickToTilde(text) : std::string(text);
+  std::string translated =
+      backtick_codes == BacktickCodes::kOn ? BacktickToTilde(text) : std::string(text);
   std::string_view rest = translated;
   std::string visible;
   while (!rest.empty()) {

@@ -137,7 +137,9 @@ std::string Quoted(const std::string& line) {
   return "\"" + shown + "\"";
 }
 
-bool ContainsYes(const std::string& line) { return UpperAscii(line).find("YES") != std::string::npos; }
+bool ContainsYes(const std::string& line) {
+  return UpperAscii(line).find("YES") != std::string::npos;
+}
 
 // The first number of a marriage file's first line; nullopt when it holds
 // none.

@@ -133,8 +133,9 @@ void EnsureNewsFile(Dialogs& dialogs, const HostFiles& host, const MissingFileBo
 }
 
 void AskBoardSettings(Dialogs& dialogs, ModuleConfig& config) {
-  config.SysopLordName = dialogs.TextPrompt("Sysop's LORD Name:", "", UpperAscii(config.SysopLordName),
-                                            20, PromptCase::kCapitals);
+  config.SysopLordName = dialogs.TextPrompt("Sysop's LORD Name:", "",
+                                            UpperAscii(config.SysopLordName), 20,
+                                            PromptCase::kCapitals);
   config.BbsName =
       dialogs.TextPrompt("BBS Name:", "", UpperAscii(config.BbsName), 50, PromptCase::kCapitals);
   // The preset is the limit in the file, as the field shows it.

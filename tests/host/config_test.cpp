@@ -78,7 +78,8 @@ TEST_F(ConfigTest, BothPathsWrongGiveTwoNoticesOneRewriteOneMore) {
 }
 
 TEST_F(ConfigTest, StoredPathsInOtherCaseAreNoError) {
-  files.WriteLines("kelwick/KELWICK4.DAT", {UpperAscii(lord_dir), UpperAscii(igm_dir), "", "", "", "2"});
+  files.WriteLines("kelwick/KELWICK4.DAT",
+                   {UpperAscii(lord_dir), UpperAscii(igm_dir), "", "", "", "2"});
   ASSERT_EQ(Read(), ConfigRead::kRead);
   EXPECT_TRUE(screen.device.Transcript().empty());
   EXPECT_EQ(config.IgmPath, UpperAscii(igm_dir));
