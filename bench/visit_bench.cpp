@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   // A player with a horse and 32,000 children meets nothing on the way out,
   // so the walk is the same whatever the draws.
   kw::VisitWorld world(std::vector<kw::PlayerSpec>{
-      {"Gareth", "Gareth Lund", [](kw::HostPlayerRecord& p) {
+      {.change = [](kw::HostPlayerRecord& p) {
          p.Horse = 1;
          p.Kids = 32000;
        }}});

@@ -145,8 +145,9 @@ std::string BacktickToTilde(std::string_view text) {
   return result;
 }
 
-std::string StripTilde(std::string_view text, bool backtick_codes) {
-  std::string translated = backtick_codes ? BacktickToTilde(text) : std::string(text);
+std::string StripTilde(std::string_view text, BacktickCodes backtick_codes) {
+  std::string translated =
+      backtick_codes == BacktickCodes::kOn ? BacktickToTilde(text) : std::string(text);
   std::string_view rest = translated;
   std::string visible;
   while (!rest.empty()) {

@@ -12,8 +12,11 @@ namespace kw {
 
 // Colour-code and tilde-command translation (pure).
 std::string BacktickToTilde(std::string_view text);
-// Visible characters of a text (colour codes translated when `backtick_codes`).
-std::string StripTilde(std::string_view text, bool backtick_codes);
+// Whether the host game's backtick colour codes are read as codes or pass as
+// text.
+enum class BacktickCodes { kOff, kOn };
+// Visible characters of a text (backtick colour codes translated when on).
+std::string StripTilde(std::string_view text, BacktickCodes backtick_codes);
 
 class Console {
  public:
@@ -30,7 +33,7 @@ class Console {
   // the part still to be written in one piece.
   std::string RenderTilde(std::string_view text);
   std::string StripTilde(std::string_view text) const {
-    return kw::StripTilde(text, backtick_codes_on_);
+    return kw::StripTilde(text, backtick_codes_on_ ? BacktickCodes::kOn : BacktickCodes::kOff);
   }
 
   void WriteColor(std::string_view text);

@@ -5,7 +5,6 @@
 #include <climits>
 #include <optional>
 
-#include "platform/ascii.h"
 #include "platform/files.h"
 
 namespace kw {
@@ -99,6 +98,10 @@ std::string PadBefore(std::string_view text, int width, char fill) {
   return std::string(size - text.size(), fill) + std::string(text);
 }
 
+std::string Cut(std::string_view text, size_t capacity) {
+  return std::string(text.substr(0, capacity));
+}
+
 std::string RepeatChar(char character, int count) {
   return count > 0 ? std::string(static_cast<size_t>(count), character) : std::string();
 }
@@ -119,8 +122,6 @@ std::string DateText(const CalendarTime& now) {
   return std::string(kWeekdayNames[weekday]) + " " + kMonthNames[month - 1] + " " +
          NumText(now.day) + ", " + NumText(now.year);
 }
-
-std::string UpText(std::string_view text) { return UpperAscii(text); }
 
 std::string WithBackslash(std::string_view path) {
   if (path.empty()) return {};

@@ -1,6 +1,7 @@
 // Text and number helpers shared by screens, reports and file handling.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,9 +22,10 @@ std::string CommaText(int32_t number);
 std::string PadAfter(std::string_view text, int width, char fill);
 std::string PadBefore(std::string_view text, int width, char fill);
 std::string RepeatChar(char character, int count);
+// The first `capacity` bytes of `text`: how a fixed-size field stores it.
+std::string Cut(std::string_view text, size_t capacity);
 std::string ClockText(const CalendarTime& now);
 std::string DateText(const CalendarTime& now);
-std::string UpText(std::string_view text);
 // A path ending in '\', '/' or ':' (or empty) is kept; others get a separator
 // appended ('/' on this system).
 std::string WithBackslash(std::string_view path);

@@ -9,6 +9,7 @@
 
 #include "console/text.h"
 #include "door/start.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 
 namespace kw {
@@ -65,7 +66,7 @@ void SetText(std::string& field, std::string_view value, size_t capacity) {
 
 // "COM1:", "COM1", "1" all give 1; "COM0:" and anything unreadable give 0.
 int16_t ComPortFrom(std::string_view text) {
-  std::string upper = UpText(CleanText(text, kMaxLineLength));
+  std::string upper = UpperAscii(CleanText(text, kMaxLineLength));
   std::string_view rest = upper;
   if (rest.starts_with("COM")) rest.remove_prefix(3);
   return ClampToInt16(std::max(0, TextNum(rest)));
@@ -186,7 +187,7 @@ void ApplyField(Field field, std::string_view value, DoorInfo& info, Pending& pe
     case Field::kDoor32CommType: pending.door32_comm_type = NumberFrom(value); break;
     case Field::kDoor32Handle: pending.door32_handle = NumberFrom(value); break;
     case Field::kChainBaud:
-      if (UpText(CleanText(value, kMaxLineLength)) == "KB") pending.local_logon = true;
+      if (UpperAscii(CleanText(value, kMaxLineLength)) == "KB") pending.local_logon = true;
       else info.CallerBaud = std::max(0, NumberFrom(value));
       break;
     case Field::kChainRemote:
@@ -269,7 +270,7 @@ ReadResult ParsePcBoard(DropFileKind kind, std::string_view file, DoorInfo& info
   size_t size = kind == DropFileKind::kPcBoard12 ? kPcBoardOlderSize : kPcBoardNewerSize;
   if (file.size() < size) return ReadResult::kReadError;
   int32_t dte_speed = std::max(0, NumberFrom(Bytes(file, 13, 5)));
-  std::string connect = UpText(CleanText(Bytes(file, 18, 5), 5));
+  std::string connect = UpperAscii(CleanText(Bytes(file, 18, 5), 5));
   // Offset 40 holds the password: deliberately never read.
   SetText(info.FirstName, Bytes(file, 25, 15), cap::kFirstName);
   SetText(info.CallerName, Bytes(file, 84, 25), cap::kCallerName);
@@ -292,7 +293,7 @@ const DropFileType* FindDropFileType(std::string_view bbs_type) {
   return nullptr;
 }
 
-std::string UpperFileName(const DropFileType& type) { return UpText(type.file_name); }
+std::string UpperFileName(const DropFileType& type) { return UpperAscii(type.file_name); }
 
 bool IsBlankText(std::string_view text) {
   return text.find_first_not_of(' ') == std::string_view::npos;
@@ -340,7 +341,7 @@ ReadResult ParseNodeConfig(std::string_view bytes, DoorInfo& info) {
       case 3: SetText(info.DoorBbsName, text, cap::kDoorBbsName); break;
       case 4: SetText(info.DoorSysopName, text, cap::kDoorSysopName); break;
       case 5:
-        if (UpText(CleanText(text, kMaxLineLength)) != "TELNET")
+        if (UpperAscii(CleanText(text, kMaxLineLength)) != "TELNET")
           info.PortBaud = std::max(0, NumberFrom(text));
         break;
       case 10: {

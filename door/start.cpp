@@ -52,10 +52,6 @@ int16_t ClampToInt16(int32_t value) {
                                                   std::numeric_limits<int16_t>::max()));
 }
 
-std::string Cut(std::string_view text, size_t capacity) {
-  return std::string(text.substr(0, capacity));
-}
-
 // Relative names from files and switches resolve against the run's directory.
 std::string InDirectory(const std::string& directory, const std::string& name) {
   return ResolveDosName(PathIn(directory, name));
@@ -146,7 +142,7 @@ CommandLineOutcome ReadCommandLine(const std::vector<std::string>& args, DoorInf
 }
 
 std::optional<CharacterSetChoice> ReadCharacterSetChoice(std::string_view text) {
-  const std::string word = WithoutBlanksAround(UpText(text));
+  const std::string word = WithoutBlanksAround(UpperAscii(text));
   if (word == "437" || word == "CP437") return CharacterSetChoice::kCp437;
   if (word == "UTF8" || word == "UTF-8") return CharacterSetChoice::kUtf8;
   if (word.empty() || word == "AUTO") return CharacterSetChoice::kAutomatic;
@@ -168,7 +164,7 @@ void ReadStatusSettings(const std::optional<std::string>& contents, StatusSettin
   constexpr Layout kLayouts[] = {{"ANGEL1", 0}, {"ISA", 1}, {"TRI", 2}, {"RA", 3}};
   std::vector<TextLine> lines = TextLines(*contents);
   if (!lines.empty() && lines[0].readable) {
-    std::string keyword = UpText(lines[0].text.substr(0, 11));
+    std::string keyword = UpperAscii(lines[0].text.substr(0, 11));
     keyword.erase(keyword.find_last_not_of(" \t") + 1);
     for (const Layout& layout : kLayouts)
       if (keyword == layout.keyword) info.StatusStyle = layout.style;

@@ -7,6 +7,7 @@
 #include "editor/editor_config.h"
 #include "editor/editor_run.h"
 #include "editor/record_access.h"
+#include "platform/ascii.h"
 #include "platform/end_steps.h"
 #include "platform/files.h"
 #include "visitors/data_files.h"
@@ -60,7 +61,7 @@ int Edit(EditorRun& run, const Services& services) {
   run.screen().SetCursorVisible(false);
   run.console.SetBacktickCodesOn(true);
   run.console.ClearScreen();
-  run.DebugMode = !services.args.empty() && UpText(services.args.front()) == "/DEBUG";
+  run.DebugMode = !services.args.empty() && UpperAscii(services.args.front()) == "/DEBUG";
   run.CurrentIndex = 0;
 
   run.database_name = editor::ReadEditorConfig(run, services.current_dir) + kVisitorDatabaseName;

@@ -17,7 +17,7 @@ int32_t TurnedOver(int32_t flag) {
 }
 
 int32_t AskNumber(EditorRun& run, const EditorField& field) {
-  return run.dialogs.NumberPrompt(field.prompt, field.title, field.number.get(run.record),
+  return run.dialogs.NumberPrompt(FieldPrompt(field), field.title, field.number.get(run.record),
                                   field.lowest, field.highest);
 }
 

@@ -28,8 +28,10 @@ EditorField Flag(char key, const char* label, int column, int row, TextEnd end,
 }
 
 constexpr int32_t kMostPoints = 8000;
-constexpr int32_t kMostCoins = 1000000000;
-constexpr int32_t kMostKids = 10;
+constexpr int32_t kBillion = 1000000000;
+constexpr int32_t kMostCoins = kBillion;
+constexpr int32_t kMostKidsAdopted = 10;
+constexpr int32_t kMostSkillPoints = 10;  // the skill points and the skill use points
 constexpr int32_t kMostVisits = 5;
 
 const std::array<EditorField, 26> kFields{{
@@ -40,35 +42,35 @@ const std::array<EditorField, 26> kFields{{
      "`$", "Enter LORD Name for player", " Player Lord Name Change ", 0,
      static_cast<int32_t>(kLordNameCapacity)},
     {'3', "`#(`%3`#) `0Player #`%: ", 48, 5, kLine, 0, FieldKind::kPlayerNumber, nullptr,
-     Number<&R::PlayerNumber>(), "`@", "Enter player's LORD Player # (0-160)?",
+     Number<&R::PlayerNumber>(), "`@", "Enter player's LORD Player #",
      " LORD Player Number Change ", 0, kMostPlayerNumber},
     Count('4', "`#(`%4`#) `0Visits Today    `%: ", 3, 6, kText, Number<&R::VisitsToday>(),
-          "Enter Visits Today (0-5)?", " Visits Today Change", kMostVisits),
+          "Enter Visits Today", " Visits Today Change", kMostVisits),
     Total('5', "`#(`%5`#) `0Hit-Points      `%: ", 35, 6, kLine, 5, Number<&R::HitPointsGained>(),
-          "Enter Hit-Points (0-8000)?", " Hit-Points Change", kMostPoints),
+          "Enter Hit-Points", " Hit-Points Change", kMostPoints),
     Total('6', "`#(`%6`#) `0Max Hit-Points  `%: ", 3, 7, kText, 5,
-          Number<&R::MaxHitPointsGained>(), "Enter Max Hit-Points (0-8000)?",
+          Number<&R::MaxHitPointsGained>(), "Enter Max Hit-Points",
           " Max Hit-Points Change", kMostPoints),
     Total('7', "`#(`%7`#) `0Strength Points `%: ", 35, 7, kLine, 5, Number<&R::StrengthGained>(),
-          "Enter Strength Points (0-8000)?", " Strength Points Change ", kMostPoints),
+          "Enter Strength Points", " Strength Points Change ", kMostPoints),
     Total('8', "`#(`%8`#) `0Defense Points  `%: ", 3, 8, kText, 5, Number<&R::DefenseGained>(),
-          "Enter Defense Points (0-8000)?", " Defense Points Change ", kMostPoints),
+          "Enter Defense Points", " Defense Points Change ", kMostPoints),
     Total('9', "`#(`%9`#) `0Charm Points    `%: ", 35, 8, kLine, 5, Number<&R::CharmGained>(),
-          "Enter Charm Points (0-8000)?", " Charm Points Change ", kMostPoints),
+          "Enter Charm Points", " Charm Points Change ", kMostPoints),
     Total('0', "`#(`%0`#) `0Gold Coins      `%: ", 3, 9, kText, 14, Number<&R::GoldCoins>(),
-          "Enter Gold Coins (0-1 Billion)?", " Gold Coins Change", kMostCoins),
+          "Enter Gold Coins", " Gold Coins Change", kMostCoins),
     Total('A', "`#(`%A`#) `0Gems Found `%: ", 40, 9, kLine, 5, Number<&R::GemsFound>(),
-          "Enter Gems Found (0-8000)?", " Gems Found Change ", kMostPoints),
+          "Enter Gems Found", " Gems Found Change ", kMostPoints),
     Total('B', "`#(`%B`#) `0Wisdom Points   `%: ", 3, 10, kText, 14, Number<&R::WisdomPoints>(),
-          "Enter Wisdom Points (0-1 Billion)?", " Wisdom Points Change ", kMostCoins),
+          "Enter Wisdom Points", " Wisdom Points Change ", kMostCoins),
     Count('C', "`#(`%C`#) `0Kids Adopted`%: ", 40, 10, kLine, Number<&R::KidsAdopted>(),
-          "Enter Kids Found (0-10)?", " Kids Found Change", kMostKids),
+          "Enter Kids Found", " Kids Found Change", kMostKidsAdopted),
     Count('D', "`#(`%D`#) `0Skill Points    `%: ", 3, 11, kText, Number<&R::SkillPoints>(),
-          "Enter Skill Points (0-10)?", " Skill Points Change ", kMostKids),
+          "Enter Skill Points", " Skill Points Change ", kMostSkillPoints),
     Count('E', "`#(`%E`#) `0Skill Use Points `%: ", 35, 11, kLine, Number<&R::SkillUsePoints>(),
-          "Enter Skill Use Points (0-10)?", " Skill Use Points Change ", kMostKids),
+          "Enter Skill Use Points", " Skill Use Points Change ", kMostSkillPoints),
     Total('F', "`#(`%F`#) `0Forest Fights   `%: ", 3, 12, kText, 6,
-          Number<&R::ForestFightsGained>(), "Enter # of Forest Fights (0-8000)?",
+          Number<&R::ForestFightsGained>(), "Enter # of Forest Fights",
           " Forest Fights Change ", kMostPoints),
     Flag('G', "`#(`%G`#) `0Had Drink Yet?  `%: ", 35, 12, kLine, Number<&R::HadDrink>()),
     Flag('H', "`#(`%H`#) `0Had Food Yet?   `%: ", 3, 13, kText, Number<&R::HadFood>()),
@@ -117,8 +119,17 @@ std::string FieldText(const VisitorRecord& record, char key) {
   return field ? FieldText(record, *field) : "";
 }
 
+std::string FieldPrompt(const EditorField& field) {
+  if (field.kind == FieldKind::kFlag) return {};
+  if (field.kind == FieldKind::kText) return field.prompt;
+  const std::string highest = field.highest % kBillion == 0
+                                  ? NumText(field.highest / kBillion) + " Billion"
+                                  : NumText(field.highest);
+  return std::string(field.prompt) + " (" + NumText(field.lowest) + "-" + highest + ")?";
+}
+
 int ValueColumn(const EditorField& field) {
-  return field.column + static_cast<int>(StripTilde(field.label, /*backtick_codes=*/true).size());
+  return field.column + static_cast<int>(StripTilde(field.label, BacktickCodes::kOn).size());
 }
 
 }  // namespace kw::editor

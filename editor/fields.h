@@ -48,7 +48,8 @@ struct EditorField {
   std::string VisitorRecord::*text = nullptr;  // kText
   NumberMember number{};                       // the other kinds
   const char* value_colour = "`$";             // kText only
-  // The prompt that changes the field (none for flags).
+  // The prompt that changes the field (none for flags); a number field's
+  // range follows it (FieldPrompt).
   const char* prompt = nullptr;
   const char* title = nullptr;
   int32_t lowest = 0;
@@ -63,6 +64,10 @@ const EditorField* FieldOfKey(char key);
 // The colour-coded text of the field's value in `record`.
 std::string FieldText(const VisitorRecord& record, const EditorField& field);
 std::string FieldText(const VisitorRecord& record, char key);
+
+// The prompt that changes the field: a number field's with its range from
+// `lowest` and `highest`, as "Enter Hit-Points (0-8000)?".
+std::string FieldPrompt(const EditorField& field);
 
 // Where the field's value starts: just after its label.
 int ValueColumn(const EditorField& field);

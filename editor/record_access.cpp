@@ -82,7 +82,7 @@ bool SaveCurrent(EditorRun& run) {
   run.dialogs.MessageBox(
       " Record Changed! ",
       "Record " + NumText(static_cast<int32_t>(run.CurrentIndex + 1)) + " no longer holds " +
-          StripTilde(run.loaded_as, /*backtick_codes=*/true) +
+          StripTilde(run.loaded_as, BacktickCodes::kOn) +
           ": another node has started a new day or rebuilt the database meanwhile.||"
           "Nothing was written. The record is shown as the file holds it now.");
   LoadCurrent(run);

@@ -8,6 +8,7 @@
 #include "console/text.h"
 #include "editor/record_access.h"
 #include "editor/record_screen.h"
+#include "platform/ascii.h"
 #include "platform/end_steps.h"
 #include "platform/files.h"
 #include "platform/signals.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr size_t kLongestSought = 50;
 
-std::string WithoutCodes(std::string_view text) { return StripTilde(text, /*backtick_codes=*/true); }
+std::string WithoutCodes(std::string_view text) { return StripTilde(text, BacktickCodes::kOn); }
 
 std::string CountText(int64_t count) {
   return CommaText(static_cast<int32_t>(std::clamp<int64_t>(count, 0, INT32_MAX)));
@@ -129,8 +130,8 @@ SearchEnd Walk(EditorRun& run, std::string_view sought) {
 
 bool NameMatches(const VisitorRecord& record, std::string_view sought_upper) {
   if (sought_upper.empty()) return false;
-  return UpText(record.LordName).find(sought_upper) != std::string::npos ||
-         UpText(WithoutCodes(record.RealName)).find(sought_upper) != std::string::npos;
+  return UpperAscii(record.LordName).find(sought_upper) != std::string::npos ||
+         UpperAscii(WithoutCodes(record.RealName)).find(sought_upper) != std::string::npos;
 }
 
 void SearchPlayer(EditorRun& run) {
@@ -138,7 +139,7 @@ void SearchPlayer(EditorRun& run) {
   const std::string typed = run.dialogs.TextPrompt(" Enter full or partial name: ",
                                                    " Player Search ", "", kLongestSought,
                                                    PromptCase::kAsTyped);
-  const std::string sought = UpText(typed);
+  const std::string sought = UpperAscii(typed);
   // An empty text occurs nowhere: no record needs reading for it.
   const SearchEnd end = sought.empty() ? SearchEnd::kExhausted : Walk(run, sought);
   if (end == SearchEnd::kExhausted)

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "console/text.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 
 namespace kw {
@@ -28,7 +29,7 @@ void MissingFileNotice(Console& console, const std::string& name) {
 // without its trailing separator, or named another way, counts as wrong).
 bool RepairPath(Console& console, std::string& stored, const std::string& running,
                 const char* what) {
-  if (UpText(stored) == UpText(running)) return false;
+  if (UpperAscii(stored) == UpperAscii(running)) return false;
   console.BlankLines(1);
   console.WriteColorLine(std::string("  `@ERROR:  `!Invalid ") + what +
                          " Directory Path detected in `0KELWICK4.DAT.");

@@ -7,6 +7,7 @@
 #include "console/text.h"
 #include "door/door.h"
 #include "module/bounded_change.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/lock.h"
 
@@ -90,8 +91,6 @@ HostRecordBytes ToBytes(const std::string& data) {
 
 // --- Hand-off file ---
 
-std::string Cut(const std::string& text, size_t capacity) { return text.substr(0, capacity); }
-
 bool Blank(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
@@ -138,7 +137,9 @@ std::string Quoted(const std::string& line) {
   return "\"" + shown + "\"";
 }
 
-bool ContainsYes(const std::string& line) { return UpText(line).find("YES") != std::string::npos; }
+bool ContainsYes(const std::string& line) {
+  return UpperAscii(line).find("YES") != std::string::npos;
+}
 
 // The first number of a marriage file's first line; nullopt when it holds
 // none.
@@ -256,7 +257,7 @@ std::optional<std::string> ReadHandOffInto(HostState& host, DoorInfo& info, int 
   host.lines[10] = std::to_string(info.PortBaud);
   host.lines[11] = Cut(lines[11], 8);
   host.lines[12] = lines[12];
-  host.CleanMode = UpText(lines[13]) != "CLEAN MODE OFF";
+  host.CleanMode = UpperAscii(lines[13]) != "CLEAN MODE OFF";
 
   LoadHostRecord(host, clock);
   host.HandOffRead = true;

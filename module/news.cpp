@@ -1,6 +1,7 @@
 #include "module/news.h"
 
 #include "console/text.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/lock.h"
 
@@ -34,7 +35,7 @@ std::vector<std::string> ChildrenEntry(const HostPlayerRecord& player, std::stri
   std::vector<std::string> lines = {kEntryStart};
   std::string number = NumText(count);
   std::string children(what);
-  std::string upper_place = UpText(place);
+  std::string upper_place = UpperAscii(place);
   if (upper_place == "CLOSET") {
     lines.push_back("  `@" + player.Name + " `!was granted `0" + number +
                     (count == 1 ? " new `$Child `!by the `0Fairies `!today! "

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/ascii.h"
 #include "platform/pc_keys.h"
 
 namespace kw {
 
 namespace {
 
-constexpr uint8_t kEscape = 0x1B;
+using control::kEscape;
 
 bool IsIntermediate(uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool IsParameter(uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }

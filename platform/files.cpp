@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +59,12 @@ std::string DirectoryOf(const std::string& path) {
 std::string FileNameOf(const std::string& path) {
   size_t cut = LastSeparator(path);
   return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+int64_t RealtimeMsNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
 std::string JoinPath(const std::string& directory, const std::string& name) {

@@ -50,6 +50,9 @@ std::string FileNameOf(const std::string& path);
 // Joins a directory and a name; adds a '/' unless the directory is empty or
 // already ends in '/' or '\'.
 std::string JoinPath(const std::string& directory, const std::string& name);
+
+// Wall-clock milliseconds since the epoch: the clock that file times are on.
+int64_t RealtimeMsNow();
 // A path named in a file or typed: as given when absolute, otherwise taken
 // in `directory`.
 std::string PathIn(const std::string& directory, const std::string& path);

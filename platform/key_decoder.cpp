@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/pc_keys.h"
 
@@ -10,9 +11,7 @@ namespace kw {
 
 namespace {
 
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kDelete = 0x7F;
+using control::kBackspace, control::kDelete, control::kEscape;
 
 using scan::kEnd, scan::kF1, scan::kHome, scan::kInsert, scan::kPageDown, scan::kPageUp;
 

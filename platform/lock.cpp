@@ -80,12 +80,6 @@ std::optional<PresentLock> FindOtherSpelling(const std::vector<std::string>& spe
   return std::nullopt;
 }
 
-int64_t RealtimeMsNow() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
-}
-
 // Moves the lock at `path` aside and deletes it when it is the file
 // `expected`; a different lock (come in between) is put back under its name.
 // Moving first makes what gets checked exactly what gets deleted.

@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/ascii.h"
+
 namespace kw {
 
 namespace {
 
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kBell = 7;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kFormFeed = 12;
-constexpr uint8_t kCarriageReturn = 13;
+using control::kBackspace, control::kBell, control::kCarriageReturn, control::kEscape,
+    control::kFormFeed, control::kLineFeed, control::kTab;
 constexpr uint8_t kLightGreyOnBlack = 0x07;
 
 // Parameters longer than any sequence we act on are hostile or garbage; the

@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 
 namespace kw {
 
 namespace {
 
-constexpr uint8_t kEscape = 0x1B;
-constexpr uint8_t kDelete = 0x7F;
+using control::kDelete, control::kEscape;
 
 // The length of the well-formed UTF-8 sequence at `at` (2 to 4), 0 when the
 // bytes there are none.

@@ -1,3 +1,4 @@
+#include "platform/ascii.h"
 #include "sysop/command_helpers.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ std::string StripColourCodes(std::string_view text) {
 
 bool ContainsNoCase(std::string_view sought, std::string_view line) {
   if (line.size() < sought.size()) return false;
-  return UpText(line).find(UpText(sought)) != std::string::npos;
+  return UpperAscii(line).find(UpperAscii(sought)) != std::string::npos;
 }
 
 std::string DropBackslash(std::string_view path) {
@@ -132,16 +133,17 @@ void EnsureNewsFile(Dialogs& dialogs, const HostFiles& host, const MissingFileBo
 }
 
 void AskBoardSettings(Dialogs& dialogs, ModuleConfig& config) {
-  config.SysopLordName = dialogs.TextPrompt("Sysop's LORD Name:", "", UpText(config.SysopLordName),
-                                            20, PromptCase::kCapitals);
+  config.SysopLordName = dialogs.TextPrompt("Sysop's LORD Name:", "",
+                                            UpperAscii(config.SysopLordName), 20,
+                                            PromptCase::kCapitals);
   config.BbsName =
-      dialogs.TextPrompt("BBS Name:", "", UpText(config.BbsName), 50, PromptCase::kCapitals);
+      dialogs.TextPrompt("BBS Name:", "", UpperAscii(config.BbsName), 50, PromptCase::kCapitals);
   // The preset is the limit in the file, as the field shows it.
   const int32_t current_limit = std::clamp<int32_t>(config.MaxVisitsPerDay, 1, kMostVisitsPerDay);
   config.MaxVisitsPerDay = static_cast<uint8_t>(dialogs.NumberPrompt(
       "Max Visits per Day allowed (MAX(5)", " Enter Number ", current_limit, 1, kMostVisitsPerDay));
-  config.SysopName = UpText(config.SysopName);
-  config.BbsName = UpText(config.BbsName);
+  config.SysopName = UpperAscii(config.SysopName);
+  config.BbsName = UpperAscii(config.BbsName);
 }
 
 const std::vector<std::string>& InstallNotice() {

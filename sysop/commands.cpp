@@ -1,6 +1,7 @@
 #include <array>
 
 #include "console/text.h"
+#include "platform/ascii.h"
 #include "sysop/commands.h"
 
 namespace kw {
@@ -29,7 +30,7 @@ constexpr std::array<SysopCommand, 4> kSysopCommands{{
 std::span<const SysopCommand> SysopCommands() { return kSysopCommands; }
 
 const SysopCommand* FindSysopCommand(std::string_view first_word) {
-  const std::string word = UpText(first_word);
+  const std::string word = UpperAscii(first_word);
   for (const SysopCommand& command : kSysopCommands) {
     if (command.word == word) return &command;
   }

@@ -1,3 +1,4 @@
+#include "platform/ascii.h"
 #include "sysop/config_file.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ constexpr TextSetting kTextSettings[] = {{&ModuleConfig::LordPath, kWholePath},
 
 }  // namespace
 
-bool IsHomeBoard(const std::string& bbs_name) { return UpText(bbs_name) == "CASTLE DUNMERE"; }
+bool IsHomeBoard(const std::string& bbs_name) { return UpperAscii(bbs_name) == "CASTLE DUNMERE"; }
 
 std::optional<StoredConfig> ReadConfigFile(const std::string& name, Clock& clock) {
   const std::string path = ResolveDosName(name);

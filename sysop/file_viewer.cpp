@@ -35,7 +35,7 @@ void FileViewer(const SysopContext& context, const std::string& name) {
   const PagerSteps steps{
       [&out](const std::string& line) {
         out.Write(" ");
-        out.Line(StripTilde(line, /*backtick_codes=*/true));
+        out.Line(StripTilde(line, BacktickCodes::kOn));
       },
       [&] {
         out.Line("  Ready to display next screen of data ...");

@@ -1,3 +1,4 @@
+#include "platform/ascii.h"
 #include "visitors/database.h"
 
 #include <cerrno>
@@ -15,12 +16,9 @@ namespace kw {
 
 namespace {
 
-std::string Cut(std::string_view text, size_t capacity) {
-  return std::string(text.substr(0, capacity));
-}
-
-VisitorRecord NewRecordFor(const VisitorIdentity& visitor) {
-  VisitorRecord record;
+// The visitor's record on its first visit of the day: `record` (empty, or the
+// gains of one held in memory) under the visitor's names and number.
+VisitorRecord NewRecordFor(const VisitorIdentity& visitor, VisitorRecord record = {}) {
   record.RealName = Cut(visitor.RealName, kRealNameCapacity);
   record.LordName = Cut(visitor.Name, kLordNameCapacity);
   record.PlayerNumber = PlayerNumberField(visitor.record_number);
@@ -49,7 +47,7 @@ std::vector<VisitorNotice> CountVisit(const std::vector<VisitorRecord>& records,
     // The count saturates: wrapping to 0 would reopen the daily limit.
     if (record.VisitsToday < 255) ++record.VisitsToday;
     std::string name = Cut(visitor.Name, kLordNameCapacity);
-    if (UpText(record.LordName) != UpText(name)) {
+    if (UpperAscii(record.LordName) != UpperAscii(name)) {
       record.LordName = name;
       notices.push_back({VisitorNoticeKind::kLordNameChanged, record.LordName});
     }
@@ -132,10 +130,7 @@ int RemoveLeftoverLocks(const std::string& program_dir, LockTrace* trace) {
 }
 
 int RemoveLeftoverTemporaries(const std::string& directory) {
-  // File times are wall-clock times.
-  auto now = std::chrono::system_clock::now().time_since_epoch();
-  return RemoveLeftoverTemporaries(
-      directory, std::chrono::duration_cast<std::chrono::milliseconds>(now).count(), kStaleLockMs);
+  return RemoveLeftoverTemporaries(directory, RealtimeMsNow(), kStaleLockMs);
 }
 
 DatabaseDate TodayOf(const CalendarTime& now) { return {now.year, now.month, now.day}; }
@@ -258,10 +253,7 @@ bool RestoreDatabase(Clock& clock, const VisitorFiles& files) {
 
 void CreateDatabase(Clock& clock, const VisitorFiles& files, const VisitorIdentity& visitor,
                     VisitorState& state) {
-  state.record.RealName = Cut(visitor.RealName, kRealNameCapacity);
-  state.record.LordName = Cut(visitor.Name, kLordNameCapacity);
-  state.record.PlayerNumber = PlayerNumberField(visitor.record_number);
-  state.record.VisitsToday = 1;
+  state.record = NewRecordFor(visitor, state.record);
   HeldLock lock = LockFile(files.database, clock);
   // A database another node created meanwhile keeps its records; ours is
   // added after them.

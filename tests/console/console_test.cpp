@@ -74,16 +74,17 @@ TEST(ColourCodes, BacktickToTilde) {
 TEST(ColourCodes, StripTilde) {
   struct Case {
     const char* text;
-    bool codes;
+    BacktickCodes codes;
     const char* expected;
   };
+  constexpr BacktickCodes kOn = BacktickCodes::kOn, kOff = BacktickCodes::kOff;
   const Case cases[] = {
-      {"`2Hello `%you", true, "Hello you"},
-      {"`2Hello", false, "`2Hello"},
-      {"~B1a~F2b~C12c~Wd~X10e~Y05f~Zg", true, "abcdefg"},
-      {"~qx~", true, "qx"},     // "~" before another character goes alone
-      {"ab~C1", true, "ab"},    // an incomplete command at the end is dropped
-      {"~~W", true, ""},
+      {"`2Hello `%you", kOn, "Hello you"},
+      {"`2Hello", kOff, "`2Hello"},
+      {"~B1a~F2b~C12c~Wd~X10e~Y05f~Zg", kOn, "abcdefg"},
+      {"~qx~", kOn, "qx"},     // "~" before another character goes alone
+      {"ab~C1", kOn, "ab"},    // an incomplete command at the end is dropped
+      {"~~W", kOn, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

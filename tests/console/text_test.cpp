@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "console/text.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "tests/harness/harness.h"
 
@@ -60,7 +61,7 @@ TEST(TextHelpers, Padding) {
   EXPECT_EQ(PadBefore("abc", 3, ' '), "abc");
   EXPECT_EQ(RepeatChar('-', 4), "----");
   EXPECT_EQ(RepeatChar('-', 0), "");
-  EXPECT_EQ(UpText("abz{AZ`\x82"), "ABZ{AZ`\x82");
+  EXPECT_EQ(UpperAscii("abz{AZ`\x82"), "ABZ{AZ`\x82");
 }
 
 TEST(TextHelpers, ClockAndDate) {

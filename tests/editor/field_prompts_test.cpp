@@ -2,7 +2,10 @@
 // save that finds its record taken by another player.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "editor/field_prompts.h"
+#include "editor/fields.h"
 #include "editor/record_access.h"
 #include "editor/record_screen.h"
 #include "tests/editor/editor_fixture.h"
@@ -91,6 +94,34 @@ TEST_F(FieldPrompts, EachBoundedFieldAboveItsBoundTakesTheBound) {
     EditField(run, key);
     EXPECT_EQ(terminal.keys_left(), 0u);
     EXPECT_EQ(FieldText(Database()[1], key), points ? "`$8,000" : "`$10");
+  }
+}
+
+// The question of every field with a prompt, its range read from the field's
+// bounds: the texts as the sysop has always seen them.
+TEST(FieldPromptTexts, EveryFieldsQuestionWithItsRange) {
+  const std::pair<char, const char*> cases[] = {
+      {'1', "Enter REAL name for player"},
+      {'2', "Enter LORD Name for player"},
+      {'3', "Enter player's LORD Player # (0-160)?"},
+      {'4', "Enter Visits Today (0-5)?"},
+      {'5', "Enter Hit-Points (0-8000)?"},
+      {'6', "Enter Max Hit-Points (0-8000)?"},
+      {'7', "Enter Strength Points (0-8000)?"},
+      {'8', "Enter Defense Points (0-8000)?"},
+      {'9', "Enter Charm Points (0-8000)?"},
+      {'0', "Enter Gold Coins (0-1 Billion)?"},
+      {'A', "Enter Gems Found (0-8000)?"},
+      {'B', "Enter Wisdom Points (0-1 Billion)?"},
+      {'C', "Enter Kids Found (0-10)?"},
+      {'D', "Enter Skill Points (0-10)?"},
+      {'E', "Enter Skill Use Points (0-10)?"},
+      {'F', "Enter # of Forest Fights (0-8000)?"},
+      {'G', ""},
+  };
+  for (const auto& [key, prompt] : cases) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(FieldPrompt(*FieldOfKey(key)), prompt);
   }
 }
 

@@ -20,11 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string tilde = kw::BacktickToTilde(text);
   FUZZ_CHECK(tilde.find('`') == std::string::npos);
-  for (bool codes : {false, true}) {
+  for (kw::BacktickCodes codes : {kw::BacktickCodes::kOff, kw::BacktickCodes::kOn}) {
     const std::string visible = kw::StripTilde(text, codes);
     FUZZ_CHECK(visible.find('~') == std::string::npos);
     FUZZ_CHECK(visible.size() <= text.size());
-    if (codes) FUZZ_CHECK(visible == kw::StripTilde(tilde, false));
+    if (codes == kw::BacktickCodes::kOn)
+      FUZZ_CHECK(visible == kw::StripTilde(tilde, kw::BacktickCodes::kOff));
   }
 
   kw::fuzz::FuzzClock clock;

@@ -5,6 +5,7 @@
 #include "console/text.h"
 #include "fuzz_support.h"
 #include "module/config.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "sysop/config_file.h"
@@ -24,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kw::ModuleConfig config;
   FUZZ_CHECK(kw::ReadConfig(config, igm_dir, lord_dir, console, clock) == kw::ConfigRead::kRead);
   // A directory stored in another case names the same one and stays.
-  FUZZ_CHECK(kw::UpText(config.IgmPath) == kw::UpText(igm_dir));
-  FUZZ_CHECK(kw::UpText(config.LordPath) == kw::UpText(lord_dir));
+  FUZZ_CHECK(kw::UpperAscii(config.IgmPath) == kw::UpperAscii(igm_dir));
+  FUZZ_CHECK(kw::UpperAscii(config.LordPath) == kw::UpperAscii(lord_dir));
   FUZZ_CHECK(config.MaxVisitsPerDay <= kw::kMostVisitsPerDay);
   FUZZ_CHECK(config.SysopName.size() <= 50 && config.SysopLordName.size() <= 20 &&
              config.BbsName.size() <= 50);

@@ -50,27 +50,13 @@ HostRecordBytes HostFixture::RandomBytes() {
 }
 
 HostPlayerRecord HostFixture::NewPlayer(const std::string& name, const std::string& real_name) {
-  return TestPlayer(RandomBytes(), [&](HostPlayerRecord& p) {
-    p.Name = name;
-    p.RealName = real_name;
-    // A character as the host game starts one: level 1, off line, no skills.
-    p.HitPoints = 20;
-    p.MaxHitPoints = 20;
-    p.WeaponNumber = 1;
-    p.WeaponName = "Stick";
-    p.ForestFights = 15;
-    p.Gold = 500;
-    p.Bank = 0;
-    p.Defense = 1;
-    p.Strength = 10;
-    p.Charm = 1;
-    p.Level = 1;
-    p.Gems = 0;
-    p.Experience = 1;
-    p.OnNow = 0;
-    p.DeathKnightSkill = 0;
-    p.DeathKnightUses = 0;
-  });
+  return TestPlayer(
+      RandomBytes(),
+      [&](HostPlayerRecord& p) {
+        p.Name = name;
+        p.RealName = real_name;
+      },
+      PlayerPreset::kNewCharacter);
 }
 
 void HostFixture::WritePlayers(const std::vector<HostPlayerRecord>& players,

@@ -22,7 +22,9 @@ PtyProgram::PtyProgram(const PtyLaunch& launch) {
   size.ws_row = LocalScreen::kRows;
   size.ws_col = LocalScreen::kColumns;
   // Looked up before the fork: the child calls only what is safe there.
-  const passwd* nobody = launch.unprivileged && ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+  const passwd* nobody = launch.run_as == RunAs::kUnprivileged && ::geteuid() == 0
+                             ? ::getpwnam("nobody")
+                             : nullptr;
   const uid_t uid = nobody ? nobody->pw_uid : 0;
   const gid_t gid = nobody ? nobody->pw_gid : 0;
   std::vector<char*> argv;

@@ -23,13 +23,15 @@
 
 namespace kw {
 
+// Who the program runs as: "nobody" when the tests run as root, so that file
+// modes apply to it, or the tests' own user.
+enum class RunAs { kTestUser, kUnprivileged };
+
 struct PtyLaunch {
   std::string program;
   std::vector<std::string> args;
   std::string directory;  // the program's current directory ("" keeps ours)
-  // Run as the unprivileged user "nobody" when the tests run as root, so
-  // file modes apply to it.
-  bool unprivileged = false;
+  RunAs run_as = RunAs::kTestUser;
   // The locale the program sees: "C" draws code page 437, a UTF-8 locale
   // ("C.UTF-8") makes the terminal a UTF-8 one.
   std::string lang = "C";

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "console/text.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/host_fixture.h"
@@ -77,10 +78,11 @@ TEST_F(ConfigTest, BothPathsWrongGiveTwoNoticesOneRewriteOneMore) {
 }
 
 TEST_F(ConfigTest, StoredPathsInOtherCaseAreNoError) {
-  files.WriteLines("kelwick/KELWICK4.DAT", {UpText(lord_dir), UpText(igm_dir), "", "", "", "2"});
+  files.WriteLines("kelwick/KELWICK4.DAT",
+                   {UpperAscii(lord_dir), UpperAscii(igm_dir), "", "", "", "2"});
   ASSERT_EQ(Read(), ConfigRead::kRead);
   EXPECT_TRUE(screen.device.Transcript().empty());
-  EXPECT_EQ(config.IgmPath, UpText(igm_dir));
+  EXPECT_EQ(config.IgmPath, UpperAscii(igm_dir));
 }
 
 TEST_F(ConfigTest, PathsLongerThanTheDosFieldAreKeptWhole) {

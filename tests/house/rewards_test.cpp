@@ -81,8 +81,9 @@ TEST(KitchenItems, NamesAreCutTo22Characters) {
   EXPECT_EQ(KitchenItemName(saucer, 1, 1), "`%Chocolate Cake`0");
   EXPECT_EQ(KitchenItemName(glass, 1, 1), "`Mountain Dew`0");
   // The lone backtick before the line's own "`%!" is no text of its own.
-  EXPECT_EQ(StripTilde(KitchenItemName(plate, 3, 1) + "`%!", true), "Chicken Noodle Soup!");
-  EXPECT_EQ(StripTilde(KitchenItemName(glass, 1, 1), true), "Mountain Dew");
+  EXPECT_EQ(StripTilde(KitchenItemName(plate, 3, 1) + "`%!", BacktickCodes::kOn),
+            "Chicken Noodle Soup!");
+  EXPECT_EQ(StripTilde(KitchenItemName(glass, 1, 1), BacktickCodes::kOn), "Mountain Dew");
 }
 
 }  // namespace

@@ -78,9 +78,8 @@ class SysopOnPty : public ::testing::Test {
     return ModuleListEntry(program_path(), host.path(), shown_name);
   }
 
-  std::unique_ptr<PtyProgram> Start(const std::string& word, bool unprivileged = false) {
-    return std::make_unique<PtyProgram>(
-        PtyLaunch{program_path(), {word}, module.path(), unprivileged});
+  std::unique_ptr<PtyProgram> Start(const std::string& word, RunAs run_as = RunAs::kTestUser) {
+    return std::make_unique<PtyProgram>(PtyLaunch{program_path(), {word}, module.path(), run_as});
   }
 
   // Waits for a dialog showing `shown`, then types `keys`.
@@ -338,14 +337,14 @@ TEST_F(SysopOnPty, AModuleListThatMayNotBeWrittenIsNamedAndLeftAsItWasWithItsCop
   const std::string expected = "I/O error: cannot open for writing " + host.path() + "3RDPARTY.DAT: Permission denied";
 
   {
-    auto program = Start("INSTALL", /*unprivileged=*/true);
+    auto program = Start("INSTALL", RunAs::kUnprivileged);
     ASSERT_TRUE(Answer(*program, "Okay to install", "\r"));
     ASSERT_TRUE(Answer(*program, "Enter path to LORD directory:", host.path() + "\r"));
     EXPECT_EQ(program->ExitCode(), 2);
     EXPECT_NE(ScreenText(program->screen()).find(expected), std::string::npos) << program->screen().Picture();
   }
   {
-    auto program = Start("REMOVE", /*unprivileged=*/true);
+    auto program = Start("REMOVE", RunAs::kUnprivileged);
     ASSERT_TRUE(Answer(*program, "Okay to remove", "\r"));
     EXPECT_EQ(program->ExitCode(), 2);
     EXPECT_NE(ScreenText(program->screen()).find(expected), std::string::npos) << program->screen().Picture();
@@ -365,7 +364,7 @@ TEST_F(SysopOnPty, ConfigInAReadOnlyModuleDirectoryShowsItsFileErrorOnce) {
   module.Write("KELWICK4.DAT", config);
   fs::permissions(module.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                      fs::perms::others_read | fs::perms::others_exec);
-  auto program = Start("CONFIG", /*unprivileged=*/true);
+  auto program = Start("CONFIG", RunAs::kUnprivileged);
   // The configuration's lock is the first thing it may not make.
   ASSERT_TRUE(Answer(*program, "Okay to reconfigure", "\r"));
   EXPECT_EQ(program->ExitCode(), 2);

@@ -36,7 +36,7 @@ std::string Joined(const std::vector<std::string>& writes, size_t from = 0, size
 // stats screen, its MORE, yes to the reports, MORE between them, goodbye
 // MORE.
 VisitResult VisitToTheStatsScreen(VisitOptions options) {
-  VisitWorld world(std::vector<PlayerSpec>{{"Gareth", "Gareth Lund", {}}});
+  VisitWorld world(std::vector<PlayerSpec>{PlayerSpec{}});
   world.WriteConfig(5);
   world.WriteHandOff(1, 0);
   options.keys = std::string("\rH") + kPastThePorch + "Y\rY\r\r";

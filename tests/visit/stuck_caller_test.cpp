@@ -73,7 +73,7 @@ class Watchdog {
 
 TEST(StuckCaller, NeverReadingEndsAtTheTimeLimitWithTheRecordsSaved) {
   VisitWorld world(
-      {PlayerSpec{"Gareth", "Gareth Lund", [](HostPlayerRecord& r) { r.Gold = 2100000000; }}});
+      {PlayerSpec{.change = [](HostPlayerRecord& r) { r.Gold = 2100000000; }}});
   world.WriteConfig(5);
   world.WriteHandOff(1, 0, 1);  // one minute left
   int ends[2];

@@ -15,6 +15,7 @@
 #include "console/text.h"
 #include "module/run.h"
 #include "module/visit.h"
+#include "platform/ascii.h"
 #include "tests/visit/visit_world.h"
 
 namespace kw {
@@ -29,7 +30,7 @@ constexpr const char* kSeparator = "  = = = = = = = = = = = = = = = = = = = = = 
 
 std::unique_ptr<VisitWorld> OnePlayer(std::function<void(HostPlayerRecord&)> change = {}) {
   auto world = std::make_unique<VisitWorld>(
-      std::vector<PlayerSpec>{{"Gareth", "Gareth Lund", std::move(change)}});
+      std::vector<PlayerSpec>{{.change = std::move(change)}});
   world->WriteHandOff(1, 0);
   return world;
 }
@@ -107,7 +108,7 @@ TEST(Visit, KeepsItsDataFilesInTheProgramsDirectory) {
 TEST(Visit, IgmPathSpeltInOtherCaseStillKeepsTheFilesInTheModuleDirectory) {
   auto owner = OnePlayer();
   VisitWorld& world = *owner;
-  world.WriteConfig(5, "The Test Board", UpText(world.module_dir()));
+  world.WriteConfig(5, "The Test Board", UpperAscii(world.module_dir()));
   VisitResult visit = RunVisit(world, Typing(kStraightThrough));
   EXPECT_EQ(visit.exit_code, 0);
   EXPECT_TRUE(Contains(visit.transcript, kFrontYardPrompt));

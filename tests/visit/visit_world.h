@@ -27,8 +27,8 @@
 namespace kw {
 
 struct PlayerSpec {
-  std::string name;
-  std::string real_name;
+  std::string name = kVisitorName;
+  std::string real_name = kVisitorRealName;
   PlayerChange change;  // may be empty
 };
 
@@ -113,7 +113,7 @@ class VisitWorld {
 // for node 1.
 inline std::unique_ptr<VisitWorld> OnePlayerWorld(PlayerChange change = {}) {
   auto world = std::make_unique<VisitWorld>(
-      std::vector<PlayerSpec>{{"Gareth", "Gareth Lund", std::move(change)}});
+      std::vector<PlayerSpec>{{.change = std::move(change)}});
   world->WriteConfig(5);
   world->WriteHandOff(1, 0);
   return world;
