@@ -51,8 +51,6 @@ std::string FileNameOf(const std::string& path);
 // already ends in '/' or '\'.
 std::string JoinPath(const std::string& directory, const std::string& name);
 
-// Wall-clock milliseconds since the epoch: the clock that file times are on.
-int64_t RealtimeMsNow();
 // A path named in a file or typed: as given when absolute, otherwise taken
 // in `directory`.
 std::string PathIn(const std::string& directory, const std::string& path);
@@ -241,5 +239,9 @@ void WriteRecord(const HeldLock& lock, const std::string& path, int64_t record_n
 // Size of the record file in bytes; nullopt when it does not exist. A link
 // or another entry that is not a regular file throws FatalIoError.
 std::optional<int64_t> FileSize(const std::string& path);
+
+// Wall-clock milliseconds since the epoch: the clock that file times are on,
+// for the age of a file another process left (a lock, a temporary file).
+int64_t RealtimeMsNow();
 
 }  // namespace kw
