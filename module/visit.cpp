@@ -3,15 +3,15 @@
 #include <string>
 
 #include "console/text.h"
+#include "gamefiles/usage_report.h"
 #include "module/bounded_change.h"
 #include "module/config.h"
+#include "module/host_record.h"
 #include "module/house/departure.h"
 #include "module/house/front_yard.h"
 #include "module/house/house_texts.h"
-#include "module/host_record.h"
 #include "module/stat_repair.h"
 #include "module/stats_screen.h"
-#include "sysop/usage_report.h"
 #include "visitors/database.h"
 #include "visitors/notices.h"
 

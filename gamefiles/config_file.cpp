@@ -1,4 +1,4 @@
-#include "sysop/config_file.h"
+#include "gamefiles/config_file.h"
 
 #include <algorithm>
 #include <vector>
