@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/text.h"
-#include "module/run.h"
+#include "program/run.h"
 #include "module/visit.h"
 #include "tests/visit/visit_world.h"
 

@@ -1,11 +1,11 @@
-#include "module/run.h"
+#include "program/run.h"
 
 #include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
 
-#include "module/entry.h"
+#include "program/entry.h"
 #include "module/host_record.h"
 #include "platform/files.h"
 #include "sysop/commands.h"

@@ -5,6 +5,7 @@
 //   run.h/.cpp     Run and RunProgram (start-up order, dispatch, end chain)
 //   entry.h/.cpp   the usage screen (drawn from sysop/commands.h's table)
 //                  and ExitHook
+//   host_interface.cpp   the host record's end step in the run's end chain
 #pragma once
 
 #include <functional>
@@ -24,6 +25,9 @@
 namespace kw {
 
 struct Run;
+// Registers the host interface's end step in a run (it runs after the exit
+// hook's): the hand-off rewrite and the second save of the host record.
+void InstallHostInterface(Run& run);
 // The visit of module mode, then the end of the door run (DoorExit 0).
 [[noreturn]] void RunModuleVisit(Run& run);
 
