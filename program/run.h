@@ -28,6 +28,10 @@ struct Run;
 // Registers the host interface's end step in a run (it runs after the exit
 // hook's): the hand-off rewrite and the second save of the host record.
 void InstallHostInterface(Run& run);
+// The door's part of a visit's entry, once the host record is in: the
+// module's author for the status line, and the host's granted minutes as the
+// minutes the caller started with when they are more.
+void SetDoorForVisit(DoorInfo& info);
 // The visit of module mode, then the end of the door run (DoorExit 0).
 [[noreturn]] void RunModuleVisit(Run& run);
 

@@ -239,7 +239,8 @@ TEST(HurriedQuit, AtZeroHitPointsStoresTheDeadState) {
     run.module_entry = [](kw::Run& current) {
       // The entry's own steps up to the house, then a flight from it.
       VisitContext visit = current.Visit();
-      ASSERT_EQ(BeginVisit(visit, current.door.info()), VisitEntry::kAllowed);
+      ASSERT_EQ(BeginVisit(visit, [&current] { SetDoorForVisit(current.door.info()); }),
+                VisitEntry::kAllowed);
       visit.host.record.HitPoints = 0;
       HurriedQuitText(visit.console);
       HurriedQuit(visit);
