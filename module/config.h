@@ -1,4 +1,4 @@
-// The visit's reading of KELWICK4.DAT (the file itself: sysop/config_file.h):
+// The visit's reading of KELWICK4.DAT (the file itself: gamefiles/config_file.h):
 // read at every visit, checked against the directories the module really runs
 // from, and rewritten once when anything had to be repaired.
 #pragma once
@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console/console.h"
+#include "gamefiles/config_file.h"
 #include "platform/clock.h"
-#include "sysop/config_file.h"
 
 namespace kw {
 

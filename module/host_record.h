@@ -23,7 +23,6 @@
 namespace kw {
 
 class Door;
-struct Run;
 
 inline constexpr size_t kHostRecordSize = 236;
 using HostRecordBytes = std::array<uint8_t, kHostRecordSize>;
@@ -139,9 +138,5 @@ void RewriteHandOff(HostState& host, DoorInfo& info, int minutes_left_now);
 // The host interface's end-of-program step: hand-off rewrite, the pauses,
 // the second save, the cleared screens.
 void HostEndStep(HostState& host, Door& door);
-
-// Registers the host interface's end step in a run (it runs after the exit
-// hook's).
-void InstallHostInterface(Run& run);
 
 }  // namespace kw

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "gamefiles/news_file.h"
 #include "module/host_record.h"
 #include "platform/clock.h"
-#include "sysop/news_file.h"
 
 namespace kw {
 

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "console/text.h"
+#include "gamefiles/usage_report.h"
 #include "module/bounded_change.h"
 #include "module/config.h"
+#include "module/host_record.h"
 #include "module/house/departure.h"
 #include "module/house/front_yard.h"
 #include "module/house/house_texts.h"
-#include "module/host_record.h"
 #include "module/stat_repair.h"
 #include "module/stats_screen.h"
-#include "sysop/usage_report.h"
 #include "visitors/database.h"
 #include "visitors/notices.h"
 
@@ -108,14 +108,12 @@ void SaveVisitor(VisitContext& visit) {
                                        visit.visitor));
 }
 
-VisitEntry BeginVisit(VisitContext& visit, DoorInfo& door) {
+VisitEntry BeginVisit(VisitContext& visit, const std::function<void()>& record_loaded) {
   Console& console = visit.console;
   Clock& clock = visit.clock;
 
   LoadHostRecord(visit.host, clock);
-  door.AuthorName = kAuthorName;
-  if (door.GrantedMinutes > 0 && door.StartMinutes < static_cast<uint16_t>(door.GrantedMinutes))
-    door.StartMinutes = static_cast<uint16_t>(door.GrantedMinutes);
+  record_loaded();
 
   if (ReadConfig(visit.config, visit.program_dir, visit.host.LordDir, console, clock) ==
       ConfigRead::kMissing)
@@ -162,8 +160,8 @@ VisitEntry BeginVisit(VisitContext& visit, DoorInfo& door) {
   return Allowed(visit) ? VisitEntry::kAllowed : VisitEntry::kOverTheLimit;
 }
 
-void ModuleEntry(VisitContext& visit, DoorInfo& door) {
-  switch (BeginVisit(visit, door)) {
+void ModuleEntry(VisitContext& visit, const std::function<void()>& record_loaded) {
+  switch (BeginVisit(visit, record_loaded)) {
     case VisitEntry::kNoConfig: return;  // reported: back to the host game's menu
     case VisitEntry::kOverTheLimit:
       RefusedEntry(visit);

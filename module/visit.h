@@ -7,10 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "console/console.h"
-#include "door/door_info.h"
 #include "module/config.h"
 #include "module/host_record.h"
 #include "platform/clock.h"
@@ -52,12 +52,13 @@ inline constexpr const char* kAuthorName = "Tamsin Rooke";
 // the host game's menu), within the daily limit, or over it.
 enum class VisitEntry { kNoConfig, kAllowed, kOverTheLimit };
 // The entry's steps up to the house: host record loaded and repaired,
-// configuration read, the player entered in the visitor database. `door`
-// gets the author's name and the host's granted minutes.
-VisitEntry BeginVisit(VisitContext& visit, DoorInfo& door);
+// configuration read, the player entered in the visitor database.
+// `record_loaded` runs as soon as the host record is in (the run gives the
+// door the author's name and the host's granted minutes there).
+VisitEntry BeginVisit(VisitContext& visit, const std::function<void()>& record_loaded);
 // The visit from its entry steps to the end of one of its endings; returns
 // when the visit is over, and the caller ends the door run (DoorExit 0).
-void ModuleEntry(VisitContext& visit, DoorInfo& door);
+void ModuleEntry(VisitContext& visit, const std::function<void()>& record_loaded);
 // The normal end (also for a refused entry) and the hurried one, up to the
 // last MORE prompt.
 void VisitEnd(VisitContext& visit);

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "console/text.h"
+#include "gamefiles/news_file.h"
 #include "platform/files.h"
 #include "platform/lock.h"
-#include "sysop/news_file.h"
 
 namespace kw {
 

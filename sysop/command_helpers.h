@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "gamefiles/config_file.h"
 #include "platform/clock.h"
 #include "platform/lock.h"
-#include "sysop/config_file.h"
 #include "ui/dialogs.h"
 
 namespace kw {

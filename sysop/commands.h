@@ -12,9 +12,9 @@
 //                        questions of INSTALL and CONFIG, the news notices
 //   sysop_context.*      what a command works on, how it ends, its dialogs
 //                        and the opening of every dialog command
-//   config_file.*        KELWICK4.DAT, shared with the visit
-//   news_file.*          LOGNOW.TXT's name and header, shared with the visit
-//   usage_report.*       the usage reports, shared with the visit
+//
+// The files the commands share with the visit (KELWICK4.DAT, LOGNOW.TXT, the
+// usage reports) are gamefiles/'s.
 //
 // Each runs on the local screen and returns how it ended; the program entry
 // ends the run with that exit code and draws its usage screen from the

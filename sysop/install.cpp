@@ -12,10 +12,10 @@
 #include <system_error>
 
 #include "console/text.h"
+#include "gamefiles/config_file.h"
 #include "platform/files.h"
 #include "sysop/command_helpers.h"
 #include "sysop/commands.h"
-#include "sysop/config_file.h"
 
 namespace kw {
 

@@ -1,10 +1,10 @@
 // CONFIG: new sysop's game name, board name and visit limit in KELWICK4.DAT;
 // the two directories and the sysop's name are carried over from the file.
 #include "console/text.h"
+#include "gamefiles/config_file.h"
 #include "platform/files.h"
 #include "sysop/command_helpers.h"
 #include "sysop/commands.h"
-#include "sysop/config_file.h"
 
 namespace kw {
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "console/text.h"
+#include "gamefiles/config_file.h"
 #include "platform/files.h"
 #include "platform/lock.h"
 #include "sysop/command_helpers.h"
 #include "sysop/commands.h"
-#include "sysop/config_file.h"
 
 namespace kw {
 

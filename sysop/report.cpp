@@ -4,10 +4,10 @@
 
 #include "console/console.h"
 #include "console/text.h"
+#include "gamefiles/usage_report.h"
 #include "platform/files.h"
 #include "sysop/commands.h"
 #include "sysop/file_viewer.h"
-#include "sysop/usage_report.h"
 #include "ui/local_device.h"
 #include "visitors/data_files.h"
 #include "visitors/database.h"

@@ -6,10 +6,10 @@ set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build" >/dev/null
 cmake --build "$root/build" -j"$(nproc)" --target kelwick demo_world
-if [ ! -f "$root/demo/PLAYER.DAT" ] || [ ! -f "$root/build/module/KELWICK4.DAT" ]; then
-  "$root/build/tools/demo_world" "$root/demo" "$root/build/module"
+if [ ! -f "$root/demo/PLAYER.DAT" ] || [ ! -f "$root/build/program/KELWICK4.DAT" ]; then
+  "$root/build/tools/demo_world" "$root/demo" "$root/build/program"
 fi
 # The settings name the directories as absolute paths; so does /G.
 host=$(cd "$root/demo" && pwd -P)
-cd "$root/build/module"
+cd "$root/build/program"
 exec ./kelwick /N1 "/G$host/"

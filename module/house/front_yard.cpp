@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "gamefiles/usage_report.h"
 #include "module/house/ground_floor.h"
 #include "module/house/house_texts.h"
 #include "module/visit.h"
 #include "platform/files.h"
-#include "sysop/usage_report.h"
 #include "visitors/data_files.h"
 
 namespace kw {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/text.h"
-#include "module/entry.h"
-#include "module/run.h"
+#include "program/entry.h"
+#include "program/run.h"
 #include "platform/files.h"
 #include "sysop/commands.h"
 #include "tests/harness/host_fixture.h"

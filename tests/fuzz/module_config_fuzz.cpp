@@ -4,11 +4,11 @@
 #include "console/console.h"
 #include "console/text.h"
 #include "fuzz_support.h"
+#include "gamefiles/config_file.h"
 #include "module/config.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "sysop/config_file.h"
 #include "ui/local_device.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

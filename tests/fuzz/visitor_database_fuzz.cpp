@@ -3,9 +3,9 @@
 // by the input's length a new visitor entering and saving, the first
 // record's own doing so, or the file's first six bytes read as the date.
 #include "fuzz_support.h"
+#include "gamefiles/usage_report.h"
 #include "platform/files.h"
 #include "platform/lock.h"
-#include "sysop/usage_report.h"
 #include "visitors/data_files.h"
 #include "visitors/database.h"
 #include "visitors/visitor_record.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "module/run.h"
+#include "program/run.h"
 #include "tests/harness/harness.h"
 
 namespace kw {

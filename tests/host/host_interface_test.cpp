@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "module/run.h"
+#include "program/run.h"
 #include "platform/files.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/host_fixture.h"

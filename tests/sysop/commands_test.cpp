@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "gamefiles/news_file.h"
 #include "platform/files.h"
 #include "platform/lock.h"
 #include "platform/pc_keys.h"
 #include "sysop/command_helpers.h"
 #include "sysop/commands.h"
-#include "sysop/news_file.h"
 #include "tests/harness/run_in_process.h"
 #include "tests/visit/visit_world.h"
 

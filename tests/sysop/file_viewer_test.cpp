@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/text.h"
-#include "module/entry.h"
+#include "program/entry.h"
 #include "platform/files.h"
 #include "sysop/file_viewer.h"
 #include "tests/harness/run_in_process.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/text.h"
-#include "module/run.h"
+#include "program/run.h"
 #include "module/visit.h"
 #include "platform/ascii.h"
 #include "tests/visit/visit_world.h"
@@ -240,7 +240,8 @@ TEST(HurriedQuit, AtZeroHitPointsStoresTheDeadState) {
     run.module_entry = [](kw::Run& current) {
       // The entry's own steps up to the house, then a flight from it.
       VisitContext visit = current.Visit();
-      ASSERT_EQ(BeginVisit(visit, current.door.info()), VisitEntry::kAllowed);
+      ASSERT_EQ(BeginVisit(visit, [&current] { SetDoorForVisit(current.door.info()); }),
+                VisitEntry::kAllowed);
       visit.host.record.HitPoints = 0;
       HurriedQuitText(visit.console);
       HurriedQuit(visit);

@@ -1,4 +1,4 @@
-#include "sysop/news_file.h"
+#include "gamefiles/news_file.h"
 
 #include "platform/files.h"
 #include "platform/lock.h"

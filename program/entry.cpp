@@ -1,4 +1,4 @@
-#include "module/entry.h"
+#include "program/entry.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
+#include "gamefiles/config_file.h"
 #include "platform/ascii.h"
-#include "sysop/config_file.h"
 
 #include <algorithm>
 #include <vector>

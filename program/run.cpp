@@ -1,4 +1,4 @@
-#include "module/run.h"
+#include "program/run.h"
 
 #include <algorithm>
 #include <exception>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "module/entry.h"
+#include "program/entry.h"
 #include "module/host_record.h"
 #include "platform/files.h"
 #include "sysop/commands.h"
@@ -124,10 +124,16 @@ VisitContext Run::Visit() {
           visit,   visitor,         visitor_files,    ProgramDir};
 }
 
+void SetDoorForVisit(DoorInfo& info) {
+  info.AuthorName = kAuthorName;
+  if (info.GrantedMinutes > 0 && info.StartMinutes < static_cast<uint16_t>(info.GrantedMinutes))
+    info.StartMinutes = static_cast<uint16_t>(info.GrantedMinutes);
+}
+
 void RunModuleVisit(Run& run) {
   if (!run.door.info().IgmMode) RefuseWithoutGameDirectory(run);
   VisitContext visit = run.Visit();
-  ModuleEntry(visit, run.door.info());
+  ModuleEntry(visit, [&run] { SetDoorForVisit(run.door.info()); });
   run.door.DoorExit(0);
 }
 

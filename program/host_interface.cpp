@@ -1,6 +1,6 @@
 // Wires the host interface into the run's end.
 #include "module/host_record.h"
-#include "module/run.h"
+#include "program/run.h"
 
 namespace kw {
 

@@ -5,6 +5,7 @@
 //   run.h/.cpp     Run and RunProgram (start-up order, dispatch, end chain)
 //   entry.h/.cpp   the usage screen (drawn from sysop/commands.h's table)
 //                  and ExitHook
+//   host_interface.cpp   the host record's end step in the run's end chain
 #pragma once
 
 #include <functional>
@@ -24,6 +25,13 @@
 namespace kw {
 
 struct Run;
+// Registers the host interface's end step in a run (it runs after the exit
+// hook's): the hand-off rewrite and the second save of the host record.
+void InstallHostInterface(Run& run);
+// The door's part of a visit's entry, once the host record is in: the
+// module's author for the status line, and the host's granted minutes as the
+// minutes the caller started with when they are more.
+void SetDoorForVisit(DoorInfo& info);
 // The visit of module mode, then the end of the door run (DoorExit 0).
 [[noreturn]] void RunModuleVisit(Run& run);
 

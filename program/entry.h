@@ -5,7 +5,7 @@
 #pragma once
 
 
-#include "module/run.h"
+#include "program/run.h"
 #include "platform/end_steps.h"
 #include "sysop/sysop_context.h"
 

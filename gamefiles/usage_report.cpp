@@ -1,4 +1,4 @@
-#include "sysop/usage_report.h"
+#include "gamefiles/usage_report.h"
 
 #include <optional>
 #include <string_view>
