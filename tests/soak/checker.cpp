@@ -385,6 +385,10 @@ class Checker {
     // (the database in the next backup, the backup in the next restore).
     if (KilledAt(holder) && lock == LockOf(run_.files.database)) database_uncertain_ = true;
     if (KilledAt(holder) && lock == LockOf(run_.files.backup)) backup_uncertain_ = true;
+    // The news file the same way: at its end then, one whole entry the trace
+    // does not hold may stand.
+    if (KilledAt(holder) && lock == LockOf(run_.files.news))
+      news_gaps_.push_back(files_[run_.files.news].value_or("").size());
   }
 
   // Whether `pid` was stopped within `from` to `to` for the stale limit,
@@ -508,6 +512,8 @@ class Checker {
       if (!IsWholeNewsEntry(event.bytes))
         Fail("news", Who(event.pid) + " appended a piece that is no whole entry");
     }
+    if (event.path == run_.files.news && event.kind != TraceKind::kAppend)
+      news_gaps_.clear();  // deleted or replaced whole: an entry lost before is moot
     ApplyToFile(files_[event.path], event);
     if (event.path == run_.files.database && event.kind != TraceKind::kWrite && !stopped_after_check)
       database_uncertain_ = false;  // deleted or replaced whole: known again
@@ -615,10 +621,34 @@ class Checker {
 
   // --- after the trace ---
 
+  // Whether the news file on disk is the replay with, at some of the places
+  // a holder was killed (`gaps` from `next` on, `shift` bytes inserted so
+  // far), the whole entry it appended before its trace line.
+  bool NewsWithUntracedEntries(const std::string& replay, const std::string& disk, size_t next,
+                               size_t shift) const {
+    if (next == news_gaps_.size()) return replay == disk;
+    const size_t at = news_gaps_[next] + shift;
+    if (NewsWithUntracedEntries(replay, disk, next + 1, shift)) return true;
+    if (at > replay.size() || disk.compare(0, at, replay, 0, at) != 0) return false;
+    for (size_t end = disk.find("\r\n", at); end != std::string::npos; end = disk.find("\r\n", end + 2)) {
+      const std::string entry = disk.substr(at, end + 2 - at);
+      if (!IsWholeNewsEntry(entry)) continue;
+      std::string with_entry = replay;
+      with_entry.insert(at, entry);
+      return NewsWithUntracedEntries(with_entry, disk, next + 1, shift + entry.size());
+    }
+    return false;
+  }
+
   void CheckReplay() {
     for (const auto& [path, final_bytes] : run_.files.final) {
       auto replayed = files_.find(path);
       std::optional<std::string> want = replayed == files_.end() ? std::nullopt : replayed->second;
+      if (path == run_.files.news && want && final_bytes && want != final_bytes &&
+          NewsWithUntracedEntries(*want, *final_bytes, 0, 0)) {
+        ++untraced_news_entries_;
+        continue;
+      }
       if (want != final_bytes)
         Fail("replay", Short(path) + " is not what the trace replays to: " + FirstDifference(want, final_bytes));
     }
@@ -669,6 +699,8 @@ class Checker {
     Summary("entries / saves / database restores / deletes", entries_, "/ " + std::to_string(saves_) + " / " +
                 std::to_string(restores_) + " / " + std::to_string(deletes_));
     Summary("news entries appended", news_entries_, "");
+    if (untraced_news_entries_ > 0)
+      Summary("news files holding an entry of a node killed before tracing it", untraced_news_entries_, "");
   }
 
   void CheckRecovery() {
@@ -806,6 +838,10 @@ class Checker {
   std::map<std::string, int> counted_;  // visits counted since the database started
   bool after_delete_ = false;
   int64_t deleted_at_ns_ = 0;
+  // Where, in the news file as replayed, a node killed in its hold of the
+  // news lock may have appended an entry without tracing it.
+  std::vector<size_t> news_gaps_;
+  size_t untraced_news_entries_ = 0;
   bool database_uncertain_ = false;
   bool backup_uncertain_ = false;
   struct UnexplainedBackup {

@@ -659,6 +659,42 @@ TEST(SoakChecker, NewsEntriesMustBeWhole) {
   EXPECT_EQ(report.failure_count, 1u) << Failures(report);
 }
 
+// A node killed in its hold of the news lock, between its append and the
+// trace line, leaves an entry on disk that the trace does not hold: only a
+// whole entry, only where that node held the lock, and only when it was
+// killed.
+TEST(SoakChecker, AnEntryOfANewsHolderKilledBeforeTracingIt) {
+  const std::string entry = std::string("  `%\r\n  Ann did it.\r\n") + kShortRule + "\r\n";
+  const std::string later = std::string("  `%\r\n  Bob did more.\r\n") + kShortRule + "\r\n";
+  const struct {
+    const char* name;
+    bool killed;
+    std::string on_disk;  // where the killed node's append would stand
+    bool fails;
+  } cases[] = {
+      {"its entry written", true, entry, false},
+      {"its entry not written", true, "", false},
+      {"half an entry", true, "  `%\r\n  Ann did", true},
+      {"a running holder's untraced entry", false, entry, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.CleanRun();
+    const std::string before = *f.run.files.final[kNews];
+    f.Take(100, kNews);
+    if (c.killed) f.run.faults.push_back({FaultKind::kKill, 100, f.now, 0});
+    else f.run.faults.push_back({FaultKind::kStop, 100, f.now, f.now + 5000 * kMs});
+    f.now += 3100 * kMs;
+    f.Line(200, "takeover " + LockOf(kNews));
+    f.Locked(200, kNews, [&] { f.Line(200, "append " + kNews + " " + TraceHex(later)); });
+    f.run.files.final[kNews] = before + c.on_disk + later;
+    SoakReport report = f.Check();
+    EXPECT_EQ(Reports(report, "replay", "LOGNOW.TXT is not what the trace replays to"), c.fails)
+        << Failures(report);
+  }
+}
+
 TEST(SoakChecker, ExitsAndReportsOfTheNodes) {
   struct Case {
     const char* name;
