@@ -8,6 +8,7 @@
 //   delivery.cpp  output handed to the caller, a caller who stops reading
 //   character_set.cpp the caller's character set, and the probe that asks for it
 //   output.cpp    colours (SGR), cursor, DoorWriteCodes, DoorShowFile
+//   output_colours.h OutputColours: the colours the output last set
 //   caller_keys.{h,cpp} CallerKeys: the caller's bytes decoded to keys, kept until read
 //   input.cpp     key waits, function keys, time limit
 //   time_left.{h,cpp} the caller's time counted from the settings and the clock (pure)
@@ -24,6 +25,7 @@
 #include "console/device.h"
 #include "door/caller_keys.h"
 #include "door/door_info.h"
+#include "door/output_colours.h"
 #include "door/status_line.h"
 #include "platform/connection.h"
 #include "platform/screen.h"
@@ -42,6 +44,7 @@ class Door final : public ConsoleDevice {
   Services& services() { return services_; }
   Connection* connection() { return connection_.get(); }
   kw::StatusLine& status_line() { return status_line_; }
+  const OutputColours& output() const { return output_; }
 
   // --- Start and end (start.cpp, exit.cpp) ---
   // DoorStart in two phases, so that in IGM mode the module reads its
@@ -117,8 +120,8 @@ class Door final : public ConsoleDevice {
   void WriteCodes(std::string_view text) override { DoorWriteCodes(text); }
   int CursorColumn() const override { return screen_.CursorColumn(); }
   int CursorRow() const override { return screen_.CursorRow(); }
-  int CurrentForeground() const override { return info_.CurrentFore; }
-  int CurrentBackground() const override { return info_.CurrentBack; }
+  int CurrentForeground() const override { return output_.CurrentFore(); }
+  int CurrentBackground() const override { return output_.CurrentBack(); }
   Key ReadKey() override { return DoorReadKey(); }
   bool KeyPending() override { return DoorKeyPending(); }
   void Pause(int milliseconds) override { DoorPause(milliseconds); }
@@ -143,6 +146,8 @@ class Door final : public ConsoleDevice {
   LocalScreen& screen_;
   DoorInfo info_;
   std::unique_ptr<Connection> connection_;
+  // The output's colours (output.cpp).
+  OutputColours output_;
 
   // Delivery to the caller (delivery.cpp).
   void SendToCaller(std::string_view bytes);

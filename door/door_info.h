@@ -2,9 +2,8 @@
 // drop file and the hand-off say: caller, time, status line settings, where
 // the caller is). The status line, the caller's keys and the key wait keep
 // their live state themselves.
-// FIXME: CurrentFore/CurrentBack (the output's colours), ChatActive (the
-// chat's) and TimeAdjust (the sysop's F7 and F8) are live state still kept
-// here.
+// FIXME: ChatActive (the chat's) and TimeAdjust (the sysop's F7 and F8) are
+// live state still kept here.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +44,6 @@ struct DoorInfo {
   std::string ConfigFileName = " ";   // 60
   uint8_t StatusStyle = 0;
   uint8_t StatusFore = 0, StatusBack = 0;
-  uint8_t CurrentFore = 0, CurrentBack = 0;
   uint8_t InactivityLimit = 0;
   bool LocalMode = false;
   bool MaintenanceMode = false;

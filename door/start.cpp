@@ -185,8 +185,6 @@ CallerLine CallerLineOf(const DoorInfo& info) {
 }
 
 void ApplyDefaults(DoorInfo& info) {
-  info.CurrentFore = 15;
-  info.CurrentBack = 0;
   if (info.StatusFore == 0) info.StatusFore = 15;
   if (info.StatusBack == 0) info.StatusBack = 1;
 
@@ -389,6 +387,7 @@ void Door::DoorStartFinish() {
   if (line.arrival == CallerArrival::kStandardIo && services_.terminal) services_.terminal->Detach();
 
   ApplyDefaults(info_);
+  output_.Reset();
   if (info_.StartMinutes == 0) {
     // The run goes on; the first status line refresh ends it as timed out.
     LocalMessage("This program was started with 0 time left! Press any key to exit");

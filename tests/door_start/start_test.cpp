@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "door/output_colours.h"
 #include "door/start.h"
 #include "tests/door_start/start_fixture.h"
 
@@ -172,8 +173,8 @@ TEST(DoorStartDefaults, BlankTextsAreReplacedOthersKept) {
   EXPECT_EQ(blank.Location, "Unknown Location");
   EXPECT_EQ(blank.Email, "No Email Address");
   EXPECT_EQ(blank.Alias, "No Alias");
-  EXPECT_EQ(blank.CurrentFore, 15);
-  EXPECT_EQ(blank.CurrentBack, 0);
+  EXPECT_EQ(OutputColours{}.CurrentFore(), 15);
+  EXPECT_EQ(OutputColours{}.CurrentBack(), 0);
   EXPECT_EQ(blank.InactivityLimit, 4);
 
   DoorInfo filled;
@@ -281,8 +282,8 @@ TEST(DoorExit, ClearsShowsTheBannerLocallyAndEndsWithTheCode) {
   EXPECT_FALSE(f.ScreenShows("visible before"));
   EXPECT_TRUE(f.ScreenShows("Thank you for using Kelwick Door Services!"));
   EXPECT_TRUE(f.ScreenShows("Built for Linux"));
-  EXPECT_EQ(f.info().CurrentFore, 7);
-  EXPECT_EQ(f.info().CurrentBack, 0);
+  EXPECT_EQ(f.door->output().CurrentFore(), 7);
+  EXPECT_EQ(f.door->output().CurrentBack(), 0);
 }
 
 }  // namespace
