@@ -14,6 +14,7 @@
 //   time_left.{h,cpp} the caller's time counted from the settings and the clock (pure)
 //   status_line.h StatusLine: the status line's own state and painting
 //   status.cpp    the sysop's status line, its layouts and pages
+//   chat.h        ChatState: whether the sysop chat is on
 //   chat.cpp      the sysop chat
 #pragma once
 
@@ -24,6 +25,7 @@
 
 #include "console/device.h"
 #include "door/caller_keys.h"
+#include "door/chat.h"
 #include "door/door_info.h"
 #include "door/output_colours.h"
 #include "door/status_line.h"
@@ -45,6 +47,7 @@ class Door final : public ConsoleDevice {
   Connection* connection() { return connection_.get(); }
   kw::StatusLine& status_line() { return status_line_; }
   const OutputColours& output() const { return output_; }
+  ChatState& chat() { return chat_; }
 
   // --- Start and end (start.cpp, exit.cpp) ---
   // DoorStart in two phases, so that in IGM mode the module reads its
@@ -160,6 +163,9 @@ class Door final : public ConsoleDevice {
 
   // The sysop's status line (status_line.h, status.cpp).
   kw::StatusLine status_line_;
+
+  // The sysop chat (chat.h, chat.cpp).
+  ChatState chat_;
 
   // Key wait helpers (input.cpp).
   enum class WaitScope { kCallerAndKeyboard, kKeyboardOnly };

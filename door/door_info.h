@@ -2,8 +2,7 @@
 // drop file and the hand-off say: caller, time, status line settings, where
 // the caller is). The status line, the caller's keys and the key wait keep
 // their live state themselves.
-// FIXME: ChatActive (the chat's) and TimeAdjust (the sysop's F7 and F8) are
-// live state still kept here.
+// FIXME: TimeAdjust (the sysop's F7 and F8) is live state still kept here.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +47,6 @@ struct DoorInfo {
   bool LocalMode = false;
   bool MaintenanceMode = false;
   bool IgmMode = false;
-  bool ChatActive = false;
   std::string ProgramName = " ";      // 30
   std::string ProgramVersion = " ";   // 12
   std::string AuthorName = " ";       // 30

@@ -82,7 +82,7 @@ bool Door::RemoteKeyPending() {
 std::optional<Key> Door::ActOnLocalKey(Key key) {
   if (key.IsCharacter()) {
     // ESC is never a key of the module; in a chat it is the sysop's way out.
-    if (key == keys::kEscape && !info_.ChatActive) return std::nullopt;
+    if (key == keys::kEscape && !chat_.Active()) return std::nullopt;
     return key;
   }
   switch (key.scan_code()) {
@@ -137,7 +137,7 @@ Key Door::DoorReadKey() {
       const int16_t now = MinutesLeft();
       StatusLine(info_.StatusStyle);
       if (scope == WaitScope::kCallerAndKeyboard && start - now > info_.InactivityLimit) {
-        if (!info_.ChatActive) InactivityExit();
+        if (!chat_.Active()) InactivityExit();
         // In a chat the idle limit does not end the run; the wait goes on
         // at the sysop's keyboard alone.
         scope = WaitScope::kKeyboardOnly;

@@ -188,7 +188,6 @@ void ApplyDefaults(DoorInfo& info) {
   if (info.StatusFore == 0) info.StatusFore = 15;
   if (info.StatusBack == 0) info.StatusBack = 1;
 
-  info.ChatActive = false;
   info.InactivityLimit = 4;
   info.ProgramName = " ";
 

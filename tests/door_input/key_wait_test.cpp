@@ -126,7 +126,7 @@ TEST(Inactivity, ChatIsNeverEndedByIt) {
   f.terminal.AddKey('\x18', 10 * 60000);  // the sysop leaves after ten idle minutes
   f.caller->AddInput("q", 10 * 60000 + 500);
   EXPECT_EQ(f.ReadKey().key, Char('q'));
-  EXPECT_FALSE(f.info().ChatActive);
+  EXPECT_FALSE(f.door->chat().Active());
 }
 
 TEST(KeyWait, WakesOncePerSecondAndNoMore) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "door/chat.h"
 #include "door/output_colours.h"
 #include "door/start.h"
 #include "tests/door_start/start_fixture.h"
@@ -183,14 +184,13 @@ TEST(DoorStartDefaults, BlankTextsAreReplacedOthersKept) {
   filled.Location = "Harbour";
   filled.Email = "m@quay";
   filled.Alias = "Gull";
-  filled.ChatActive = true;
   ApplyDefaults(filled);
   EXPECT_EQ(filled.DoorSysopName, "Mara");
   EXPECT_EQ(filled.DoorBbsName, "The Quay");
   EXPECT_EQ(filled.Location, "Harbour");
   EXPECT_EQ(filled.Email, "m@quay");
   EXPECT_EQ(filled.Alias, "Gull");
-  EXPECT_FALSE(filled.ChatActive);
+  EXPECT_FALSE(ChatState{}.Active());
 }
 
 TEST(DoorStartModule, HandOffRunsAfterBbsTypeAndMinutesAreCapped) {
