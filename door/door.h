@@ -12,6 +12,7 @@
 //   caller_keys.{h,cpp} CallerKeys: the caller's bytes decoded to keys, kept until read
 //   input.cpp     key waits, function keys, time limit
 //   time_left.{h,cpp} the caller's time counted from the settings and the clock (pure)
+//   time_limit.h  TimeLimit: the sysop's adjustment of the caller's time
 //   status_line.h StatusLine: the status line's own state and painting
 //   status.cpp    the sysop's status line, its layouts and pages
 //   chat.h        ChatState: whether the sysop chat is on
@@ -29,6 +30,7 @@
 #include "door/door_info.h"
 #include "door/output_colours.h"
 #include "door/status_line.h"
+#include "door/time_limit.h"
 #include "platform/connection.h"
 #include "platform/screen.h"
 #include "platform/services.h"
@@ -48,6 +50,7 @@ class Door final : public ConsoleDevice {
   kw::StatusLine& status_line() { return status_line_; }
   const OutputColours& output() const { return output_; }
   ChatState& chat() { return chat_; }
+  const TimeLimit& time_limit() const { return time_limit_; }
 
   // --- Start and end (start.cpp, exit.cpp) ---
   // DoorStart in two phases, so that in IGM mode the module reads its
@@ -177,6 +180,7 @@ class Door final : public ConsoleDevice {
   bool RemoteKeyPending();
   CharacterSet ProbeCharacterSet();
   CallerKeys caller_keys_;
+  TimeLimit time_limit_;
   // Carries out the sysop's function keys; returns the key for the module.
   std::optional<Key> ActOnLocalKey(Key key);
   enum class KeySource { kNone, kCaller, kSysop };

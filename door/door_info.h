@@ -1,8 +1,7 @@
 // DoorInfo: the door layer's settings for the run (what the switches, the
 // drop file and the hand-off say: caller, time, status line settings, where
-// the caller is). The status line, the caller's keys and the key wait keep
-// their live state themselves.
-// FIXME: TimeAdjust (the sysop's F7 and F8) is live state still kept here.
+// the caller is), plain data. The live state is the parts' own: the output's
+// colours, the status line, the caller's keys, the chat and the time limit.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +50,6 @@ struct DoorInfo {
   std::string ProgramVersion = " ";   // 12
   std::string AuthorName = " ";       // 30
   ClockTimeOfDay StartTime;
-  int16_t TimeAdjust = 0;
   uint16_t MinMinutes = 0;
   // /E value, or line 11 of the node configuration file.
   CharacterSetChoice CallerCharacterSet = CharacterSetChoice::kAutomatic;

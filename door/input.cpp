@@ -19,7 +19,7 @@ constexpr const char* kTimeExpiredText = "( *** User Time limit Has Expired *** 
 int32_t Door::ElapsedSeconds() { return SecondsSince(info_.StartTime, services_.clock->Now()); }
 
 int16_t Door::MinutesLeft() {
-  return MinutesLeftAfter(info_.StartMinutes, info_.TimeAdjust, ElapsedSeconds());
+  return time_limit_.MinutesLeft(info_.StartMinutes, ElapsedSeconds());
 }
 
 bool Door::LocalKeyPending() {
@@ -102,17 +102,16 @@ std::optional<Key> Door::ActOnLocalKey(Key key) {
       SysopChat();
       return std::nullopt;
     case scan::Function(7):
-      info_.TimeAdjust = static_cast<int16_t>(info_.TimeAdjust + 5);
+      time_limit_.Give();
       return std::nullopt;
     case scan::Function(8):
-      if (info_.StartMinutes - 1 + info_.TimeAdjust < 5) {
-        info_.TimeAdjust = 0;
+      if (time_limit_.TakingEnds(info_.StartMinutes)) {
         info_.StartMinutes = 0;
         DoorWrite(std::string(kTimeExpiredText) + "\n\r");
         DoorNewLine();
         DoorExit(1);
       }
-      info_.TimeAdjust = static_cast<int16_t>(info_.TimeAdjust - 5);
+      time_limit_.Take();
       return std::nullopt;
     case scan::Function(10):
       DoorWriteLines(2);

@@ -80,7 +80,7 @@ TEST(TimeKeys, F8TakesFiveMinutesOrEndsTheVisit) {
     EXPECT_EQ(f.ReadKey().exit_code, 1);
     EXPECT_NE(f.Sent().find(kExpired + "\n\r"), std::string::npos);
     EXPECT_EQ(f.info().StartMinutes, 0);
-    EXPECT_EQ(f.info().TimeAdjust, 0);
+    EXPECT_EQ(f.door->time_limit().Adjust(), 0);
   }
 }
 
