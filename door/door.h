@@ -10,7 +10,8 @@
 //   output.cpp    colours (SGR), cursor, DoorWriteCodes, DoorShowFile
 //   output_colours.h OutputColours: the colours the output last set
 //   caller_keys.{h,cpp} CallerKeys: the caller's bytes decoded to keys, kept until read
-//   input.cpp     key waits, function keys, time limit
+//   input.cpp     the key wait, function keys, the ends of a wait
+//   key_reader.{h,cpp} KeyReader: both sides' keys, the time limit, waiting for a key
 //   time_left.{h,cpp} the caller's time counted from the settings and the clock (pure)
 //   time_limit.h  TimeLimit: the sysop's adjustment of the caller's time
 //   status_line.h StatusLine: the status line's own state and painting
@@ -25,12 +26,11 @@
 #include <string_view>
 
 #include "console/device.h"
-#include "door/caller_keys.h"
 #include "door/chat.h"
 #include "door/door_info.h"
+#include "door/key_reader.h"
 #include "door/output_colours.h"
 #include "door/status_line.h"
-#include "door/time_limit.h"
 #include "platform/connection.h"
 #include "platform/screen.h"
 #include "platform/services.h"
@@ -50,7 +50,7 @@ class Door final : public ConsoleDevice {
   kw::StatusLine& status_line() { return status_line_; }
   const OutputColours& output() const { return output_; }
   ChatState& chat() { return chat_; }
-  const TimeLimit& time_limit() const { return time_limit_; }
+  const TimeLimit& time_limit() const { return key_reader_.time_limit(); }
 
   // --- Start and end (start.cpp, exit.cpp) ---
   // DoorStart in two phases, so that in IGM mode the module reads its
@@ -103,8 +103,8 @@ class Door final : public ConsoleDevice {
   int16_t MinutesLeft();
   bool DoorKeyPending();
   // Where the key DoorKeyPending found (or DoorReadKey read) came from.
-  bool LastKeyLocal() const { return last_key_from_ == KeySource::kSysop; }
-  bool LastKeyRemote() const { return last_key_from_ == KeySource::kCaller; }
+  bool LastKeyLocal() const { return key_reader_.LastFrom() == KeyReader::Source::kSysop; }
+  bool LastKeyRemote() const { return key_reader_.LastFrom() == KeyReader::Source::kCaller; }
   Key DoorReadKey();
   void StatusLine(int style);
   void DoorPause(int milliseconds);
@@ -171,22 +171,15 @@ class Door final : public ConsoleDevice {
   ChatState chat_;
 
   // Key wait helpers (input.cpp).
-  enum class WaitScope { kCallerAndKeyboard, kKeyboardOnly };
   int32_t ElapsedSeconds();
-  bool LocalKeyPending();
-  void WaitForInputOrNextSecond(WaitScope scope);
+  // The connection when the caller's keys count: none in local mode.
+  Connection* CallerWhoseKeysCount();
   void EndRunIfCallerGone();
-  // True when a key of the caller waits (caller_keys.h).
-  bool RemoteKeyPending();
   CharacterSet ProbeCharacterSet();
-  CallerKeys caller_keys_;
-  TimeLimit time_limit_;
+  // Both sides' keys, the time limit and the wait for a key (key_reader.h).
+  KeyReader key_reader_{services_};
   // Carries out the sysop's function keys; returns the key for the module.
   std::optional<Key> ActOnLocalKey(Key key);
-  enum class KeySource { kNone, kCaller, kSysop };
-  KeySource last_key_from_ = KeySource::kNone;
-  // A key taken from the local terminal by DoorKeyPending, not yet read.
-  std::optional<Key> pending_local_key_;
   bool start_refused_ = false;
 };
 

@@ -342,7 +342,7 @@ void Door::DoorStartBegin() {
   CalendarTime now = services_.clock->Now();
   info_.StartTime = {now.hour, now.minute, now.second};
   status_line_.Restart();
-  last_key_from_ = KeySource::kNone;
+  key_reader_.NoteFrom(KeyReader::Source::kNone);
   info_.MinMinutes = 1;
 
   if (ReadCommandLine(services_.args, info_) == CommandLineOutcome::kHelpAsked) ShowHelpScreen(*this);
