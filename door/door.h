@@ -11,7 +11,7 @@
 //   output_colours.h OutputColours: the colours the output last set
 //   caller_keys.{h,cpp} CallerKeys: the caller's bytes decoded to keys, kept until read
 //   input.cpp     the key wait, function keys, the ends of a wait
-//   key_reader.{h,cpp} KeyReader: both sides' keys, the time limit, waiting for a key
+//   key_reader.{h,cpp} KeyReader: both sides' keys, the time and idle limits, the wait
 //   time_left.{h,cpp} the caller's time counted from the settings and the clock (pure)
 //   time_limit.h  TimeLimit: the sysop's adjustment of the caller's time
 //   status_line.h StatusLine: the status line's own state and painting

@@ -85,28 +85,20 @@ Key Door::DoorReadKey() {
   // A write error (the caller gone) shows up here, before any waiting.
   FlushOutput();
   for (;;) {
-    const int16_t start = MinutesLeft();
-    KeyReader::Scope scope = KeyReader::Scope::kCallerAndKeyboard;
+    key_reader_.BeginWait(info_);
     for (;;) {
       EndRunIfCallerGone();
-      const int16_t now = MinutesLeft();
+      const bool idle = key_reader_.IdlePastLimit(info_);
       StatusLine(info_.StatusStyle);
-      if (scope == KeyReader::Scope::kCallerAndKeyboard && start - now > info_.InactivityLimit) {
+      if (idle) {
         if (!chat_.Active()) InactivityExit();
         // In a chat the idle limit does not end the run; the wait goes on
         // at the sysop's keyboard alone.
-        scope = KeyReader::Scope::kKeyboardOnly;
+        key_reader_.KeyboardOnly();
       }
-      if (scope == KeyReader::Scope::kKeyboardOnly) {
-        if (key_reader_.LocalKeyPending()) {
-          key_reader_.NoteFrom(KeyReader::Source::kSysop);
-          break;
-        }
-      } else if (DoorKeyPending()) {
-        break;
-      }
+      if (key_reader_.Found(CallerWhoseKeysCount())) break;
       FlushOutput();
-      key_reader_.Wait(scope, CallerWhoseKeysCount());
+      key_reader_.Wait(CallerWhoseKeysCount());
     }
     const bool from_caller = key_reader_.LastFrom() == KeyReader::Source::kCaller;
     const Key found = key_reader_.TakeFound();

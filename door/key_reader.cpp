@@ -40,9 +40,26 @@ bool KeyReader::KeyPending(Connection* caller) {
   return false;
 }
 
-void KeyReader::Wait(Scope scope, Connection* caller) {
+void KeyReader::BeginWait(const DoorInfo& info) {
+  wait_start_minutes_ = MinutesLeft(info);
+  scope_ = Scope::kCallerAndKeyboard;
+}
+
+bool KeyReader::IdlePastLimit(const DoorInfo& info) const {
+  return scope_ == Scope::kCallerAndKeyboard &&
+         wait_start_minutes_ - MinutesLeft(info) > info.InactivityLimit;
+}
+
+bool KeyReader::Found(Connection* caller) {
+  if (scope_ == Scope::kCallerAndKeyboard) return KeyPending(caller);
+  if (!LocalKeyPending()) return false;
+  last_from_ = Source::kSysop;
+  return true;
+}
+
+void KeyReader::Wait(Connection* caller) {
   std::array<int, 3> fds{-1, -1, TerminationSignalFd()};
-  if (scope != Scope::kKeyboardOnly && caller && caller->Carrier()) fds[0] = caller->InputFd();
+  if (scope_ != Scope::kKeyboardOnly && caller && caller->Carrier()) fds[0] = caller->InputFd();
   const bool keyboard = services_.terminal != nullptr;
   if (keyboard) fds[1] = services_.terminal->InputFd();
   // Wake at the next clock second for the status line, or earlier when the

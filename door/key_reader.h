@@ -1,8 +1,8 @@
 // KeyReader: the keys of both sides and the clock they are read against.
 // It owns the caller's keys, the sysop's key taken from the local terminal
-// and not yet read, where the last key came from, and the time limit; it
-// waits for the next key or clock second. The door's key wait (input.cpp)
-// drives it and acts on what it finds.
+// and not yet read, where the last key came from, the time limit and the
+// current wait's start and sides; it waits for the next key or clock second.
+// The door's key wait (input.cpp) drives it and acts on what it finds.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +20,6 @@ namespace kw {
 class KeyReader {
  public:
   enum class Source { kNone, kCaller, kSysop };
-  // Which side a wait listens to: inside a chat past the idle limit only the
-  // sysop's keyboard counts.
-  enum class Scope { kCallerAndKeyboard, kKeyboardOnly };
 
   explicit KeyReader(Services& services) : services_(services) {}
 
@@ -40,9 +37,17 @@ class KeyReader {
   bool LocalKeyPending();
   // True when the caller's key waits.
   bool RemoteKeyPending(Connection& caller);
-  // Waits for a key of the sides `scope` names, a termination signal or the
-  // next clock second, whichever is first; the output is flushed already.
-  void Wait(Scope scope, Connection* caller);
+  // A key wait, between its start and the key it finds: BeginWait notes the
+  // minutes left, IdlePastLimit tells when more than the inactivity limit
+  // have passed while both sides count, KeyboardOnly leaves the caller out.
+  void BeginWait(const DoorInfo& info);
+  bool IdlePastLimit(const DoorInfo& info) const;
+  void KeyboardOnly() { scope_ = Scope::kKeyboardOnly; }
+  // True when a key of the sides the wait listens to waits.
+  bool Found(Connection* caller);
+  // Waits for a key of those sides, a termination signal or the next clock
+  // second, whichever is first; the output is flushed already.
+  void Wait(Connection* caller);
 
   Source LastFrom() const { return last_from_; }
   void NoteFrom(Source source) { last_from_ = source; }
@@ -50,10 +55,16 @@ class KeyReader {
   Key TakeFound();
 
  private:
+  // Which sides a wait listens to: inside a chat past the idle limit only
+  // the sysop's keyboard counts.
+  enum class Scope { kCallerAndKeyboard, kKeyboardOnly };
+
   Services& services_;
   CallerKeys caller_keys_;
   TimeLimit time_limit_;
   Source last_from_ = Source::kNone;
+  Scope scope_ = Scope::kCallerAndKeyboard;
+  int16_t wait_start_minutes_ = 0;
   std::optional<Key> pending_local_key_;
 };
 
