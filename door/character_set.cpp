@@ -41,16 +41,16 @@ CharacterSet Door::ProbeCharacterSet() {
   const int64_t deadline = clock.MonotonicMs() + kProbeReplyMs;
   for (;;) {
     // Keys typed meanwhile wait for the first menu; the reply is no key.
-    while (std::optional<CallerInput> input = caller_keys_.Next(*connection_, clock.MonotonicMs())) {
+    while (std::optional<CallerInput> input = key_reader_.caller_keys().Next(*connection_, clock.MonotonicMs())) {
       if (input->kind == CallerInput::Kind::kPositionReport)
         return input->column == kUtf8Column ? CharacterSet::kUtf8 : CharacterSet::kCp437;
-      caller_keys_.Keep(*input);
+      key_reader_.caller_keys().Keep(*input);
     }
     const int64_t now = clock.MonotonicMs();
     if (now >= deadline || !connection_->Carrier() || TerminationRequested())
       return CharacterSet::kCp437;
     const std::array<int, 2> fds{connection_->InputFd(), TerminationSignalFd()};
-    clock.WaitForInput(fds, std::max<int64_t>(caller_keys_.SequenceWait(deadline - now, now), 1));
+    clock.WaitForInput(fds, std::max<int64_t>(key_reader_.caller_keys().SequenceWait(deadline - now, now), 1));
   }
 }
 

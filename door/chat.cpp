@@ -114,7 +114,7 @@ void ChatSession::Run() {
   saved_row_ = screen.CursorRow();
   WriteDump();
   saved_cells_ = screen.Cells();
-  door_.info().ChatActive = true;
+  door_.chat().Begin();
   DrawFrame();
   Converse();
   Leave();
@@ -276,16 +276,15 @@ void ChatSession::Leave() {
   screen.SetCells(saved_cells_);
   door_.DoorColor(saved_foreground_, saved_background_);
   door_.DoorGotoXY(saved_column_, saved_row_);
-  DoorInfo& info = door_.info();
-  info.ChatActive = false;
+  door_.chat().End();
   door_.status_line().PaintAllAgain();
-  door_.StatusLine(info.StatusStyle);
+  door_.StatusLine(door_.info().StatusStyle);
 }
 
 }  // namespace
 
 void Door::SysopChat() {
-  if (info_.ChatActive) return;  // F5 inside a chat
+  if (chat_.Active()) return;  // F5 inside a chat
   ChatSession session(*this);
   session.Run();
 }

@@ -7,11 +7,7 @@
 
 namespace kw {
 
-Door::Door(Services& services, LocalScreen& screen) : services_(services), screen_(screen) {
-  // The colours a fresh terminal shows; DoorStart sets them again.
-  info_.CurrentFore = 15;
-  info_.CurrentBack = 0;
-}
+Door::Door(Services& services, LocalScreen& screen) : services_(services), screen_(screen) {}
 
 Door::~Door() {
   // What the caller takes of the output still buffered goes out before the

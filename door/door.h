@@ -8,11 +8,15 @@
 //   delivery.cpp  output handed to the caller, a caller who stops reading
 //   character_set.cpp the caller's character set, and the probe that asks for it
 //   output.cpp    colours (SGR), cursor, DoorWriteCodes, DoorShowFile
+//   output_colours.h OutputColours: the colours the output last set
 //   caller_keys.{h,cpp} CallerKeys: the caller's bytes decoded to keys, kept until read
-//   input.cpp     key waits, function keys, time limit
+//   input.cpp     the key wait, function keys, the ends of a wait
+//   key_reader.{h,cpp} KeyReader: both sides' keys, the time and idle limits, the wait
 //   time_left.{h,cpp} the caller's time counted from the settings and the clock (pure)
+//   time_limit.h  TimeLimit: the sysop's adjustment of the caller's time
 //   status_line.h StatusLine: the status line's own state and painting
 //   status.cpp    the sysop's status line, its layouts and pages
+//   chat.h        ChatState: whether the sysop chat is on
 //   chat.cpp      the sysop chat
 #pragma once
 
@@ -22,8 +26,10 @@
 #include <string_view>
 
 #include "console/device.h"
-#include "door/caller_keys.h"
+#include "door/chat.h"
 #include "door/door_info.h"
+#include "door/key_reader.h"
+#include "door/output_colours.h"
 #include "door/status_line.h"
 #include "platform/connection.h"
 #include "platform/screen.h"
@@ -42,6 +48,9 @@ class Door final : public ConsoleDevice {
   Services& services() { return services_; }
   Connection* connection() { return connection_.get(); }
   kw::StatusLine& status_line() { return status_line_; }
+  const OutputColours& output() const { return output_; }
+  ChatState& chat() { return chat_; }
+  const TimeLimit& time_limit() const { return key_reader_.time_limit(); }
 
   // --- Start and end (start.cpp, exit.cpp) ---
   // DoorStart in two phases, so that in IGM mode the module reads its
@@ -94,8 +103,8 @@ class Door final : public ConsoleDevice {
   int16_t MinutesLeft();
   bool DoorKeyPending();
   // Where the key DoorKeyPending found (or DoorReadKey read) came from.
-  bool LastKeyLocal() const { return last_key_from_ == KeySource::kSysop; }
-  bool LastKeyRemote() const { return last_key_from_ == KeySource::kCaller; }
+  bool LastKeyLocal() const { return key_reader_.LastFrom() == KeyReader::Source::kSysop; }
+  bool LastKeyRemote() const { return key_reader_.LastFrom() == KeyReader::Source::kCaller; }
   Key DoorReadKey();
   void StatusLine(int style);
   void DoorPause(int milliseconds);
@@ -117,8 +126,8 @@ class Door final : public ConsoleDevice {
   void WriteCodes(std::string_view text) override { DoorWriteCodes(text); }
   int CursorColumn() const override { return screen_.CursorColumn(); }
   int CursorRow() const override { return screen_.CursorRow(); }
-  int CurrentForeground() const override { return info_.CurrentFore; }
-  int CurrentBackground() const override { return info_.CurrentBack; }
+  int CurrentForeground() const override { return output_.CurrentFore(); }
+  int CurrentBackground() const override { return output_.CurrentBack(); }
   Key ReadKey() override { return DoorReadKey(); }
   bool KeyPending() override { return DoorKeyPending(); }
   void Pause(int milliseconds) override { DoorPause(milliseconds); }
@@ -143,6 +152,8 @@ class Door final : public ConsoleDevice {
   LocalScreen& screen_;
   DoorInfo info_;
   std::unique_ptr<Connection> connection_;
+  // The output's colours (output.cpp).
+  OutputColours output_;
 
   // Delivery to the caller (delivery.cpp).
   void SendToCaller(std::string_view bytes);
@@ -156,22 +167,19 @@ class Door final : public ConsoleDevice {
   // The sysop's status line (status_line.h, status.cpp).
   kw::StatusLine status_line_;
 
+  // The sysop chat (chat.h, chat.cpp).
+  ChatState chat_;
+
   // Key wait helpers (input.cpp).
-  enum class WaitScope { kCallerAndKeyboard, kKeyboardOnly };
   int32_t ElapsedSeconds();
-  bool LocalKeyPending();
-  void WaitForInputOrNextSecond(WaitScope scope);
+  // The connection when the caller's keys count: none in local mode.
+  Connection* CallerWhoseKeysCount();
   void EndRunIfCallerGone();
-  // True when a key of the caller waits (caller_keys.h).
-  bool RemoteKeyPending();
   CharacterSet ProbeCharacterSet();
-  CallerKeys caller_keys_;
+  // Both sides' keys, the time limit and the wait for a key (key_reader.h).
+  KeyReader key_reader_{services_};
   // Carries out the sysop's function keys; returns the key for the module.
   std::optional<Key> ActOnLocalKey(Key key);
-  enum class KeySource { kNone, kCaller, kSysop };
-  KeySource last_key_from_ = KeySource::kNone;
-  // A key taken from the local terminal by DoorKeyPending, not yet read.
-  std::optional<Key> pending_local_key_;
   bool start_refused_ = false;
 };
 

@@ -1,10 +1,7 @@
 // DoorInfo: the door layer's settings for the run (what the switches, the
 // drop file and the hand-off say: caller, time, status line settings, where
-// the caller is). The status line, the caller's keys and the key wait keep
-// their live state themselves.
-// FIXME: CurrentFore/CurrentBack (the output's colours), ChatActive (the
-// chat's) and TimeAdjust (the sysop's F7 and F8) are live state still kept
-// here.
+// the caller is), plain data. The live state is the parts' own: the output's
+// colours, the status line, the caller's keys, the chat and the time limit.
 #pragma once
 
 #include <cstdint>
@@ -45,17 +42,14 @@ struct DoorInfo {
   std::string ConfigFileName = " ";   // 60
   uint8_t StatusStyle = 0;
   uint8_t StatusFore = 0, StatusBack = 0;
-  uint8_t CurrentFore = 0, CurrentBack = 0;
   uint8_t InactivityLimit = 0;
   bool LocalMode = false;
   bool MaintenanceMode = false;
   bool IgmMode = false;
-  bool ChatActive = false;
   std::string ProgramName = " ";      // 30
   std::string ProgramVersion = " ";   // 12
   std::string AuthorName = " ";       // 30
   ClockTimeOfDay StartTime;
-  int16_t TimeAdjust = 0;
   uint16_t MinMinutes = 0;
   // /E value, or line 11 of the node configuration file.
   CharacterSetChoice CallerCharacterSet = CharacterSetChoice::kAutomatic;

@@ -1,13 +1,10 @@
-// Key waits: the time left, the caller's and the sysop's keys (the caller's
-// escape sequences read whole), the sysop's function keys and the endings of
-// a wait (time limit, inactivity, lost carrier, a termination signal).
+// The door's key wait: it drives the key reader (key_reader.h), refreshes
+// the status line, carries out the sysop's function keys and ends a wait
+// (time limit, inactivity, lost carrier, a termination signal).
 #include <algorithm>
-#include <array>
 
 #include "door/door.h"
-#include "door/time_left.h"
 #include "platform/signals.h"
-#include "ui/local_keys.h"
 
 namespace kw {
 namespace {
@@ -16,52 +13,15 @@ constexpr const char* kTimeExpiredText = "( *** User Time limit Has Expired *** 
 
 }  // namespace
 
-int32_t Door::ElapsedSeconds() { return SecondsSince(info_.StartTime, services_.clock->Now()); }
+int32_t Door::ElapsedSeconds() { return key_reader_.ElapsedSeconds(info_); }
 
-int16_t Door::MinutesLeft() {
-  return MinutesLeftAfter(info_.StartMinutes, info_.TimeAdjust, ElapsedSeconds());
+int16_t Door::MinutesLeft() { return key_reader_.MinutesLeft(info_); }
+
+Connection* Door::CallerWhoseKeysCount() {
+  return !info_.LocalMode && connection_ ? connection_.get() : nullptr;
 }
 
-bool Door::LocalKeyPending() {
-  if (pending_local_key_) return true;
-  pending_local_key_ = PollLocalKey(services_.terminal, *services_.clock);
-  return pending_local_key_.has_value();
-}
-
-bool Door::DoorKeyPending() {
-  last_key_from_ = KeySource::kNone;
-  // The caller's key goes first.
-  if (!info_.LocalMode && connection_ && RemoteKeyPending()) {
-    last_key_from_ = KeySource::kCaller;
-    return true;
-  }
-  if (LocalKeyPending()) {
-    last_key_from_ = KeySource::kSysop;
-    return true;
-  }
-  return false;
-}
-
-void Door::WaitForInputOrNextSecond(WaitScope scope) {
-  FlushOutput();
-  std::array<int, 3> fds{-1, -1, TerminationSignalFd()};
-  if (scope != WaitScope::kKeyboardOnly && !info_.LocalMode && connection_ &&
-      connection_->Carrier())
-    fds[0] = connection_->InputFd();
-  const bool keyboard = services_.terminal != nullptr;
-  if (keyboard) fds[1] = services_.terminal->InputFd();
-  // Wake at the next clock second for the status line, or earlier when the
-  // terminal must decide whether a held-back ESC stands alone.
-  int64_t timeout_ms = 1000 - services_.clock->Now().hundredths * 10;
-  if (keyboard) {
-    int64_t escape_deadline = services_.terminal->PendingEscapeDeadline();
-    if (escape_deadline >= 0 && escape_deadline < timeout_ms) timeout_ms = escape_deadline;
-  }
-  // Or when the caller's unfinished sequence is to be dropped.
-  if (fds[0] >= 0) timeout_ms = caller_keys_.SequenceWait(timeout_ms, services_.clock->MonotonicMs());
-  if (timeout_ms < 1) timeout_ms = 1;
-  services_.clock->WaitForInput(fds, timeout_ms);
-}
+bool Door::DoorKeyPending() { return key_reader_.KeyPending(CallerWhoseKeysCount()); }
 
 void Door::EndRunIfCallerGone() {
   // A signal from the board (hang-up, shutdown) ends the run at once; the
@@ -69,20 +29,16 @@ void Door::EndRunIfCallerGone() {
   if (TerminationRequested()) DoorExit(1);
   if (info_.LocalMode || !connection_) return;
   // Reading notices an end of file; keys typed before it still count.
-  if (RemoteKeyPending()) return;
+  if (key_reader_.RemoteKeyPending(*connection_)) return;
   // Nobody is left to press a key: end as the inactivity limit would,
   // without waiting it out.
   if (!connection_->Carrier()) InactivityExit();
 }
 
-bool Door::RemoteKeyPending() {
-  return caller_keys_.Pending(*connection_, services_.clock->MonotonicMs());
-}
-
 std::optional<Key> Door::ActOnLocalKey(Key key) {
   if (key.IsCharacter()) {
     // ESC is never a key of the module; in a chat it is the sysop's way out.
-    if (key == keys::kEscape && !info_.ChatActive) return std::nullopt;
+    if (key == keys::kEscape && !chat_.Active()) return std::nullopt;
     return key;
   }
   switch (key.scan_code()) {
@@ -102,17 +58,16 @@ std::optional<Key> Door::ActOnLocalKey(Key key) {
       SysopChat();
       return std::nullopt;
     case scan::Function(7):
-      info_.TimeAdjust = static_cast<int16_t>(info_.TimeAdjust + 5);
+      key_reader_.time_limit().Give();
       return std::nullopt;
     case scan::Function(8):
-      if (info_.StartMinutes - 1 + info_.TimeAdjust < 5) {
-        info_.TimeAdjust = 0;
+      if (key_reader_.time_limit().TakingEnds(info_.StartMinutes)) {
         info_.StartMinutes = 0;
         DoorWrite(std::string(kTimeExpiredText) + "\n\r");
         DoorNewLine();
         DoorExit(1);
       }
-      info_.TimeAdjust = static_cast<int16_t>(info_.TimeAdjust - 5);
+      key_reader_.time_limit().Take();
       return std::nullopt;
     case scan::Function(10):
       DoorWriteLines(2);
@@ -130,36 +85,24 @@ Key Door::DoorReadKey() {
   // A write error (the caller gone) shows up here, before any waiting.
   FlushOutput();
   for (;;) {
-    const int16_t start = MinutesLeft();
-    WaitScope scope = WaitScope::kCallerAndKeyboard;
+    key_reader_.BeginWait(info_);
     for (;;) {
       EndRunIfCallerGone();
-      const int16_t now = MinutesLeft();
+      const bool idle = key_reader_.IdlePastLimit(info_);
       StatusLine(info_.StatusStyle);
-      if (scope == WaitScope::kCallerAndKeyboard && start - now > info_.InactivityLimit) {
-        if (!info_.ChatActive) InactivityExit();
+      if (idle) {
+        if (!chat_.Active()) InactivityExit();
         // In a chat the idle limit does not end the run; the wait goes on
         // at the sysop's keyboard alone.
-        scope = WaitScope::kKeyboardOnly;
+        key_reader_.KeyboardOnly();
       }
-      if (scope == WaitScope::kKeyboardOnly) {
-        if (LocalKeyPending()) {
-          last_key_from_ = KeySource::kSysop;
-          break;
-        }
-      } else if (DoorKeyPending()) {
-        break;
-      }
-      WaitForInputOrNextSecond(scope);
+      if (key_reader_.Found(CallerWhoseKeysCount())) break;
+      FlushOutput();
+      key_reader_.Wait(CallerWhoseKeysCount());
     }
-    std::optional<Key> key;
-    if (last_key_from_ == KeySource::kCaller) {
-      key = caller_keys_.Take();
-    } else {
-      Key local = *pending_local_key_;
-      pending_local_key_.reset();
-      key = ActOnLocalKey(local);
-    }
+    const bool from_caller = key_reader_.LastFrom() == KeyReader::Source::kCaller;
+    const Key found = key_reader_.TakeFound();
+    std::optional<Key> key = from_caller ? found : ActOnLocalKey(found);
     if (key) return *key;
   }
 }

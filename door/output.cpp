@@ -57,7 +57,7 @@ void Door::DoorClearEol() {
 
 void Door::DoorForeground(int colour) {
   colour &= 0x0F;
-  info_.CurrentFore = static_cast<uint8_t>(colour);
+  output_.SetFore(colour);
   // The empty first parameter resets the terminal, so every foreground change
   // also sets the background to black and ends bright and blink.
   const char index = static_cast<char>('0' + AnsiIndexOfPcColour(colour));
@@ -69,11 +69,11 @@ void Door::DoorForeground(int colour) {
 void Door::DoorBackground(int colour) {
   if (colour < 0 || colour > 7) return;
   const char sequence[] = {'\x1b', '[', '4', static_cast<char>('0' + AnsiIndexOfPcColour(colour)), 'm'};
-  if (info_.CurrentFore == kLightGrey && colour == kBlack)
+  if (output_.CurrentFore() == kLightGrey && colour == kBlack)
     Send("\x1b[0m");  // the terminal's own default: light grey on black
   else
     Send(std::string_view(sequence, sizeof sequence));
-  info_.CurrentBack = static_cast<uint8_t>(colour);
+  output_.SetBack(colour);
 }
 
 void Door::DoorColor(int foreground, int background) {

@@ -181,12 +181,9 @@ CallerLine CallerLineOf(const DoorInfo& info) {
 }
 
 void ApplyDefaults(DoorInfo& info) {
-  info.CurrentFore = 15;
-  info.CurrentBack = 0;
   if (info.StatusFore == 0) info.StatusFore = 15;
   if (info.StatusBack == 0) info.StatusBack = 1;
 
-  info.ChatActive = false;
   info.InactivityLimit = 4;
   info.ProgramName = " ";
 
@@ -341,7 +338,7 @@ void Door::DoorStartBegin() {
   CalendarTime now = services_.clock->Now();
   info_.StartTime = {now.hour, now.minute, now.second};
   status_line_.Restart();
-  last_key_from_ = KeySource::kNone;
+  key_reader_.NoteFrom(KeyReader::Source::kNone);
   info_.MinMinutes = 1;
 
   if (ReadCommandLine(services_.args, info_) == CommandLineOutcome::kHelpAsked) ShowHelpScreen(*this);
@@ -385,6 +382,7 @@ void Door::DoorStartFinish() {
   if (line.arrival == CallerArrival::kStandardIo && services_.terminal) services_.terminal->Detach();
 
   ApplyDefaults(info_);
+  output_.Reset();
   if (info_.StartMinutes == 0) {
     // The run goes on; the first status line refresh ends it as timed out.
     LocalMessage("This program was started with 0 time left! Press any key to exit");

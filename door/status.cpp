@@ -240,8 +240,8 @@ void Door::StatusLine(int style) {
 
   status_line_.Refreshed(second_now);
   if (kw::StatusLine::OneRow(style)) {
-    screen_.SetForeground(info_.CurrentFore);
-    screen_.SetBackground(info_.CurrentBack);
+    screen_.SetForeground(output_.CurrentFore());
+    screen_.SetBackground(output_.CurrentBack());
   } else {
     screen_.SetAttribute(saved_attribute);
   }

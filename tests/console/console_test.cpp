@@ -254,8 +254,8 @@ TEST(MorePrompt, LeavesCursorAndColoursAndBlanksTheCells) {
   EXPECT_EQ(f.clock.MonotonicMs(), 3000);
   EXPECT_EQ(f.screen.CursorColumn(), 6);
   EXPECT_EQ(f.screen.CursorRow(), 1);
-  EXPECT_EQ(f.door->info().CurrentFore, 14);
-  EXPECT_EQ(f.door->info().CurrentBack, 1);
+  EXPECT_EQ(f.door->output().CurrentFore(), 14);
+  EXPECT_EQ(f.door->output().CurrentBack(), 1);
   EXPECT_EQ(f.screen.RowText(1).substr(0, 17), "Text:            ");
   // The caller's terminal saw the prompt and then the blanks over it.
   std::string sent = f.Sent();

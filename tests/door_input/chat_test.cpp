@@ -137,7 +137,7 @@ TEST(Chat, SysopsCursorKeysEndOrEraseAndEscEnds) {
       f.terminal.AddExtendedKey(scan, 10);
       f.terminal.AddKey('z', 1000);
       EXPECT_EQ(f.ReadKey().key, Char('z'));
-      EXPECT_FALSE(f.info().ChatActive);
+      EXPECT_FALSE(f.door->chat().Active());
     }
   }
   {
@@ -191,7 +191,7 @@ TEST(Chat, LeavingGivesBothSidesTheirEarlierPicture) {
   EXPECT_EQ(f.screen.CursorColumn(), 7);
   EXPECT_EQ(f.screen.CursorRow(), 9);
   EXPECT_EQ(f.screen.Foreground(), 12);
-  EXPECT_FALSE(f.info().ChatActive);
+  EXPECT_FALSE(f.door->chat().Active());
 
   // The caller's terminal, fed everything sent during and after the chat.
   LocalScreen terminal = before;

@@ -73,8 +73,6 @@ struct InputFixture {
     info.StatusStyle = static_cast<uint8_t>(style);
     info.StatusFore = 15;
     info.StatusBack = 1;
-    info.CurrentFore = 15;
-    info.CurrentBack = 0;
     info.CallerName = "Jo Caller";
     info.Location = "Oslo";
     info.Email = "jo@example.org";

@@ -80,7 +80,7 @@ TEST(TimeKeys, F8TakesFiveMinutesOrEndsTheVisit) {
     EXPECT_EQ(f.ReadKey().exit_code, 1);
     EXPECT_NE(f.Sent().find(kExpired + "\n\r"), std::string::npos);
     EXPECT_EQ(f.info().StartMinutes, 0);
-    EXPECT_EQ(f.info().TimeAdjust, 0);
+    EXPECT_EQ(f.door->time_limit().Adjust(), 0);
   }
 }
 
@@ -126,7 +126,7 @@ TEST(Inactivity, ChatIsNeverEndedByIt) {
   f.terminal.AddKey('\x18', 10 * 60000);  // the sysop leaves after ten idle minutes
   f.caller->AddInput("q", 10 * 60000 + 500);
   EXPECT_EQ(f.ReadKey().key, Char('q'));
-  EXPECT_FALSE(f.info().ChatActive);
+  EXPECT_FALSE(f.door->chat().Active());
 }
 
 TEST(KeyWait, WakesOncePerSecondAndNoMore) {

@@ -50,8 +50,8 @@ TEST(DoorOutput, BackgroundAboveSevenChangesNothing) {
   DoorFixture f;
   f.door->DoorColor(3, 5);
   f.door->DoorBackground(9);
-  EXPECT_EQ(f.door->info().CurrentFore, 3);
-  EXPECT_EQ(f.door->info().CurrentBack, 5);
+  EXPECT_EQ(f.door->output().CurrentFore(), 3);
+  EXPECT_EQ(f.door->output().CurrentBack(), 5);
 }
 
 TEST(DoorOutput, LocalScreenShowsTheSameColours) {
@@ -125,8 +125,8 @@ TEST(DoorOutput, MorePromptCodesLeaveGreenOnBlack) {
   f.door->DoorWriteCodes("^\\02  <^\\0AMORE^\\02>");
   EXPECT_EQ(f.screen.RowText(1).substr(0, 8), "  <MORE>");
   EXPECT_EQ(f.screen.RowAttributes(1).substr(0, 16), "0202020A0A0A0A02");
-  EXPECT_EQ(f.door->info().CurrentFore, 2);
-  EXPECT_EQ(f.door->info().CurrentBack, 0);
+  EXPECT_EQ(f.door->output().CurrentFore(), 2);
+  EXPECT_EQ(f.door->output().CurrentBack(), 0);
 }
 
 TEST(DoorOutput, CenterText) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "door/chat.h"
+#include "door/output_colours.h"
 #include "door/start.h"
 #include "tests/door_start/start_fixture.h"
 
@@ -172,8 +174,8 @@ TEST(DoorStartDefaults, BlankTextsAreReplacedOthersKept) {
   EXPECT_EQ(blank.Location, "Unknown Location");
   EXPECT_EQ(blank.Email, "No Email Address");
   EXPECT_EQ(blank.Alias, "No Alias");
-  EXPECT_EQ(blank.CurrentFore, 15);
-  EXPECT_EQ(blank.CurrentBack, 0);
+  EXPECT_EQ(OutputColours{}.CurrentFore(), 15);
+  EXPECT_EQ(OutputColours{}.CurrentBack(), 0);
   EXPECT_EQ(blank.InactivityLimit, 4);
 
   DoorInfo filled;
@@ -182,14 +184,13 @@ TEST(DoorStartDefaults, BlankTextsAreReplacedOthersKept) {
   filled.Location = "Harbour";
   filled.Email = "m@quay";
   filled.Alias = "Gull";
-  filled.ChatActive = true;
   ApplyDefaults(filled);
   EXPECT_EQ(filled.DoorSysopName, "Mara");
   EXPECT_EQ(filled.DoorBbsName, "The Quay");
   EXPECT_EQ(filled.Location, "Harbour");
   EXPECT_EQ(filled.Email, "m@quay");
   EXPECT_EQ(filled.Alias, "Gull");
-  EXPECT_FALSE(filled.ChatActive);
+  EXPECT_FALSE(ChatState{}.Active());
 }
 
 TEST(DoorStartModule, HandOffRunsAfterBbsTypeAndMinutesAreCapped) {
@@ -281,8 +282,8 @@ TEST(DoorExit, ClearsShowsTheBannerLocallyAndEndsWithTheCode) {
   EXPECT_FALSE(f.ScreenShows("visible before"));
   EXPECT_TRUE(f.ScreenShows("Thank you for using Kelwick Door Services!"));
   EXPECT_TRUE(f.ScreenShows("Built for Linux"));
-  EXPECT_EQ(f.info().CurrentFore, 7);
-  EXPECT_EQ(f.info().CurrentBack, 0);
+  EXPECT_EQ(f.door->output().CurrentFore(), 7);
+  EXPECT_EQ(f.door->output().CurrentBack(), 0);
 }
 
 }  // namespace
