@@ -10,6 +10,7 @@
 namespace kw {
 
 namespace control {
+inline constexpr uint8_t kNul = 0x00;
 inline constexpr uint8_t kBell = 0x07;
 inline constexpr uint8_t kBackspace = 0x08;
 inline constexpr uint8_t kTab = 0x09;

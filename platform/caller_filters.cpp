@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+
 namespace kw {
 
 namespace {
 
-constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kNul = 0;
+using control::kCarriageReturn;
+using control::kLineFeed;
+using control::kNul;
 
 // Telnet command bytes.
 constexpr uint8_t kSubnegotiationBegin = 250;
