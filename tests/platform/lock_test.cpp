@@ -23,6 +23,7 @@
 
 #include "platform/files.h"
 #include "platform/lock_trace.h"
+#include "tests/harness/event_clock.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/host_fixture.h"
 #include "tests/harness/shared_time.h"
@@ -48,37 +49,6 @@ int64_t ModifiedNs(const std::string& path) {
 }
 
 
-// Virtual time in which something else happens once, at a given moment (as
-// another node would act while we sleep), or at the next look at the time.
-class EventClock final : public Clock {
- public:
-  int64_t MonotonicMs() override {
-    if (on_time_read_) std::exchange(on_time_read_, nullptr)();
-    return now_;
-  }
-  CalendarTime Now() override { return {}; }
-  void SleepMs(int64_t ms) override {
-    now_ += ms;
-    ++sleeps_;
-    if (event_ && now_ >= event_at_) std::exchange(event_, nullptr)();
-  }
-  void WaitForInput(std::span<const int>, int64_t timeout_ms) override { now_ += timeout_ms; }
-  bool WaitForRoom(int, std::span<const int>, int64_t timeout_ms) override {
-    now_ += timeout_ms;
-    return false;
-  }
-  void At(int64_t ms, std::function<void()> event) {
-    event_at_ = ms;
-    event_ = std::move(event);
-  }
-  void OnNextTimeRead(std::function<void()> event) { on_time_read_ = std::move(event); }
-  int sleeps() const { return sleeps_; }
-
- private:
-  int64_t now_ = 0, event_at_ = 0;
-  int sleeps_ = 0;
-  std::function<void()> event_, on_time_read_;
-};
 
 struct LockTest : ::testing::Test {
   HostFixture files;

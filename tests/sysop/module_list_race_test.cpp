@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/lock.h"
 #include "sysop/command_helpers.h"
+#include "tests/harness/event_clock.h"
 #include "tests/harness/run_in_process.h"
 #include "tests/visit/visit_world.h"
 #include "ui/dialogs.h"
@@ -17,35 +18,10 @@
 namespace kw {
 namespace {
 
-// Virtual time in which another node acts once, at a given moment of our
-// sleeps (the lock wait sleeps between its tries).
-class OtherNodeClock final : public Clock {
- public:
-  int64_t MonotonicMs() override { return now_; }
-  CalendarTime Now() override { return {}; }
-  void SleepMs(int64_t ms) override {
-    now_ += ms;
-    if (event_ && now_ >= event_at_) std::exchange(event_, nullptr)();
-  }
-  void WaitForInput(std::span<const int>, int64_t timeout_ms) override { now_ += timeout_ms; }
-  bool WaitForRoom(int, std::span<const int>, int64_t timeout_ms) override {
-    now_ += timeout_ms;
-    return false;
-  }
-  void At(int64_t ms, std::function<void()> event) {
-    event_at_ = ms;
-    event_ = std::move(event);
-  }
-
- private:
-  int64_t now_ = 0, event_at_ = 0;
-  std::function<void()> event_;
-};
-
 TEST(ModuleListRace, AListMadeByAnotherNodeWhileWeWaitedForItsLockIsKept) {
   TemporaryDirectory host;
   const std::string list = host.path() + "3RDPARTY.DAT";
-  OtherNodeClock clock;
+  EventClock clock;
   LocalScreen screen;
   LocalDevice device(screen, nullptr, clock);  // every box answered at once
   Dialogs dialogs(device);
