@@ -12,16 +12,14 @@ char Cp437ByteFor(char32_t code) {
   return '?';
 }
 
-// The length a UTF-8 sequence announces by its first byte; 0 for a byte that
-// cannot start one.
-size_t SequenceLength(unsigned char first) {
+}  // namespace
+
+size_t Utf8SequenceLength(unsigned char first) {
   if (first >= 0xC2 && first <= 0xDF) return 2;
   if (first >= 0xE0 && first <= 0xEF) return 3;
   if (first >= 0xF0 && first <= 0xF4) return 4;
   return 0;
 }
-
-}  // namespace
 
 std::string Cp437AsUtf8(std::string_view bytes) {
   std::string out;
@@ -39,7 +37,7 @@ std::string Cp437AsUtf8(std::string_view bytes) {
 TypedCharacter FirstUtf8Character(std::string_view text) {
   const auto first = static_cast<unsigned char>(text[0]);
   if (first < 0x80) return {static_cast<char>(first), 1};
-  const size_t length = SequenceLength(first);
+  const size_t length = Utf8SequenceLength(first);
   if (length == 0) return {'?', 1};
   size_t have = 1;
   while (have < length && have < text.size() &&

@@ -64,6 +64,10 @@ inline void AppendCp437AsUtf8(uint8_t byte, std::string& out) {
 // escape sequences with it) unchanged, every byte above it as its character.
 std::string Cp437AsUtf8(std::string_view bytes);
 
+// The length a UTF-8 sequence announces by its first byte (2 to 4); 0 for a
+// byte that cannot start one.
+size_t Utf8SequenceLength(unsigned char first);
+
 // The first character of UTF-8 text as a code page 437 byte ("?" for a
 // character the code page lacks or a malformed sequence) and the number of
 // bytes it takes; a length of 0 when the text ends inside the sequence (the

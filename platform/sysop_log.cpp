@@ -15,10 +15,7 @@ using control::kDelete, control::kEscape;
 // bytes there are none.
 size_t Utf8SequenceAt(std::string_view bytes, size_t at) {
   const auto first = static_cast<uint8_t>(bytes[at]);
-  size_t length = 0;
-  if (first >= 0xC2 && first <= 0xDF) length = 2;
-  else if (first >= 0xE0 && first <= 0xEF) length = 3;
-  else if (first >= 0xF0 && first <= 0xF4) length = 4;
+  const size_t length = Utf8SequenceLength(first);
   if (length == 0 || at + length > bytes.size()) return 0;
   for (size_t i = 1; i < length; ++i)
     if ((static_cast<uint8_t>(bytes[at + i]) & 0xC0) != 0x80) return 0;

@@ -49,7 +49,6 @@ int64_t ModifiedNs(const std::string& path) {
 }
 
 
-
 struct LockTest : ::testing::Test {
   HostFixture files;
   EventClock clock;
