@@ -20,9 +20,11 @@ constexpr int kYellow = 14;
 }  // namespace
 
 SysopContext SysopContextOf(Run& run) {
+  std::span<const std::string> words = run.services.args;
+  if (!words.empty()) words = words.subspan(1);
   return {run.screen,     run.services.terminal,     *run.services.clock,
           run.ProgramDir, run.services.program_path, run.services.current_dir,
-          run.ModuleTitle};
+          run.ModuleTitle, words};
 }
 
 void UsageScreen(Run& run) {

@@ -13,7 +13,7 @@ using Needs = SysopCommand::Needs;
 constexpr int kPauseAfterCommandMs = 2000;
 
 // Every other first word starts module mode.
-constexpr std::array<SysopCommand, 4> kSysopCommands{{
+constexpr std::array<SysopCommand, 6> kSysopCommands{{
     {"INSTALL", "(First time setup/config)", "", Needs::kTerminal, &InstallCommand,
      kPauseAfterCommandMs},
     {"CONFIG", "(Change Sysop Handle )", "", Needs::kTerminal, &ConfigCommand,
@@ -23,6 +23,9 @@ constexpr std::array<SysopCommand, 4> kSysopCommands{{
     {"REPORT", "(Create/Update Customer Activity Report)",
      "Note: The IGM will automatically display the report on-screen.", Needs::kNothing,
      &ReportCommand, 0},
+    {"WATCH", "([node#] Watch a node, take its keys; Ctrl-] leaves)", "", Needs::kTerminal,
+     &WatchCommand, 0},
+    {"NODES", "(List the running nodes)", "", Needs::kNothing, &NodesCommand, 0},
 }};
 
 }  // namespace

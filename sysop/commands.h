@@ -7,6 +7,8 @@
 //   remove.cpp           REMOVE: takes the module's entries out of the host's list
 //   clean_up.cpp         the data-file clean-up questions that follow REMOVE
 //   report.cpp           REPORT: writes the usage report file and shows it
+//   watch.cpp            WATCH: the sysop's console on a running node's screen and keys
+//   nodes.cpp            NODES: the running nodes, a plain line each
 //   file_viewer.*        the local screen's pager for a text file (REPORT's)
 //   command_helpers.*    texts, locked appends, the module list's entry, the settings
 //                        questions of INSTALL and CONFIG, the news notices
@@ -27,9 +29,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
+#include "platform/clock.h"
 #include "sysop/sysop_context.h"
+#include "watch/node_list.h"
+#include "watch/wire.h"
 
 namespace kw {
 
@@ -65,6 +71,12 @@ CommandEnd RemoveCommand(const SysopContext& context);
 // Writes the report file, shows it, removes leftover locks; without a
 // visitor database it says so and ends with kEndedOnError.
 CommandEnd ReportCommand(const SysopContext& context);
+// Attaches to the node the first word names, or to the one node running;
+// with none running, or several and no word, says so and ends with
+// kNothingDone.
+CommandEnd WatchCommand(const SysopContext& context);
+// Lists the running nodes on standard output; always kDone.
+CommandEnd NodesCommand(const SysopContext& context);
 
 // ---- The steps behind them ----
 
@@ -99,5 +111,13 @@ std::optional<RemovedModuleFiles> RemoveModule(SysopSession& session);
 void RemoveHostEntry(const std::string& list_name, const std::string& work_file,
                      const std::string& program_path, Clock& clock);
 void CleanUpDataFiles(SysopSession& session, const RemovedModuleFiles& files);
+
+// NODES's line of a node that answered; `since` is its start in local time.
+std::string NodeLine(const watch::NodeSummary& node, const CalendarTime& since);
+// The nodes as NODES lists them, the terminal given back to its own mode
+// first: on standard output the line of each that answered or stayed silent
+// ("No node is running." when none did), in the sysop's messages one of each
+// that could not be asked.
+void PrintNodes(const std::vector<watch::NodeAnswer>& answers, const SysopContext& context);
 
 }  // namespace kw

@@ -3,6 +3,7 @@
 // Nothing of the door: the commands never open a caller's connection.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "platform/clock.h"
@@ -21,6 +22,7 @@ struct SysopContext {
   const std::string& program_path;  // the running program's full path
   const std::string& current_dir;   // where the sysop started it, ending in '/'
   const std::string& module_title;  // ModuleTitle, colour codes and version
+  std::span<const std::string> words;  // the command line after the command word
 };
 
 // How a sysop command, or a step of one, ends: the run's exit code. A command
@@ -29,6 +31,7 @@ struct SysopContext {
 // signal met in a key wait.
 enum class CommandEnd {
   kDone = 0,          // finished, or cancelled by the sysop
+  kNothingDone = 1,   // found nothing to act on and said so (WATCH with no node to watch)
   kEndedOnError = 2,  // ended on an error the sysop was told of
 };
 inline int ExitCodeOf(CommandEnd end) { return static_cast<int>(end); }

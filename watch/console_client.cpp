@@ -16,6 +16,8 @@ template <class... Ts>
 struct Overloaded : Ts... {
   using Ts::operator()...;
 };
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 bool RunFits(const CellRun& run) {
   return run.row >= 1 && run.row <= LocalScreen::kRows && run.column >= 1 &&
