@@ -47,6 +47,7 @@
 
 #include "platform/files.h"
 #include "platform/temporary_files.h"
+#include "tests/harness/child_process.h"
 #include "tests/harness/host_fixture.h"
 #include "tests/soak/checker.h"
 
@@ -278,24 +279,13 @@ class Soak {
     host_.WriteHandOff(node.number, hand_off);
 
     node.plan = PickPlan(follows_kill);
-    int to_child[2], from_child[2], error_pipe[2];
-    if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0 ||
-        ::pipe2(error_pipe, O_CLOEXEC) != 0)
-      throw std::runtime_error("pipe");
-    std::vector<char*> envp;
-    for (std::string& variable : environment_) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    const std::string program = module_dir_ + "kelwick";
-    const std::string node_switch = "/N" + std::to_string(node.number);
-    const std::string host_switch = "/G" + host_dir_;
     const bool file_size = node.plan == Plan::kFileSize;
     const int64_t start_ns = NowNs();
-    pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork");
-    if (pid == 0) {
-      ::dup2(to_child[0], 0);
-      ::dup2(from_child[1], 1);
-      ::dup2(error_pipe[1], 2);
+    ChildLaunch launch{module_dir_ + "kelwick",
+                       {"/N" + std::to_string(node.number), "/G" + host_dir_},
+                       module_dir_,
+                       environment_};
+    launch.in_child = [file_size] {
       ::signal(SIGPIPE, SIG_DFL);
       // A full disk: every write of a regular file fails (the trace's too,
       // so this node's holds are not in it, and it changes nothing).
@@ -303,18 +293,13 @@ class Soak {
         rlimit none{0, 0};
         ::setrlimit(RLIMIT_FSIZE, &none);
       }
-      if (::chdir(module_dir_.c_str()) != 0) ::_exit(127);
-      ::execle(program.c_str(), "kelwick", node_switch.c_str(), host_switch.c_str(),
-               static_cast<char*>(nullptr), envp.data());
-      ::_exit(127);
-    }
-    ::close(to_child[0]);
-    ::close(from_child[1]);
-    ::close(error_pipe[1]);
+    };
+    const ChildProcess child = StartChild(launch);
+    const pid_t pid = child.pid;
     node.pid = pid;
-    node.input = to_child[1];
-    node.output = from_child[0];
-    node.errors = error_pipe[0];
+    node.input = child.input;
+    node.output = child.output;
+    node.errors = child.errors;
     for (int fd : {node.input, node.output, node.errors}) ::fcntl(fd, F_SETFL, O_NONBLOCK);
     node.visible.clear();
     node.raw_tail.clear();

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/child_process.h"
 #include "tests/harness/pty_program.h"
 #include "tests/visit/visit_world.h"
 
@@ -416,37 +417,15 @@ struct ResourceLimit {
 
 CapturedRun RunCapturingErrors(const std::string& directory, const std::vector<std::string>& args,
                                std::optional<ResourceLimit> limit = std::nullopt) {
-  int to_child[2], from_child[2], error_pipe[2];
-  if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0 ||
-      ::pipe2(error_pipe, O_CLOEXEC) != 0)
-    throw std::runtime_error("pipe");
-  std::vector<char*> argv{const_cast<char*>("kelwick")};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  char pause_cap[] = "KELWICK_TEST_PAUSE_MS=0";
-  char* envp[] = {pause_cap, nullptr};
-  pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    ::dup2(to_child[0], 0);
-    ::dup2(from_child[1], 1);
-    ::dup2(error_pipe[1], 2);
-    // Only the three: a descriptor limit then means the same under ctest,
-    // which hands its tests descriptors of its own.
-    ::close_range(3, ~0U, 0);
-    if (limit) {
-      const rlimit cap{limit->limit, limit->limit};
-      ::setrlimit(limit->resource, &cap);
-    }
-    if (::chdir(directory.c_str()) != 0) ::_exit(127);
-    ::execve(KELWICK_BINARY, argv.data(), envp);
-    ::_exit(127);
-  }
-  ::close(to_child[0]);
-  ::close(from_child[1]);
-  ::close(error_pipe[1]);
+  ChildLaunch launch{KELWICK_BINARY, args, directory, {"KELWICK_TEST_PAUSE_MS=0"}};
+  if (limit)
+    launch.in_child = [cap = rlimit{limit->limit, limit->limit}, resource = limit->resource] {
+      ::setrlimit(resource, &cap);
+    };
+  const ChildProcess child = StartChild(launch);
+  const pid_t pid = child.pid;
   CapturedRun run;
-  pollfd ends[2] = {{from_child[0], POLLIN, 0}, {error_pipe[0], POLLIN, 0}};
+  pollfd ends[2] = {{child.output, POLLIN, 0}, {child.errors, POLLIN, 0}};
   std::string* into[2] = {&run.output, &run.errors};
   // Both ends close when the program is gone; a run that hangs is cut off.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -466,7 +445,7 @@ CapturedRun RunCapturingErrors(const std::string& directory, const std::vector<s
   }
   for (const pollfd& end : ends)
     if (end.fd >= 0) ::close(end.fd);
-  ::close(to_child[1]);
+  ::close(child.input);
   int status = 0;
   if (::waitpid(pid, &status, WNOHANG) != pid) {
     ::kill(pid, SIGKILL);

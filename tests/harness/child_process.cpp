@@ -1,0 +1,57 @@
+#include "tests/harness/child_process.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace kw {
+
+ChildProcess StartChild(const ChildLaunch& launch) {
+  int pipes[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
+  for (auto& ends : pipes) {
+    if (::pipe2(ends, O_CLOEXEC) == 0) continue;
+    for (auto& made : pipes)
+      for (int fd : made)
+        if (fd >= 0) ::close(fd);
+    throw std::runtime_error("pipe");
+  }
+  int(&to_child)[2] = pipes[0];
+  int(&from_child)[2] = pipes[1];
+  int(&error_pipe)[2] = pipes[2];
+  // Built before the fork: the child only calls what is safe there.
+  const std::string::size_type slash = launch.program.rfind('/');
+  const std::string name =
+      slash == std::string::npos ? launch.program : launch.program.substr(slash + 1);
+  std::vector<char*> argv{const_cast<char*>(name.c_str())};
+  for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& variable : launch.environment)
+    envp.push_back(const_cast<char*>(variable.c_str()));
+  envp.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    for (auto& ends : pipes) ::close(ends[0]), ::close(ends[1]);
+    throw std::runtime_error("fork");
+  }
+  if (pid == 0) {
+    ::dup2(to_child[0], 0);
+    ::dup2(from_child[1], 1);
+    ::dup2(error_pipe[1], 2);
+    // Only the three: a descriptor limit then means the same under ctest,
+    // which hands its tests descriptors of its own.
+    ::close_range(3, ~0U, 0);
+    if (launch.in_child) launch.in_child();
+    if (!launch.directory.empty() && ::chdir(launch.directory.c_str()) != 0) ::_exit(127);
+    ::execve(launch.program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  ::close(error_pipe[1]);
+  return {pid, to_child[1], from_child[0], error_pipe[0]};
+}
+
+}  // namespace kw

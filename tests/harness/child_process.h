@@ -1,0 +1,42 @@
+// A program started as a child process with its standard input, output and
+// error on pipes of ours: a node as a board starts it with the caller on
+// standard input and output, or a sysop command run without a terminal. For
+// the process tests and the soak driver (which links this file alone, no
+// test framework).
+//
+//   ChildProcess node = StartChild({program, {"/N1", "/G" + host_dir}, module_dir,
+//                                   {"KELWICK_TEST_PAUSE_MS=0"}});
+//   write(node.input, ...); read(node.output, ...); waitpid(node.pid, ...)
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kw {
+
+struct ChildLaunch {
+  std::string program;
+  std::vector<std::string> args;         // after its name (the program's file name)
+  std::string directory;                 // its current directory
+  std::vector<std::string> environment;  // all it gets, each "NAME=value"
+  // Run in the child just before the program (resource limits, signal
+  // dispositions): only what is safe between fork and exec.
+  std::function<void()> in_child = {};
+};
+
+// Our ends of its three standard descriptors; they are ours to close. The
+// child gets those three and no other descriptor of ours.
+struct ChildProcess {
+  pid_t pid = -1;
+  int input = -1;
+  int output = -1;
+  int errors = -1;
+};
+
+// Throws std::runtime_error when a pipe or the fork fails.
+ChildProcess StartChild(const ChildLaunch& launch);
+
+}  // namespace kw
