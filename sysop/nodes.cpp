@@ -27,15 +27,17 @@ void Tell(const NodeAnswer& answer, std::string& listing, LocalTerminal* termina
   std::string problem;
   switch (answer.outcome) {
     case NodeAnswer::Outcome::kAnswered:
-      listing += LogLines(NodeLine(*answer.hello, watch::LocalCalendarOf(answer.hello->since_unix)));
+      listing +=
+          LogLines(NodeLine(*answer.hello, watch::LocalCalendarOf(answer.hello->since_unix)));
       return;
     case NodeAnswer::Outcome::kSilent:
       listing += LogLines(node + ": no answer within " +
                           std::to_string(watch::kNodeAnswerWaitMs / 1000) + " seconds");
       return;
     case NodeAnswer::Outcome::kHungUp:
-      problem = "closed the connection without a word (it admits only its own user, root and "
-                "perhaps its group)";
+      problem =
+          "closed the connection without a word (it admits only its own user, root and "
+          "perhaps its group)";
       break;
     case NodeAnswer::Outcome::kGarbage:
       problem = "answered as no node does";
@@ -51,7 +53,8 @@ void Tell(const NodeAnswer& answer, std::string& listing, LocalTerminal* termina
 }  // namespace
 
 std::string NodeLine(const watch::NodeSummary& node, const CalendarTime& since) {
-  std::string line = "Node " + std::to_string(node.node) + ": " + StripColourCodes(node.caller_name);
+  std::string line =
+      "Node " + std::to_string(node.node) + ": " + StripColourCodes(node.caller_name);
   line += node.game_name.empty() ? ", not in the game yet"
                                  : ", playing " + StripColourCodes(node.game_name);
   line += ", " + std::to_string(node.minutes_left) +

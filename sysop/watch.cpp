@@ -32,8 +32,8 @@ CommandEnd Say(const SysopContext& context, const std::string& line, CommandEnd 
   return end;
 }
 
-// Under the node's last picture, as a shell's next line: the screen moves up
-// a row for it and the cursor waits on the blank row below.
+// Under the node's last picture, as a program's last line: the picture moves
+// up for it, and the cursor waits on the blank row below for the shell.
 void EndUnderThePicture(const SysopContext& context, const std::string& line) {
   LocalScreen& screen = context.screen;
   screen.SetWindow(1, LocalScreen::kRows);
@@ -58,12 +58,14 @@ CommandEnd Watch(const SysopContext& context, const watch::FoundSocket& found) {
                CommandEnd::kNothingDone);
   }
   if (!socket)
-    return Say(context, "cannot reach node " + std::to_string(found.node) + " at " + found.path +
-                            ": " + error,
-               CommandEnd::kEndedOnError);
+    return Say(
+        context,
+        "cannot reach node " + std::to_string(found.node) + " at " + found.path + ": " + error,
+        CommandEnd::kEndedOnError);
 
-  const watch::ConsoleEnd end = watch::RunConsole(std::move(*socket), watch::ConsoleClient::Keys::kTake,
-                                                  *context.terminal, context.screen, context.clock);
+  const watch::ConsoleEnd end =
+      watch::RunConsole(std::move(*socket), watch::ConsoleClient::Keys::kTake, *context.terminal,
+                        context.screen, context.clock);
   using How = watch::ConsoleEnd::How;
   if (end.how == How::kNoAnswer) return Say(context, end.line, CommandEnd::kEndedOnError);
   EndUnderThePicture(context, end.line);
@@ -82,11 +84,13 @@ CommandEnd Watch(const SysopContext& context, const watch::FoundSocket& found) {
 CommandEnd WatchCommand(const SysopContext& context) {
   const std::string host = watch::ThisHost();
   if (context.words.size() > 1)
-    return Say(context, "names one node at most, as in: kelwick WATCH 2", CommandEnd::kEndedOnError);
+    return Say(context, "names one node at most, as in: kelwick WATCH 2",
+               CommandEnd::kEndedOnError);
   if (!context.words.empty()) {
     const std::optional<int> node = NodeNumberOf(context.words[0]);
     if (!node)
-      return Say(context, "\"" + context.words[0] + "\" is no node number; for node 2: kelwick WATCH 2",
+      return Say(context,
+                 "\"" + context.words[0] + "\" is no node number; for node 2: kelwick WATCH 2",
                  CommandEnd::kEndedOnError);
     for (const watch::FoundSocket& found : watch::FindSockets(context.program_dir, host))
       if (found.node == *node) return Watch(context, found);

@@ -53,37 +53,37 @@ void ConsoleClient::Take(Message message, int64_t now_ms) {
     Break("its screen before its hello");
     return;
   }
-  std::visit(
-      Overloaded{
-          [&](NodeSummary& summary) {
-            const bool first = !hello_;
-            hello_ = std::move(summary);
-            if (!first) return;  // a later one only brings the node's news
-            state_ = State::kWatching;
-            holds_keys_ = wants_keys_ && !hello_->keys_taken;
-            Queue(Attach{holds_keys_});
-            if (wants_keys_ && !holds_keys_)
-              Show("Another console holds the keys of node " + std::to_string(hello_->node) +
-                       ": you watch without them. Ctrl-] leaves.",
-                   now_ms);
-          },
-          [&](ScreenFrame& frame) {
-            cells_ = frame.cells;
-            cursor_ = Clamped(frame.cursor);
-          },
-          [&](ChangesFrame& changes) {
-            if (!std::all_of(changes.runs.begin(), changes.runs.end(), RunFits)) {
-              Break("a change outside the screen");
-              return;
-            }
-            ApplyRuns(changes.runs, cells_);
-            cursor_ = Clamped(changes.cursor);
-            bells_ = std::min(bells_ + std::min(changes.bells, kMostBellsDrawn), kMostBellsDrawn);
-          },
-          [&](Notice& notice) { Show(std::move(notice.text), now_ms); },
-          [&](auto&) { Break("a message only a console sends"); },
-      },
-      message);
+  std::visit(Overloaded{
+                 [&](NodeSummary& summary) {
+                   const bool first = !hello_;
+                   hello_ = std::move(summary);
+                   if (!first) return;  // a later one only brings the node's news
+                   state_ = State::kWatching;
+                   holds_keys_ = wants_keys_ && !hello_->keys_taken;
+                   Queue(Attach{holds_keys_});
+                   if (wants_keys_ && !holds_keys_)
+                     Show("Another console holds the keys of node " + std::to_string(hello_->node) +
+                              ": you watch without them. Ctrl-] leaves.",
+                          now_ms);
+                 },
+                 [&](ScreenFrame& frame) {
+                   cells_ = frame.cells;
+                   cursor_ = Clamped(frame.cursor);
+                 },
+                 [&](ChangesFrame& changes) {
+                   if (!std::all_of(changes.runs.begin(), changes.runs.end(), RunFits)) {
+                     Break("a change outside the screen");
+                     return;
+                   }
+                   ApplyRuns(changes.runs, cells_);
+                   cursor_ = Clamped(changes.cursor);
+                   bells_ =
+                       std::min(bells_ + std::min(changes.bells, kMostBellsDrawn), kMostBellsDrawn);
+                 },
+                 [&](Notice& notice) { Show(std::move(notice.text), now_ms); },
+                 [&](auto&) { Break("a message only a console sends"); },
+             },
+             message);
 }
 
 void ConsoleClient::NodeClosed() {
@@ -115,7 +115,8 @@ void ConsoleClient::Leave() {
 void ConsoleClient::Queue(const Message& message) {
   std::string frame = Encode(message);
   // The goodbye always goes; keys beyond the cap are dropped.
-  if (!std::holds_alternative<Detach>(message) && for_node_.size() + frame.size() > kMostHeldForNode)
+  if (!std::holds_alternative<Detach>(message) &&
+      for_node_.size() + frame.size() > kMostHeldForNode)
     return;
   for_node_ += frame;
 }
@@ -136,8 +137,7 @@ void ConsoleClient::Draw(LocalScreen& screen, int64_t now_ms) {
     LocalScreen::Row row;
     row.fill(Cell{' ', kNoticeAttribute});
     const size_t shown = std::min(notice_.size(), static_cast<size_t>(LocalScreen::kColumns - 1));
-    for (size_t i = 0; i < shown; ++i)
-      row[i + 1].character = static_cast<uint8_t>(notice_[i]);
+    for (size_t i = 0; i < shown; ++i) row[i + 1].character = static_cast<uint8_t>(notice_[i]);
     screen.SetRow(LocalScreen::kRows, row);
   }
   screen.SetWindow(1, LocalScreen::kRows);

@@ -24,11 +24,11 @@ inline constexpr int64_t kGoodbyeWaitMs = 1000;
 
 struct ConsoleEnd {
   enum class How {
-    kDetached,     // Ctrl-], or the sysop's terminal went away
-    kNodeEnded,    // the node closed its end
-    kNoAnswer,     // no hello within kHelloWaitMs
-    kBroken,       // the node sent garbage
-    kTerminated,   // SIGTERM or SIGHUP reached the console
+    kDetached,    // Ctrl-], or the sysop's terminal went away
+    kNodeEnded,   // the node closed its end
+    kNoAnswer,    // no hello within kHelloWaitMs
+    kBroken,      // the node sent garbage
+    kTerminated,  // SIGTERM or SIGHUP reached the console
   };
   How how;
   std::string line;  // what to tell the sysop

@@ -48,8 +48,8 @@ bool ReadHello(Asking& asking, NodeAnswer& answer) {
 
 }  // namespace
 
-std::vector<NodeAnswer> AskNodes(const std::string& module_dir, std::string_view host,
-                                 Clock& clock, int64_t wait_ms) {
+std::vector<NodeAnswer> AskNodes(const std::string& module_dir, std::string_view host, Clock& clock,
+                                 int64_t wait_ms) {
   std::vector<NodeAnswer> answers;
   std::vector<Asking> asking;
   for (FoundSocket& found : FindSockets(module_dir, host)) {

@@ -35,8 +35,8 @@ struct NodeAnswer {
 
 // Asks the node sockets of `host` in `module_dir`, in node order; stale ones
 // (connection refused) are removed and left out.
-std::vector<NodeAnswer> AskNodes(const std::string& module_dir, std::string_view host,
-                                 Clock& clock, int64_t wait_ms = kNodeAnswerWaitMs);
+std::vector<NodeAnswer> AskNodes(const std::string& module_dir, std::string_view host, Clock& clock,
+                                 int64_t wait_ms = kNodeAnswerWaitMs);
 
 // The local calendar time of a moment in seconds since 1970 (UTC).
 CalendarTime LocalCalendarOf(int64_t unix_seconds);

@@ -54,9 +54,9 @@ TEST(ConsoleClient, FollowsTheNodesScreenFedInPiecesOfAnySize) {
   second.Render("K\r\n\x1b[0;36mThe kitchen smells of \x1b[5mstew");
   second.SetCursorVisible(false);
 
-  std::string stream = Encode(Hello(3)) + Encode(ScreenFrame{first.Cells(), CursorOf(first)}) +
-                       Encode(ChangesFrame{DiffScreens(first.Cells(), second.Cells()),
-                                           CursorOf(second), 0});
+  std::string stream =
+      Encode(Hello(3)) + Encode(ScreenFrame{first.Cells(), CursorOf(first)}) +
+      Encode(ChangesFrame{DiffScreens(first.Cells(), second.Cells()), CursorOf(second), 0});
   for (size_t piece : {size_t{1}, size_t{7}, stream.size()}) {
     SCOPED_TRACE("pieces of " + std::to_string(piece));
     ConsoleClient client;
@@ -94,9 +94,9 @@ TEST(ConsoleClient, SendsEveryKeyButCtrlCloseBracketWhichDetaches) {
 TEST(ConsoleClient, ASecondConsoleWatchesWithoutKeysAndIsToldSo) {
   const LocalScreen node = NodeScreen("Foyer");
   ConsoleClient client;
-  client.FromNode(Encode(Hello(4, /*keys_taken=*/true)) +
-                      Encode(ScreenFrame{node.Cells(), CursorOf(node)}),
-                  1000);
+  client.FromNode(
+      Encode(Hello(4, /*keys_taken=*/true)) + Encode(ScreenFrame{node.Cells(), CursorOf(node)}),
+      1000);
   EXPECT_FALSE(client.HoldsKeys());
   EXPECT_EQ(SentToNode(client), std::vector<Message>{Attach{false}});
   client.SentToNode(client.ForNode().size());
@@ -140,7 +140,8 @@ TEST(ConsoleClient, EndsOnWhatNoNodeSends) {
     const char* line;
   };
   const Case cases[] = {
-      {"a screen before the hello", screen, "WATCH ends: the node sent its screen before its hello."},
+      {"a screen before the hello", screen,
+       "WATCH ends: the node sent its screen before its hello."},
       {"a console's message", Encode(Hello(5)) + Encode(KeyPress{}),
        "WATCH ends: node 5 sent a message only a console sends."},
       {"an unknown kind", Encode(Hello(5)) + std::string("\x7F\0\0\0\0", 5),

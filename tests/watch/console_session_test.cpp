@@ -4,7 +4,6 @@
 #include "watch/console_session.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 
 #include <string>
@@ -71,10 +70,9 @@ TEST_F(ConsoleSession, DrawsTheNodesScreenSendsTheKeysAndDetachesOnCtrlCloseBrac
   EXPECT_EQ(end.line, "Detached from node 2; its run goes on.");
   EXPECT_EQ(CellsAsText(terminal.presented()), CellsAsText(node));
   EXPECT_EQ(CursorOf(terminal.presented()), CursorOf(node));
-  EXPECT_EQ(NodeReceived(),
-            (std::vector<Message>{Attach{true}, KeyPress{LocalKey{0, 63, {}, 0}},
-                                  KeyPress{LocalKey{'h', 0, {}, 0}},
-                                  KeyPress{LocalKey{'i', 0, {}, 0}}, Detach{}}));
+  EXPECT_EQ(NodeReceived(), (std::vector<Message>{Attach{true}, KeyPress{LocalKey{0, 63, {}, 0}},
+                                                  KeyPress{LocalKey{'h', 0, {}, 0}},
+                                                  KeyPress{LocalKey{'i', 0, {}, 0}}, Detach{}}));
   EXPECT_EQ(clock.MonotonicMs(), 300);  // woken by each key, never polling in between
 }
 
