@@ -64,8 +64,7 @@ CommandEnd Watch(const SysopContext& context, const watch::FoundSocket& found) {
         CommandEnd::kEndedOnError);
 
   const watch::ConsoleEnd end =
-      watch::RunConsole(std::move(*socket), watch::ConsoleClient::Keys::kTake, *context.terminal,
-                        context.screen, context.clock);
+      watch::RunConsole(std::move(*socket), *context.terminal, context.screen, context.clock);
   using How = watch::ConsoleEnd::How;
   if (end.how == How::kNoAnswer) return Say(context, end.line, CommandEnd::kEndedOnError);
   EndUnderThePicture(context, end.line);

@@ -59,12 +59,9 @@ void ConsoleClient::Take(Message message, int64_t now_ms) {
                    hello_ = std::move(summary);
                    if (!first) return;  // a later one only brings the node's news
                    state_ = State::kWatching;
-                   holds_keys_ = wants_keys_ && !hello_->keys_taken;
-                   Queue(Attach{holds_keys_});
-                   if (wants_keys_ && !holds_keys_)
-                     Show("Another console holds the keys of node " + std::to_string(hello_->node) +
-                              ": you watch without them. Ctrl-] leaves.",
-                          now_ms);
+                   // Asked for also when another console has them: they
+                   // pass to this one when that one goes.
+                   Queue(Attach{true});
                  },
                  [&](ScreenFrame& frame) {
                    cells_ = frame.cells;
@@ -90,17 +87,13 @@ void ConsoleClient::NodeClosed() {
   if (!Over()) state_ = State::kNodeEnded;
 }
 
-void ConsoleClient::SysopKey(const LocalKey& key, int64_t now_ms) {
+void ConsoleClient::SysopKey(const LocalKey& key) {
   if (Over()) return;
   if (!key.extended() && key.character == kDetachCharacter) {
     Leave();
     return;
   }
   if (state_ != State::kWatching) return;
-  if (!holds_keys_) {
-    Show("You watch without the keys. Ctrl-] leaves.", now_ms);
-    return;
-  }
   Queue(KeyPress{key});
 }
 

@@ -37,19 +37,14 @@ class ConsoleClient {
     kNodeEnded,  // the node closed its end
     kBroken,     // the node sent what no node sends
   };
-  // Whether this console asks for the keys: a second console, or one the
-  // sysop started to look only, watches without them.
-  enum class Keys { kTake, kLeave };
-
-  explicit ConsoleClient(Keys keys = Keys::kTake) : wants_keys_(keys == Keys::kTake) {}
-
   // Bytes read from the node's socket, in pieces of any size.
   void FromNode(std::string_view bytes, int64_t now_ms);
   // The node's end is closed (end of file, or a reset).
   void NodeClosed();
-  // One key of the sysop's: to the node when this console holds its keys,
-  // Ctrl-] detaches.
-  void SysopKey(const LocalKey& key, int64_t now_ms);
+  // One key of the sysop's: to the node, which takes it from the console
+  // that holds its keys (and tells a second console that it watches
+  // without them); Ctrl-] detaches.
+  void SysopKey(const LocalKey& key);
   // The sysop's side went away (the terminal hung up, a termination signal):
   // leaves as Ctrl-] does.
   void Leave();
@@ -62,7 +57,6 @@ class ConsoleClient {
   bool Over() const { return state_ != State::kGreeting && state_ != State::kWatching; }
   // The node's hello, once in.
   const std::optional<NodeSummary>& hello() const { return hello_; }
-  bool HoldsKeys() const { return holds_keys_; }
 
   // The node's screen as the sysop sees it, into `screen`: cells, cursor,
   // the bells rung since, and the notice over the last row while it shows.
@@ -80,8 +74,6 @@ class ConsoleClient {
   void Break(std::string why);
   void Queue(const Message& message);
 
-  bool wants_keys_;
-  bool holds_keys_ = false;
   State state_ = State::kGreeting;
   MessageReader reader_;
   std::optional<NodeSummary> hello_;

@@ -80,16 +80,16 @@ ConsoleEnd::How HowOf(ConsoleClient::State state) {
 
 }  // namespace
 
-ConsoleEnd RunConsole(Descriptor socket, ConsoleClient::Keys keys, LocalTerminal& terminal,
-                      LocalScreen& screen, Clock& clock) {
+ConsoleEnd RunConsole(Descriptor socket, LocalTerminal& terminal, LocalScreen& screen,
+                      Clock& clock) {
   const int fd = socket.get();
-  ConsoleClient client(keys);
+  ConsoleClient client;
   const int64_t hello_deadline = clock.MonotonicMs() + kHelloWaitMs;
   bool terminated = false;
   for (;;) {
     const int64_t now = clock.MonotonicMs();
     if (ReadFromNode(fd, client, now) == Link::kClosed) client.NodeClosed();
-    while (std::optional<LocalKey> key = terminal.PollKey(now)) client.SysopKey(*key, now);
+    while (std::optional<LocalKey> key = terminal.PollKey(now)) client.SysopKey(*key);
     if (TerminationRequested()) {
       terminated = true;
       client.Leave();

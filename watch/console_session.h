@@ -36,7 +36,7 @@ struct ConsoleEnd {
 
 // Watches the node on `socket` (connected) until one of the ends above; the
 // picture is drawn into `screen` and presented on `terminal`.
-ConsoleEnd RunConsole(Descriptor socket, ConsoleClient::Keys keys, LocalTerminal& terminal,
-                      LocalScreen& screen, Clock& clock);
+ConsoleEnd RunConsole(Descriptor socket, LocalTerminal& terminal, LocalScreen& screen,
+                      Clock& clock);
 
 }  // namespace kw::watch

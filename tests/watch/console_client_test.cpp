@@ -73,14 +73,13 @@ TEST(ConsoleClient, FollowsTheNodesScreenFedInPiecesOfAnySize) {
 TEST(ConsoleClient, SendsEveryKeyButCtrlCloseBracketWhichDetaches) {
   ConsoleClient client;
   client.FromNode(Encode(Hello(2)), 0);
-  ASSERT_TRUE(client.HoldsKeys());
   client.SentToNode(client.ForNode().size());
 
   const LocalKey f5{0, 63, {}, 0};
   const LocalKey escape{0x1B, 0, {}, 0};
   const LocalKey typed{0x82, 0, {'\xC3', '\xA9', 0, 0}, 2};  // é from a UTF-8 terminal
   const LocalKey detach{kDetachCharacter, 0, {}, 0};
-  for (const LocalKey& key : {f5, escape, typed, detach, f5}) client.SysopKey(key, 0);
+  for (const LocalKey& key : {f5, escape, typed, detach, f5}) client.SysopKey(key);
 
   EXPECT_EQ(SentToNode(client),
             (std::vector<Message>{KeyPress{f5}, KeyPress{escape}, KeyPress{typed}, Detach{}}));
@@ -91,28 +90,22 @@ TEST(ConsoleClient, SendsEveryKeyButCtrlCloseBracketWhichDetaches) {
   EXPECT_EQ(Drawn(client, 0).RowText(25), std::string(80, ' '));
 }
 
-TEST(ConsoleClient, ASecondConsoleWatchesWithoutKeysAndIsToldSo) {
+TEST(ConsoleClient, ASecondConsoleAsksForTheKeysTooAndShowsWhatTheNodeTellsIt) {
   const LocalScreen node = NodeScreen("Foyer");
   ConsoleClient client;
+  // The keys pass to it when the first console goes, so it asks for them.
   client.FromNode(
-      Encode(Hello(4, /*keys_taken=*/true)) + Encode(ScreenFrame{node.Cells(), CursorOf(node)}),
+      Encode(Hello(4, /*keys_taken=*/true)) + Encode(ScreenFrame{node.Cells(), CursorOf(node)}) +
+          Encode(Notice{"The keys are with another console: this one watches without them."}),
       1000);
-  EXPECT_FALSE(client.HoldsKeys());
-  EXPECT_EQ(SentToNode(client), std::vector<Message>{Attach{false}});
-  client.SentToNode(client.ForNode().size());
+  EXPECT_EQ(SentToNode(client), std::vector<Message>{Attach{true}});
 
   // The notice stands over the status line for five seconds.
-  EXPECT_EQ(Drawn(client, 1000).RowText(25).substr(0, 46),
-            " Another console holds the keys of node 4: you");
+  EXPECT_EQ(Drawn(client, 1000).RowText(25).substr(0, 32), " The keys are with another conso");
   EXPECT_EQ(Drawn(client, 1000).At(1, 25).attribute, 0x70);
   EXPECT_EQ(client.NextChangeIn(2000), kNoticeShownMs - 1000);
   EXPECT_EQ(CellsAsText(Drawn(client, 1000 + kNoticeShownMs)), CellsAsText(node));
   EXPECT_EQ(client.NextChangeIn(1000 + kNoticeShownMs), -1);
-
-  // A key goes nowhere, and the sysop is reminded why.
-  client.SysopKey(LocalKey{'x', 0, {}, 0}, 9000);
-  EXPECT_TRUE(client.ForNode().empty());
-  EXPECT_NE(Drawn(client, 9000).RowText(25).find("without the keys"), std::string::npos);
 }
 
 TEST(ConsoleClient, ShowsTheNodesNoticeOverTheLastRowAndRingsItsBellsTwiceAtMost) {
@@ -177,9 +170,9 @@ TEST(ConsoleClient, TheNodeClosingEndsTheWatchWithALineSayingWhy) {
 TEST(ConsoleClient, KeysANodeDoesNotTakeAreHeldUpToTheCapButTheGoodbyeAlwaysGoes) {
   ConsoleClient client;
   client.FromNode(Encode(Hello(1)), 0);
-  for (int i = 0; i < 10000; ++i) client.SysopKey(LocalKey{'k', 0, {}, 0}, 0);
+  for (int i = 0; i < 10000; ++i) client.SysopKey(LocalKey{'k', 0, {}, 0});
   EXPECT_LE(client.ForNode().size(), kMostHeldForNode);
-  client.SysopKey(LocalKey{kDetachCharacter, 0, {}, 0}, 0);
+  client.SysopKey(LocalKey{kDetachCharacter, 0, {}, 0});
   const std::vector<Message> sent = SentToNode(client);
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.front(), Message{Attach{true}});

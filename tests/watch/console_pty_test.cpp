@@ -157,15 +157,16 @@ TEST_F(WatchOnPty, TheNodeEndingEndsWatchWithALine) {
   EXPECT_TRUE(watch->ScreenHolds("Node 3 has ended its run.")) << watch->screen().Picture();
 }
 
-TEST_F(WatchOnPty, ASecondConsoleWatchesWithoutTheKeys) {
+TEST_F(WatchOnPty, TheNodesNoticeShowsOverTheStatusLine) {
   FakeNode node(module.path(), 2);
   auto watch = Watch({"2"});
   ASSERT_TRUE(node.Accept(/*keys_taken=*/true));
-  EXPECT_EQ(node.Next(), Message{Attach{false}});
+  EXPECT_EQ(node.Next(), Message{Attach{true}});
   node.SendScreen(KitchenScreen());
-  ASSERT_TRUE(watch->WaitFor("Another console holds the keys of node 2"))
-      << watch->screen().Picture();
-  watch->Type("abc\x1d");
+  node.Send(Notice{"The keys are with another console: this one watches without them."});
+  ASSERT_TRUE(watch->WaitFor(" The keys are with another console")) << watch->screen().Picture();
+  EXPECT_EQ(watch->Row(24), "");
+  watch->Type("\x1d");
   EXPECT_EQ(node.Next(), Message{Detach{}});
   EXPECT_EQ(watch->ExitCode(), 0);
 }

@@ -30,10 +30,9 @@ class ConsoleSession : public ::testing::Test {
     ASSERT_EQ(::send(node_end.get(), bytes.data(), bytes.size(), 0),
               static_cast<ssize_t>(bytes.size()));
   }
-  void NodeSendsHelloAndScreen(bool keys_taken = false) {
+  void NodeSendsHelloAndScreen() {
     NodeSummary hello;
     hello.node = 2;
-    hello.keys_taken = keys_taken;
     NodeSends(hello);
     NodeSends(ScreenFrame{node.Cells(), CursorOf(node)});
   }
@@ -48,9 +47,7 @@ class ConsoleSession : public ::testing::Test {
     EXPECT_FALSE(reader.Failed());
     return messages;
   }
-  ConsoleEnd Run(ConsoleClient::Keys keys = ConsoleClient::Keys::kTake) {
-    return RunConsole(std::move(console_end), keys, terminal, screen, clock);
-  }
+  ConsoleEnd Run() { return RunConsole(std::move(console_end), terminal, screen, clock); }
 
   VirtualClock clock;
   ScriptedTerminal terminal{clock, TerminalMode::kAttached};
