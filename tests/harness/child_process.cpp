@@ -1,6 +1,9 @@
 #include "tests/harness/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -52,6 +55,40 @@ ChildProcess StartChild(const ChildLaunch& launch) {
   ::close(from_child[1]);
   ::close(error_pipe[1]);
   return {pid, to_child[1], from_child[0], error_pipe[0]};
+}
+
+ChildEnd FinishChild(const ChildProcess& child, std::chrono::milliseconds limit) {
+  ChildEnd end;
+  pollfd ends[2] = {{child.output, POLLIN, 0}, {child.errors, POLLIN, 0}};
+  std::string* into[2] = {&end.output, &end.errors};
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (ends[0].fd >= 0 || ends[1].fd >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    if (::poll(ends, 2, static_cast<int>(left.count())) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (ends[i].fd < 0 || ends[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(ends[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        ::close(ends[i].fd);
+        ends[i].fd = -1;
+      }
+    }
+  }
+  const bool ran_too_long = ends[0].fd >= 0 || ends[1].fd >= 0;
+  for (const pollfd& open : ends)
+    if (open.fd >= 0) ::close(open.fd);
+  ::close(child.input);
+  // Its output ends as it exits; a child past its time is cut off.
+  if (ran_too_long) ::kill(child.pid, SIGKILL);
+  int status = 0;
+  ::waitpid(child.pid, &status, 0);
+  end.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return end;
 }
 
 }  // namespace kw

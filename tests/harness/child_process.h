@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,5 +39,17 @@ struct ChildProcess {
 
 // Throws std::runtime_error when a pipe or the fork fails.
 ChildProcess StartChild(const ChildLaunch& launch);
+
+// What a child wrote and how it ended.
+struct ChildEnd {
+  int exit_code = -1;  // -1: it died of a signal, or was killed for running too long
+  std::string output;
+  std::string errors;
+};
+// Reads the child's output and errors until both end (its input stays open
+// meanwhile: a caller who types nothing), then closes our ends and reaps it;
+// one still running after `limit` is killed.
+ChildEnd FinishChild(const ChildProcess& child,
+                     std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 }  // namespace kw

@@ -406,53 +406,19 @@ TEST(KelwickProcess, TheEditorBesideAVisit) {
 // One kelwick run as a process, its standard input and output on pipes (the
 // caller, who types nothing) and its standard error captured, under a
 // resource limit; pauses capped, so the run takes no real seconds.
-struct CapturedRun {
-  int exit_code = -1;
-  std::string output, errors;
-};
 struct ResourceLimit {
   int resource;
   rlim_t limit;
 };
 
-CapturedRun RunCapturingErrors(const std::string& directory, const std::vector<std::string>& args,
+ChildEnd RunCapturingErrors(const std::string& directory, const std::vector<std::string>& args,
                                std::optional<ResourceLimit> limit = std::nullopt) {
   ChildLaunch launch{KELWICK_BINARY, args, directory, {"KELWICK_TEST_PAUSE_MS=0"}};
   if (limit)
     launch.in_child = [cap = rlimit{limit->limit, limit->limit}, resource = limit->resource] {
       ::setrlimit(resource, &cap);
     };
-  const ChildProcess child = StartChild(launch);
-  const pid_t pid = child.pid;
-  CapturedRun run;
-  pollfd ends[2] = {{child.output, POLLIN, 0}, {child.errors, POLLIN, 0}};
-  std::string* into[2] = {&run.output, &run.errors};
-  // Both ends close when the program is gone; a run that hangs is cut off.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while ((ends[0].fd >= 0 || ends[1].fd >= 0) && std::chrono::steady_clock::now() < deadline) {
-    if (::poll(ends, 2, 1000) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (ends[i].fd < 0 || ends[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t n = ::read(ends[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        into[i]->append(buffer, static_cast<size_t>(n));
-      } else {
-        ::close(ends[i].fd);
-        ends[i].fd = -1;
-      }
-    }
-  }
-  for (const pollfd& end : ends)
-    if (end.fd >= 0) ::close(end.fd);
-  ::close(child.input);
-  int status = 0;
-  if (::waitpid(pid, &status, WNOHANG) != pid) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-  }
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return FinishChild(StartChild(launch));
 }
 
 // A visit that meets a file error is told it once, and the board's log gets
@@ -480,7 +446,7 @@ TEST(KelwickProcess, AFileErrorIsReportedOnceToTheCallerAndOnceOnStandardError) 
     auto owner = WorldWithPlayers(1);
     VisitWorld& world = *owner;
     world.WriteHandOff(1, 0, 45);
-    const CapturedRun run =
+    const ChildEnd run =
         RunCapturingErrors(world.module_dir(), {"/N1", "/G" + world.host_dir(), "/E437"}, c.limit);
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(Occurrences(run.errors, "I/O error: "), 1) << run.errors;
@@ -511,7 +477,7 @@ TEST(KelwickProcess, AStartUpErrorEndsWithTwoAndOnePlainLineOnStandardError) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const CapturedRun run = RunCapturingErrors(board.path(), c.args);
+    const ChildEnd run = RunCapturingErrors(board.path(), c.args);
     EXPECT_EQ(run.exit_code, c.exit_code);
     EXPECT_EQ(run.errors, c.errors);
   }

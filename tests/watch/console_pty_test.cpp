@@ -15,6 +15,7 @@
 
 #include "tests/harness/pty_program.h"
 #include "tests/harness/run_in_process.h"
+#include "tests/watch/fake_node.h"
 #include "tests/watch/screen_text.h"
 #include "watch/node_socket.h"
 #include "watch/wire.h"
@@ -23,60 +24,6 @@ namespace kw::watch {
 namespace {
 
 using std::chrono::milliseconds;
-
-// One node's end of the console socket, played by the test.
-class FakeNode {
- public:
-  FakeNode(const std::string& module_dir, int node) : node_(node) {
-    std::string error;
-    listener_ = Listen(module_dir, node, Admit::kOwnerOnly, error);
-    EXPECT_TRUE(listener_) << error;
-  }
-
-  // Waits for a console to connect, then says hello.
-  bool Accept(bool keys_taken = false) {
-    pollfd ready{listener_->Fd(), POLLIN, 0};
-    if (::poll(&ready, 1, 5000) <= 0) return false;
-    console_ = listener_->Accept();
-    if (!console_) return false;
-    NodeSummary hello;
-    hello.node = node_;
-    hello.caller_name = "Test Caller";
-    hello.game_name = "`%Sir Test";
-    hello.minutes_left = 57;
-    hello.place = "Kitchen";
-    hello.keys_taken = keys_taken;
-    Send(hello);
-    return true;
-  }
-  void Send(const Message& message) {
-    const std::string bytes = Encode(message);
-    ASSERT_EQ(::send(console_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(bytes.size()));
-  }
-  void SendScreen(const LocalScreen& screen) {
-    Send(ScreenFrame{screen.Cells(), CursorOf(screen)});
-  }
-  // The console's next message; nullopt at its end of file or after 5 s.
-  std::optional<Message> Next() {
-    for (;;) {
-      if (std::optional<Message> message = reader_.Next()) return message;
-      pollfd ready{console_.get(), POLLIN, 0};
-      if (::poll(&ready, 1, 5000) <= 0) return std::nullopt;
-      char buffer[4096];
-      const ssize_t count = ::recv(console_.get(), buffer, sizeof buffer, 0);
-      if (count <= 0) return std::nullopt;
-      reader_.Feed(std::string_view(buffer, static_cast<size_t>(count)));
-    }
-  }
-  void Hang() { console_.reset(); }
-
- private:
-  int node_;
-  std::unique_ptr<Listener> listener_;
-  Descriptor console_;
-  MessageReader reader_;
-};
 
 // A node's screen: a room, its prompt and a status line.
 LocalScreen KitchenScreen() {
