@@ -191,6 +191,33 @@ TEST(NodeProcess, AVisitOffersItsConsoleAndTakesItAwayWhenItEnds) {
   EXPECT_FALSE(std::filesystem::exists(found[0].path));
 }
 
+TEST(NodeProcess, SigtermWithAConsoleAttachedEndsTheRunAndRemovesTheSocket) {
+  Node node;
+  node.Start();
+  ASSERT_TRUE(node.CallerSees("MORE"));
+  const auto found = FindSockets(node.world.module_dir(), ThisHost());
+  ASSERT_EQ(found.size(), 1u);
+  std::string error;
+  bool refused = false;
+  auto socket = Connect(found[0].path, error, refused);
+  ASSERT_TRUE(socket) << error;
+  ASSERT_TRUE(SendAll(socket->get(), Encode(Attach{true})));
+  MessageReader reader;
+  std::vector<Message> messages;
+  ASSERT_TRUE(ReadUntil(socket->get(), reader, messages, [](auto& m) {
+    return !m.empty() && std::holds_alternative<ScreenFrame>(m.back());
+  }));
+  ASSERT_EQ(::kill(node.pid(), SIGTERM), 0);
+  EXPECT_EQ(node.ExitCode(), 1);
+  EXPECT_FALSE(std::filesystem::exists(found[0].path));
+  // The console was told, then hung up on.
+  EXPECT_FALSE(ReadUntil(socket->get(), reader, messages, [](auto&) { return false; }));
+  bool told = false;
+  for (const Message& message : messages)
+    if (const auto* notice = std::get_if<Notice>(&message)) told |= notice->text == "The node's run is over.";
+  EXPECT_TRUE(told);
+}
+
 TEST(NodeProcess, AKilledNodesSocketRefusesAndIsRemovedAsStale) {
   Node node;
   node.Start();
