@@ -49,6 +49,14 @@ class Listener {
 std::unique_ptr<Listener> Listen(const std::string& module_dir, int node, Admit admit,
                                  std::string& error);
 
+// Listen's fallback on its own (Listen takes it when the module directory
+// cannot hold the socket): the socket in `runtime_dir`, a directory of this
+// user's that nobody else may write to, named for the module directory and
+// the node, and the pointer file in `module_dir`.
+std::unique_ptr<Listener> ListenInRuntimeDirectory(const std::string& module_dir,
+                                                   const std::string& runtime_dir, int node,
+                                                   Admit admit, std::string& error);
+
 // A node socket found in the module directory, for NODES and WATCH.
 struct FoundSocket {
   int node = 0;
