@@ -102,13 +102,18 @@ void UnlinkSocket(const std::string& path) {
 // The short directory of this user's runtime files: $XDG_RUNTIME_DIR, or
 // /tmp/kelwick-<uid>/ made 0700. Either must be a real directory of ours
 // that nobody else may write; "" when there is none.
+// A real directory (no link) of this user that nobody else may write to,
+// or (`private_only`) even read.
+bool OurDirectory(const std::string& dir, bool private_only) {
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    return false;
+  return private_only ? (st.st_mode & 0077) == 0 : (st.st_mode & 0022) == 0;
+}
+
 std::string RuntimeDirectory(std::string& error) {
   const uid_t uid = ::geteuid();
-  auto ours = [uid](const std::string& dir, bool private_only) {
-    struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid) return false;
-    return private_only ? (st.st_mode & 0077) == 0 : (st.st_mode & 0022) == 0;
-  };
+  auto ours = OurDirectory;
   if (const char* xdg = ::getenv("XDG_RUNTIME_DIR"); xdg && xdg[0] == '/') {
     const std::string dir = WithSlash(xdg);
     if (dir.size() < 64 && ours(dir, false)) return dir;
@@ -307,6 +312,83 @@ int NodeOfName(std::string_view name, std::string_view host, bool pointer) {
   return node;
 }
 
+// The module directory as Listen works in it: open, with its identity, and
+// the node's socket name cleared of a stale socket or pointer file.
+struct ModuleDirectory {
+  std::string path;  // ends in '/'
+  std::string name;  // the node's socket name
+  Descriptor fd;
+  struct stat st {};
+
+  bool Open(const std::string& directory, int node, std::string& error) {
+    path = WithSlash(directory);
+    name = SocketName(node, ThisHost());
+    fd = OpenDirectory(path);
+    if (!fd) {
+      error = "cannot open " + path + ": " + Reason(errno);
+      return false;
+    }
+    if (::fstat(fd.get(), &st) != 0) {
+      error = "cannot read " + path + ": " + Reason(errno);
+      return false;
+    }
+    return ClearStale(path, fd.get(), name, error);
+  }
+};
+
+mode_t ModeFor(Admit admit) { return admit == Admit::kOwnerAndGroup ? 0660 : 0600; }
+
+Descriptor NewSocket(std::string& error) {
+  Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!socket) error = "cannot make a socket: " + Reason(errno);
+  return socket;
+}
+
+// The fallback: the socket in a short runtime directory, and a pointer file
+// in the module directory.
+std::unique_ptr<Listener> ListenThroughPointer(ModuleDirectory module, const std::string& runtime,
+                                               int node, Admit admit, Descriptor socket,
+                                               std::string& error) {
+  // The socket's name there holds the module directory's identity (device
+  // and inode) and the node, so the nodes of two module directories never
+  // meet; the pointer file holds the path, so the name stays short.
+  const std::string& directory = module.path;
+  const std::string& name = module.name;
+  Descriptor& module_dir = module.fd;
+  const struct stat& dir_stat = module.st;
+  const mode_t mode = ModeFor(admit);
+  int bind_error = 0;
+  const std::string runtime_name = "kw" + Hex(dir_stat.st_dev) + "-" + Hex(dir_stat.st_ino) +
+                                   "-" + std::to_string(node) + std::string(kSuffix);
+  const std::string path = runtime + runtime_name;
+  Descriptor runtime_dir = OpenDirectory(runtime);
+  if (!runtime_dir) {
+    error = "cannot open " + runtime + ": " + Reason(errno);
+    return nullptr;
+  }
+  if (!ClearStale(runtime, runtime_dir.get(), runtime_name, error)) return nullptr;
+  if (!BindPrivately(socket.get(), path, mode, bind_error)) {
+    error = "cannot make " + path + ": " + Reason(bind_error);
+    return nullptr;
+  }
+  struct stat bound {};
+  if (::fstatat(runtime_dir.get(), runtime_name.c_str(), &bound, AT_SYMLINK_NOFOLLOW) != 0 ||
+      ::listen(socket.get(), kBacklog) != 0) {
+    error = "cannot listen on " + path + ": " + Reason(errno);
+    ::unlinkat(runtime_dir.get(), runtime_name.c_str(), 0);
+    return nullptr;
+  }
+  std::string pointer_error;
+  if (!WritePointer(module_dir.get(), name + std::string(kPointerSuffix), path, pointer_error)) {
+    error = "cannot write " + directory + name + std::string(kPointerSuffix) + ": " + pointer_error;
+    ::unlinkat(runtime_dir.get(), runtime_name.c_str(), 0);
+    return nullptr;
+  }
+  return std::make_unique<SocketListener>(std::move(socket), std::move(module_dir), name, path,
+                                          std::move(runtime_dir), runtime_name, true, bound, admit,
+                                          dir_stat.st_gid);
+}
+
 }  // namespace
 
 std::string SocketName(int node, std::string_view host) {
@@ -325,26 +407,15 @@ std::string ThisHost() {
 
 std::unique_ptr<Listener> Listen(const std::string& module_dir_path, int node, Admit admit,
                                  std::string& error) {
-  const std::string directory = WithSlash(module_dir_path);
-  const std::string name = SocketName(node, ThisHost());
-  Descriptor module_dir = OpenDirectory(directory);
-  if (!module_dir) {
-    error = "cannot open " + directory + ": " + Reason(errno);
-    return nullptr;
-  }
-  struct stat dir_stat {};
-  if (::fstat(module_dir.get(), &dir_stat) != 0) {
-    error = "cannot read " + directory + ": " + Reason(errno);
-    return nullptr;
-  }
-  if (!ClearStale(directory, module_dir.get(), name, error)) return nullptr;
-
-  const mode_t mode = admit == Admit::kOwnerAndGroup ? 0660 : 0600;
-  Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!socket) {
-    error = "cannot make a socket: " + Reason(errno);
-    return nullptr;
-  }
+  ModuleDirectory module;
+  if (!module.Open(module_dir_path, node, error)) return nullptr;
+  const std::string& directory = module.path;
+  const std::string& name = module.name;
+  Descriptor& module_dir = module.fd;
+  const struct stat& dir_stat = module.st;
+  const mode_t mode = ModeFor(admit);
+  Descriptor socket = NewSocket(error);
+  if (!socket) return nullptr;
 
   // In the module directory, reached through its descriptor when its path
   // is too long for a socket address.
@@ -375,41 +446,24 @@ std::unique_ptr<Listener> Listen(const std::string& module_dir_path, int node, A
     return nullptr;
   }
 
-  // A short runtime directory, and a pointer file in the module directory.
-  // The socket's name there holds the module directory's identity (device
-  // and inode) and the node, so the nodes of two module directories never
-  // meet; the pointer file holds the path, so the name stays short.
   const std::string runtime = RuntimeDirectory(error);
   if (runtime.empty()) return nullptr;
-  const std::string runtime_name = "kw" + Hex(dir_stat.st_dev) + "-" + Hex(dir_stat.st_ino) +
-                                   "-" + std::to_string(node) + std::string(kSuffix);
-  const std::string path = runtime + runtime_name;
-  Descriptor runtime_dir = OpenDirectory(runtime);
-  if (!runtime_dir) {
-    error = "cannot open " + runtime + ": " + Reason(errno);
+  return ListenThroughPointer(std::move(module), runtime, node, admit, std::move(socket), error);
+}
+
+std::unique_ptr<Listener> ListenInRuntimeDirectory(const std::string& module_dir,
+                                                   const std::string& runtime_dir, int node,
+                                                   Admit admit, std::string& error) {
+  ModuleDirectory module;
+  if (!module.Open(module_dir, node, error)) return nullptr;
+  const std::string runtime = WithSlash(runtime_dir);
+  if (!OurDirectory(runtime, false)) {
+    error = runtime + " is not a directory of this user that only it may write to";
     return nullptr;
   }
-  if (!ClearStale(runtime, runtime_dir.get(), runtime_name, error)) return nullptr;
-  if (!BindPrivately(socket.get(), path, mode, bind_error)) {
-    error = "cannot make " + path + ": " + Reason(bind_error);
-    return nullptr;
-  }
-  struct stat bound {};
-  if (::fstatat(runtime_dir.get(), runtime_name.c_str(), &bound, AT_SYMLINK_NOFOLLOW) != 0 ||
-      ::listen(socket.get(), kBacklog) != 0) {
-    error = "cannot listen on " + path + ": " + Reason(errno);
-    ::unlinkat(runtime_dir.get(), runtime_name.c_str(), 0);
-    return nullptr;
-  }
-  std::string pointer_error;
-  if (!WritePointer(module_dir.get(), name + std::string(kPointerSuffix), path, pointer_error)) {
-    error = "cannot write " + directory + name + std::string(kPointerSuffix) + ": " + pointer_error;
-    ::unlinkat(runtime_dir.get(), runtime_name.c_str(), 0);
-    return nullptr;
-  }
-  return std::make_unique<SocketListener>(std::move(socket), std::move(module_dir), name, path,
-                                          std::move(runtime_dir), runtime_name, true, bound, admit,
-                                          dir_stat.st_gid);
+  Descriptor socket = NewSocket(error);
+  if (!socket) return nullptr;
+  return ListenThroughPointer(std::move(module), runtime, node, admit, std::move(socket), error);
 }
 
 std::vector<FoundSocket> FindSockets(const std::string& module_dir_path, std::string_view host) {

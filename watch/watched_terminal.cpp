@@ -18,6 +18,9 @@ namespace {
 constexpr uint64_t kInnerTag = 0;
 constexpr uint64_t kListenerTag = 1;
 constexpr uint64_t kFirstConsole = 2;
+// How long the listener rests when a console cannot be taken for want of
+// descriptors.
+constexpr int64_t kAcceptPauseMs = 1000;
 
 // "pid 123, uid 1000" of a connected peer.
 std::string PeerName(int fd) {
@@ -86,6 +89,7 @@ void WatchedTerminal::Withdraw() {
   hub_.reset();
   if (listener_) listener_->RemoveNow();
   listener_.reset();
+  accept_again_ms_.reset();
   input_epoll_.reset();
   service_epoll_.reset();
   inner_fd_ = -1;
@@ -163,14 +167,30 @@ void WatchedTerminal::UpdateInterest(Console& console) {
     console.interest = interest;
 }
 
-void WatchedTerminal::AcceptWaiting() {
+void WatchedTerminal::AcceptWaiting(int64_t now_ms) {
   if (!listener_) return;
   // A few at a time: the rest wake the next wait.
   for (int i = 0; i < 4; ++i) {
+    errno = 0;
     Descriptor socket = listener_->Accept();
-    if (!socket) return;
+    if (!socket) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        ::epoll_ctl(service_epoll_.get(), EPOLL_CTL_DEL, listener_->Fd(), nullptr);
+        accept_again_ms_ = now_ms + kAcceptPauseMs;
+      }
+      return;
+    }
     AddConsole(std::move(socket));
   }
+}
+
+int64_t WatchedTerminal::NextServeMs(int64_t now_ms) const {
+  int64_t next = hub_->MsToNextFrame(now_ms);
+  if (accept_again_ms_) {
+    const int64_t accept = std::max<int64_t>(*accept_again_ms_ - now_ms, 0);
+    if (next < 0 || accept < next) next = accept;
+  }
+  return next;
 }
 
 void WatchedTerminal::ReadFrom(ConsoleHub::Id id) {
@@ -195,13 +215,20 @@ void WatchedTerminal::ReadFrom(ConsoleHub::Id id) {
 
 int64_t WatchedTerminal::Serve(int64_t now_ms) {
   if (!Offering()) return inner_.Serve(now_ms);
+  if (accept_again_ms_ && now_ms >= *accept_again_ms_) {
+    accept_again_ms_.reset();
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = kListenerTag;
+    ::epoll_ctl(service_epoll_.get(), EPOLL_CTL_ADD, listener_->Fd(), &event);
+  }
   std::array<epoll_event, 16> events;
   const int count =
       ::epoll_wait(service_epoll_.get(), events.data(), static_cast<int>(events.size()), 0);
   for (int i = 0; i < count; ++i) {
     const uint64_t tag = events[i].data.u64;
     if (tag == kListenerTag) {
-      AcceptWaiting();
+      AcceptWaiting(now_ms);
       continue;
     }
     const auto id = static_cast<ConsoleHub::Id>(tag - kFirstConsole);
@@ -220,7 +247,7 @@ int64_t WatchedTerminal::Serve(int64_t now_ms) {
   }
   hub_->QueueFrames(now_ms);
   FlushAll();
-  return hub_->MsToNextFrame(now_ms);
+  return NextServeMs(now_ms);
 }
 
 void WatchedTerminal::Present(const LocalScreen& screen) {
@@ -246,10 +273,10 @@ std::optional<LocalKey> WatchedTerminal::PollKey(int64_t now_ms) {
 
 int64_t WatchedTerminal::PendingEscapeDeadline() const {
   const int64_t escape = inner_.PendingEscapeDeadline();
-  if (!Offering() || hub_->Empty()) return escape;
-  const int64_t frame = hub_->MsToNextFrame(clock_.MonotonicMs());
-  if (frame < 0) return escape;
-  return escape < 0 ? frame : std::min(escape, frame);
+  if (!Offering() || (hub_->Empty() && !accept_again_ms_)) return escape;
+  const int64_t serve = NextServeMs(clock_.MonotonicMs());
+  if (serve < 0) return escape;
+  return escape < 0 ? serve : std::min(escape, serve);
 }
 
 void WatchedTerminal::ReportToSysop(std::string_view line) {

@@ -73,7 +73,9 @@ class WatchedTerminal final : public LocalTerminal {
   };
   Console* Find(ConsoleHub::Id id);
   void Drop(ConsoleHub::Id id);
-  void AcceptWaiting();
+  void AcceptWaiting(int64_t now_ms);
+  // Milliseconds until Serve is due with nothing readable, -1 for never.
+  int64_t NextServeMs(int64_t now_ms) const;
   void ReadFrom(ConsoleHub::Id id);
   // Writes what the socket takes; false when it is gone.
   bool Flush(Console& console);
@@ -89,6 +91,10 @@ class WatchedTerminal final : public LocalTerminal {
   std::unique_ptr<ConsoleHub> hub_;
   std::vector<Console> consoles_;
   int inner_fd_ = -1;  // the wrapped terminal's descriptor as in the epoll set
+  // Out of descriptors, a console left waiting would keep the listener
+  // readable, and every wait woken: the listener is left out of the set
+  // until then.
+  std::optional<int64_t> accept_again_ms_;
 };
 
 }  // namespace kw::watch

@@ -209,6 +209,38 @@ TEST_F(NodeSocketTest, PointerFilesLeadToTheirSocketsAndStaleOnesGo) {
   EXPECT_FALSE(std::filesystem::exists(elsewhere + "eight.sock"));
 }
 
+TEST_F(NodeSocketTest, TheRuntimeDirectoryFallbackLeavesAPointerFileAndCleansUpBoth) {
+  const std::string runtime = dir_ + "run/";
+  ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+  const std::string pointer = dir_ + SocketName(5, ThisHost()) + ".where";
+  std::string error;
+  auto listener = ListenInRuntimeDirectory(dir_, runtime, 5, Admit::kOwnerOnly, error);
+  ASSERT_TRUE(listener) << error;
+  EXPECT_EQ(listener->Path().rfind(runtime, 0), 0u) << listener->Path();
+  EXPECT_EQ(ModeOf(listener->Path()) & 07777, 0600u);
+  EXPECT_EQ(ModeOf(pointer) & 07777, 0600u);
+
+  const auto found = FindSockets(dir_, ThisHost());
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].path, listener->Path());
+  EXPECT_EQ(found[0].entry_path, pointer);
+  EXPECT_TRUE(Reaches(found[0].path));
+  EXPECT_TRUE(listener->Accept());
+  // Live: a second node 5 leaves it, through Listen or the fallback.
+  EXPECT_EQ(Listen(dir_, 5, Admit::kOwnerOnly, error), nullptr);
+  EXPECT_EQ(ListenInRuntimeDirectory(dir_, runtime, 5, Admit::kOwnerOnly, error), nullptr);
+
+  const std::string path = listener->Path();
+  listener.reset();
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(pointer));
+
+  // A runtime directory others may write to is refused.
+  ASSERT_EQ(::chmod(runtime.c_str(), 0777), 0);
+  EXPECT_EQ(ListenInRuntimeDirectory(dir_, runtime, 5, Admit::kOwnerOnly, error), nullptr);
+  EXPECT_NE(error.find(runtime), std::string::npos) << error;
+}
+
 TEST_F(NodeSocketTest, FindListsThisHostsNodesInOrderAndRemoveStaleTakesOnlySockets) {
   const std::string host = ThisHost();
   auto twelve = MustListen(dir_, 12);

@@ -340,6 +340,52 @@ TEST(WatchedTerminal, ThroughTheListenerTheInputDescriptorWakesForAConsole) {
   std::filesystem::remove_all(dir);
 }
 
+// A listener whose console waits for good, never taken: the process is out
+// of descriptors.
+class ExhaustedListener final : public Listener {
+ public:
+  ExhaustedListener() {
+    int ends[2];
+    EXPECT_EQ(::pipe(ends), 0);
+    read_end_ = Descriptor(ends[0]);
+    write_end_ = Descriptor(ends[1]);
+    EXPECT_EQ(::write(write_end_.get(), "x", 1), 1);
+  }
+  int Fd() const override { return read_end_.get(); }
+  const std::string& Path() const override { return path_; }
+  Descriptor Accept() override {
+    ++accepts;
+    errno = EMFILE;
+    return Descriptor();
+  }
+  void RemoveNow() override {}
+  int accepts = 0;
+
+ private:
+  Descriptor read_end_, write_end_;
+  std::string path_ = "exhausted";
+};
+
+TEST(WatchedTerminal, OutOfDescriptorsTheListenerRestsInsteadOfWakingEveryWait) {
+  VirtualClock clock;
+  ScriptedTerminal inner(clock, TerminalMode::kDetached);
+  WatchedTerminal watched(inner, clock);
+  auto owned = std::make_unique<ExhaustedListener>();
+  ExhaustedListener& listener = *owned;
+  std::string error;
+  ASSERT_TRUE(watched.Offer(std::move(owned), Summary, error));
+  pollfd ready{watched.InputFd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&ready, 1, 0), 1);
+  EXPECT_EQ(watched.Serve(0), 1000);
+  EXPECT_EQ(listener.accepts, 1);
+  EXPECT_EQ(::poll(&ready, 1, 0), 0);
+  EXPECT_EQ(watched.PendingEscapeDeadline(), 1000);
+  clock.Advance(1000);
+  watched.Serve(clock.MonotonicMs());
+  EXPECT_EQ(listener.accepts, 2);  // tried again, and rests again
+  EXPECT_EQ(::poll(&ready, 1, 0), 0);
+}
+
 // The door serves consoles while it pauses and while the caller is slow to
 // take its output, and keeps their keys for the next key wait.
 TEST(WatchedDoor, PausesAndSlowCallersStillServeTheConsole) {
