@@ -59,7 +59,8 @@ std::string NodeLine(const watch::NodeSummary& node, const CalendarTime& since) 
                                  : ", playing " + StripColourCodes(node.game_name);
   line += ", " + std::to_string(node.minutes_left) +
           (node.minutes_left == 1 ? " minute left" : " minutes left");
-  line += node.place.empty() ? ", not in the house" : ", in " + node.place;
+  // Where in the house, once the node says.
+  if (!node.place.empty()) line += ", in " + node.place;
   line += ", since " + std::to_string(since.year) + "-" + TwoDigits(since.month) + "-" +
           TwoDigits(since.day) + " " + TwoDigits(since.hour) + ":" + TwoDigits(since.minute);
   if (node.keys_taken) line += ", a console holds its keys";
