@@ -44,8 +44,8 @@ CommandEnd RunSysopCommand(const SysopCommand& command, const SysopContext& cont
   if (command.needs == Needs::kTerminal && !(context.terminal && context.terminal->Attached())) {
     if (context.terminal)
       context.terminal->ReportToSysop("kelwick " + std::string(command.word) +
-                                      ": needs a terminal for its dialogs, and standard input "
-                                      "or output is not one; nothing was changed.");
+                                      ": needs a terminal to show its screens on, and standard "
+                                      "input or output is not one; nothing was changed.");
     return CommandEnd::kEndedOnError;
   }
   const CommandEnd end = command.run(context);

@@ -4,6 +4,7 @@
 // real time; each step here takes milliseconds.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <termios.h>
 
@@ -116,6 +117,22 @@ TEST_F(WatchOnPty, TheNodesNoticeShowsOverTheStatusLine) {
   watch->Type("\x1d");
   EXPECT_EQ(node.Next(), Message{Detach{}});
   EXPECT_EQ(watch->ExitCode(), 0);
+}
+
+TEST_F(WatchOnPty, SigtermDetachesAndEndsWithOneTheTerminalRestored) {
+  FakeNode node(module.path(), 2);
+  auto watch = Watch({"2"});
+  ASSERT_TRUE(node.Accept());
+  ASSERT_EQ(node.Next(), Message{Attach{true}});
+  node.SendScreen(KitchenScreen());
+  ASSERT_TRUE(watch->WaitFor("What is your choice?"));
+  ::kill(watch->pid(), SIGTERM);
+  EXPECT_EQ(node.Next(), Message{Detach{}});
+  EXPECT_EQ(watch->ExitCode(), 1);
+  termios mode{};
+  ASSERT_EQ(tcgetattr(watch->controller(), &mode), 0);
+  EXPECT_NE(mode.c_lflag & ECHO, 0u);
+  EXPECT_NE(mode.c_lflag & ICANON, 0u);
 }
 
 TEST_F(WatchOnPty, WithoutANodeItTakesTheOneRunningListsSeveralAndSaysWhenNoneRuns) {
