@@ -25,6 +25,7 @@
 
 #include "platform/cp437.h"
 #include "tests/harness/child_process.h"
+#include "tests/harness/process_times.h"
 #include "tests/harness/pty_program.h"
 #include "tests/visit/visit_world.h"
 #include "tests/watch/screen_text.h"
@@ -233,6 +234,19 @@ TEST_F(WatchedVisit, TheConsoleShowsTheNodesScreenCellForCell) {
   EXPECT_EQ(CursorOf(watch->screen()).column, caller.screen().CursorColumn());
   EXPECT_EQ(CursorOf(watch->screen()).row, caller.screen().CursorScreenRow());
   EXPECT_NE(watch->screen().RowText(LocalScreen::kRows).find("Test Caller"), std::string::npos);
+}
+
+// Idle time has to pass for real: two seconds at the front yard's prompt.
+TEST_F(WatchedVisit, AnAttachedConsoleAndItsNodeIdleWithoutBusyWaiting) {
+  CallerOnPipes caller(world);
+  ToTheFrontYard(caller);
+  auto watch = Watch();
+  const long node_before = CpuTicks(caller.pid()), console_before = CpuTicks(watch->pid());
+  std::this_thread::sleep_for(milliseconds(2000));
+  // The status line's countdown is all that moves: a frame a second. A
+  // loop that polls would cost a core's worth, some 200 ticks.
+  EXPECT_LE(CpuTicks(caller.pid()) - node_before, 3);
+  EXPECT_LE(CpuTicks(watch->pid()) - console_before, 3);
 }
 
 TEST_F(WatchedVisit, F5FromTheConsoleOpensTheChatAndItsTypingReachesTheCaller) {
