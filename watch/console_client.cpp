@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace kw::watch {
 namespace {
@@ -29,6 +30,23 @@ Cursor Clamped(Cursor cursor) {
   cursor.column = std::clamp(cursor.column, 1, LocalScreen::kColumns);
   cursor.row = std::clamp(cursor.row, 1, LocalScreen::kRows);
   return cursor;
+}
+
+// A notice in lines of at most 78 characters, broken at blanks where it
+// can, on three rows at most (a longer one is cut: the node caps its texts,
+// but not to what fits).
+std::vector<std::string> NoticeLines(std::string_view text) {
+  constexpr size_t kWidth = LocalScreen::kColumns - 2;
+  constexpr size_t kMostLines = 3;
+  std::vector<std::string> lines;
+  while (!text.empty() && lines.size() < kMostLines) {
+    size_t cut = text.size() <= kWidth ? text.size() : text.rfind(' ', kWidth);
+    if (cut == std::string_view::npos || cut == 0) cut = std::min(text.size(), kWidth);
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  return lines;
 }
 
 std::string NodeName(const std::optional<NodeSummary>& hello) {
@@ -127,11 +145,14 @@ void ConsoleClient::Break(std::string why) {
 void ConsoleClient::Draw(LocalScreen& screen, int64_t now_ms) {
   screen.SetCells(cells_);
   if (!notice_.empty() && now_ms < notice_until_ms_) {
-    LocalScreen::Row row;
-    row.fill(Cell{' ', kNoticeAttribute});
-    const size_t shown = std::min(notice_.size(), static_cast<size_t>(LocalScreen::kColumns - 1));
-    for (size_t i = 0; i < shown; ++i) row[i + 1].character = static_cast<uint8_t>(notice_[i]);
-    screen.SetRow(LocalScreen::kRows, row);
+    const std::vector<std::string> lines = NoticeLines(notice_);
+    int row_number = LocalScreen::kRows - static_cast<int>(lines.size()) + 1;
+    for (const std::string& line : lines) {
+      LocalScreen::Row row;
+      row.fill(Cell{' ', kNoticeAttribute});
+      for (size_t i = 0; i < line.size(); ++i) row[i + 1].character = static_cast<uint8_t>(line[i]);
+      screen.SetRow(row_number++, row);
+    }
   }
   screen.SetWindow(1, LocalScreen::kRows);
   screen.GotoXY(cursor_.column, cursor_.row);

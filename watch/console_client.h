@@ -20,8 +20,9 @@ namespace kw::watch {
 // key can reach the node.
 inline constexpr uint8_t kDetachCharacter = 0x1D;
 
-// A notice stands over the screen's last row this long, then the node's own
-// row (the status line) shows again.
+// A notice stands over the screen's last rows (one, or up to three for a
+// long one) this long, then the node's own rows (the status line) show
+// again.
 inline constexpr int64_t kNoticeShownMs = 5000;
 
 // Bytes the node has not taken yet are held up to this much; keys beyond it
@@ -59,7 +60,7 @@ class ConsoleClient {
   const std::optional<NodeSummary>& hello() const { return hello_; }
 
   // The node's screen as the sysop sees it, into `screen`: cells, cursor,
-  // the bells rung since, and the notice over the last row while it shows.
+  // the bells rung since, and the notice over the last rows while it shows.
   void Draw(LocalScreen& screen, int64_t now_ms);
   // Milliseconds until the picture changes by itself (a notice goes); -1
   // when nothing is due.

@@ -108,7 +108,7 @@ TEST(ConsoleClient, ASecondConsoleAsksForTheKeysTooAndShowsWhatTheNodeTellsIt) {
   EXPECT_EQ(client.NextChangeIn(1000 + kNoticeShownMs), -1);
 }
 
-TEST(ConsoleClient, ShowsTheNodesNoticeOverTheLastRowAndRingsItsBellsTwiceAtMost) {
+TEST(ConsoleClient, ShowsTheNodesNoticeOverTheLastRowsAndRingsItsBellsTwiceAtMost) {
   const LocalScreen node = NodeScreen("Attic");
   ConsoleClient client;
   client.FromNode(Encode(Hello(1)) + Encode(ScreenFrame{node.Cells(), CursorOf(node)}) +
@@ -122,6 +122,16 @@ TEST(ConsoleClient, ShowsTheNodesNoticeOverTheLastRowAndRingsItsBellsTwiceAtMost
   EXPECT_EQ(shown.BellCount(), 2u);
   client.Draw(shown, 20);
   EXPECT_EQ(shown.BellCount(), 2u);  // each bell once
+
+  // A long one takes the rows above too, broken at a blank.
+  const std::string longer =
+      "The keys are with another console (pid 123456, uid 1000): this one watches without them.";
+  client.FromNode(Encode(Notice{longer}), 30);
+  client.Draw(shown, 30);
+  EXPECT_EQ(shown.RowText(24).substr(0, 76),
+            " The keys are with another console (pid 123456, uid 1000): this one watches ");
+  EXPECT_EQ(shown.RowText(25).substr(0, 16), " without them.  ");
+  EXPECT_EQ(shown.RowText(23), node.RowText(23));
 }
 
 TEST(ConsoleClient, EndsOnWhatNoNodeSends) {
