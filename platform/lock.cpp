@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -102,6 +103,34 @@ int64_t ChangedMs(const struct stat& info) {
   return int64_t{info.st_ctim.tv_sec} * 1000 + info.st_ctim.tv_nsec / 1000000;
 }
 
+int64_t ModifiedMs(const struct stat& info) {
+  return int64_t{info.st_mtim.tv_sec} * 1000 + info.st_mtim.tv_nsec / 1000000;
+}
+
+// The time ages in one directory are judged by: given, or read from the
+// clocks the first time it is needed, so a look that judges no age costs no
+// probe and one that judges several costs one.
+class JudgeTime {
+ public:
+  explicit JudgeTime(int64_t given_ms) : known_(true), now_ms_(given_ms) {}
+  JudgeTime(LockClocks& clocks, std::string directory)
+      : clocks_(&clocks), directory_(std::move(directory)) {}
+
+  int64_t Ms() {
+    if (!known_) {
+      now_ms_ = clocks_->NowIn(directory_);
+      known_ = true;
+    }
+    return now_ms_;
+  }
+
+ private:
+  LockClocks* clocks_ = nullptr;
+  std::string directory_;
+  bool known_ = false;
+  int64_t now_ms_ = 0;
+};
+
 enum class Removal { kRemoved, kNotThere, kClaimed };
 
 // Removes the lock at `path` only when it is still the file `expected`. Only
@@ -112,7 +141,7 @@ enum class Removal { kRemoved, kNotThere, kClaimed };
 // faster one had just made, and a third node would make its own in that
 // moment: two holders. Where the file system has no hard links, the move
 // aside alone has to do.
-Removal RemoveIfStillSame(const std::string& path, const LockIdentity& expected) {
+Removal RemoveIfStillSame(const std::string& path, const LockIdentity& expected, JudgeTime& now) {
   std::optional<PresentLock> present = LockAt(path);
   if (!present || !(present->identity == expected)) return Removal::kNotThere;
   std::string claim = TakeOverClaimNameFor(path);
@@ -121,9 +150,10 @@ Removal RemoveIfStillSame(const std::string& path, const LockIdentity& expected)
     if (errno != EEXIST)
       return MoveAsideIfSame(path, expected) ? Removal::kRemoved : Removal::kNotThere;
     // Another node is taking it over; a claim its maker left is cleared, and
-    // either way this node looks again in a moment.
+    // either way this node looks again in a moment. A time taken before the
+    // claim was made only makes it look younger.
     struct stat info{};
-    if (::lstat(claim.c_str(), &info) == 0 && RealtimeMsNow() - ChangedMs(info) >= kStaleClaimMs)
+    if (::lstat(claim.c_str(), &info) == 0 && now.Ms() - ChangedMs(info) >= kStaleClaimMs)
       ::unlink(claim.c_str());
     return Removal::kClaimed;
   }
@@ -135,6 +165,43 @@ Removal RemoveIfStillSame(const std::string& path, const LockIdentity& expected)
 }
 
 }  // namespace
+
+std::optional<int64_t> FileSystemMsNow(const std::string& directory) {
+  char host[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  std::string name = "clock.";
+  for (const char* c = host; *c; ++c) name += *c == '/' || *c == ' ' ? '_' : *c;
+  // Named as a temporary file, so the clean-up of leftover temporaries takes
+  // one whose maker was killed between making and removing it. A name taken
+  // (a leftover of an earlier process of our number, or another machine's
+  // process of the same host name and number) moves on to the next try; so
+  // does a probe removed under us before we looked at it.
+  const std::string base = JoinPath(directory, name);
+  for (uint32_t attempt = 0; attempt < 8; ++attempt) {
+    const std::string probe = TemporaryNameFor(base, ::getpid(), attempt);
+    Descriptor made(::open(probe.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!made) {
+      if (errno == EEXIST) continue;
+      return std::nullopt;
+    }
+    struct stat info{};
+    const bool seen = ::fstat(made.get(), &info) == 0;
+    ::unlink(probe.c_str());
+    if (seen) return ModifiedMs(info);
+  }
+  return std::nullopt;
+}
+
+int64_t LockClocks::NodeMs() { return RealtimeMsNow(); }
+
+std::optional<int64_t> LockClocks::FileSystemMs(const std::string& directory) {
+  return FileSystemMsNow(directory);
+}
+
+int64_t LockClocks::NowIn(const std::string& directory) {
+  std::optional<int64_t> file_system = FileSystemMs(directory);
+  return file_system ? *file_system : NodeMs();
+}
 
 std::string LockNameFor(const std::string& file_name) {
   std::string lock = ResolveDosName(file_name);
@@ -282,7 +349,9 @@ HeldLock LockFile(const std::string& file_name, Clock& clock,
       waiting_on = present->identity;
       waiting_since = clock.MonotonicMs();
     } else if (clock.MonotonicMs() - waiting_since >= kStaleLockMs) {
-      Removal removal = RemoveIfStillSame(present->path, *waiting_on);
+      LockClocks clocks;
+      JudgeTime now(clocks, DirectoryOf(present->path));
+      Removal removal = RemoveIfStillSame(present->path, *waiting_on, now);
       if (removal == Removal::kRemoved && trace) trace->Takeover(present->path);
       if (removal != Removal::kClaimed) {
         waiting_on.reset();
@@ -321,28 +390,17 @@ bool UnlockFile(HeldLock& lock) {
 
 namespace {
 
-bool RemoveIfStale(const std::optional<PresentLock>& present, int64_t now_realtime_ms,
-                   LockTrace* trace) {
+bool RemoveIfStale(const std::optional<PresentLock>& present, JudgeTime& now, LockTrace* trace) {
   if (!present) return false;
   int64_t modified_ms = present->identity.modified_ns / 1000000;
-  if (now_realtime_ms - modified_ms < kStaleLockMs) return false;
-  if (RemoveIfStillSame(present->path, present->identity) != Removal::kRemoved) return false;
+  if (now.Ms() - modified_ms < kStaleLockMs) return false;
+  if (RemoveIfStillSame(present->path, present->identity, now) != Removal::kRemoved) return false;
   if (trace) trace->Takeover(present->path);
   return true;
 }
 
-}  // namespace
-
-bool RemoveLockIfStale(const std::string& lock_path, int64_t now_realtime_ms, LockTrace* trace) {
-  return RemoveIfStale(FindPresentLock(lock_path), now_realtime_ms, trace);
-}
-
-bool RemoveLockIfStale(const std::string& lock_path, LockTrace* trace) {
-  return RemoveLockIfStale(lock_path, RealtimeMsNow(), trace);
-}
-
-int RemoveStaleLocks(const std::string& directory, std::span<const char* const> lock_names,
-                     int64_t now_realtime_ms, LockTrace* trace) {
+int RemoveStaleLocksIn(const std::string& directory, std::span<const char* const> lock_names,
+                       JudgeTime& now, LockTrace* trace) {
   // Each name's entry as ResolveDosName would pick it: the exact spelling,
   // or else the first that matches ignoring case.
   std::vector<std::string> found(lock_names.size());
@@ -351,7 +409,7 @@ int RemoveStaleLocks(const std::string& directory, std::span<const char* const> 
     if (!dir.is_open()) {
       int removed = 0;
       for (const char* name : lock_names)
-        if (RemoveLockIfStale(JoinPath(directory, name), now_realtime_ms, trace)) ++removed;
+        if (RemoveIfStale(FindPresentLock(JoinPath(directory, name)), now, trace)) ++removed;
       return removed;
     }
     while (const char* entry = dir.Next())
@@ -362,14 +420,46 @@ int RemoveStaleLocks(const std::string& directory, std::span<const char* const> 
   }
   int removed = 0;
   for (const std::string& name : found)
-    if (!name.empty() && RemoveIfStale(LockAt(JoinPath(directory, name)), now_realtime_ms, trace))
-      ++removed;
+    if (!name.empty() && RemoveIfStale(LockAt(JoinPath(directory, name)), now, trace)) ++removed;
   return removed;
+}
+
+}  // namespace
+
+bool RemoveLockIfStale(const std::string& lock_path, int64_t file_system_now_ms,
+                       LockTrace* trace) {
+  JudgeTime now(file_system_now_ms);
+  return RemoveIfStale(FindPresentLock(lock_path), now, trace);
+}
+
+bool RemoveLockIfStale(const std::string& lock_path, LockClocks& clocks, LockTrace* trace) {
+  std::optional<PresentLock> present = FindPresentLock(lock_path);
+  if (!present) return false;
+  JudgeTime now(clocks, DirectoryOf(present->path));
+  return RemoveIfStale(present, now, trace);
+}
+
+bool RemoveLockIfStale(const std::string& lock_path, LockTrace* trace) {
+  LockClocks clocks;
+  return RemoveLockIfStale(lock_path, clocks, trace);
+}
+
+int RemoveStaleLocks(const std::string& directory, std::span<const char* const> lock_names,
+                     int64_t file_system_now_ms, LockTrace* trace) {
+  JudgeTime now(file_system_now_ms);
+  return RemoveStaleLocksIn(directory, lock_names, now, trace);
+}
+
+int RemoveStaleLocks(const std::string& directory, std::span<const char* const> lock_names,
+                     LockClocks& clocks, LockTrace* trace) {
+  JudgeTime now(clocks, directory);
+  return RemoveStaleLocksIn(directory, lock_names, now, trace);
 }
 
 int RemoveStaleLocks(const std::string& directory, std::span<const char* const> lock_names,
                      LockTrace* trace) {
-  return RemoveStaleLocks(directory, lock_names, RealtimeMsNow(), trace);
+  LockClocks clocks;
+  return RemoveStaleLocks(directory, lock_names, clocks, trace);
 }
 
 }  // namespace kw
