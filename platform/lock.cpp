@@ -244,9 +244,11 @@ void HeldLock::RequireStillOurs(const std::string& data_file) const {
 
 // Through a descriptor, so what gets checked is what gets touched: a lock
 // taken over between the check and the change keeps its new holder's time
-// (the change lands on our old file, removed or moved aside). The time set is
-// later than the one there even on a coarse file-system clock, so the change
-// is always seen.
+// (the change lands on our old file, removed or moved aside). The new time is
+// the file system's own (UTIME_NOW is set by the clock of the machine that
+// keeps the file), the clock the other nodes judge the lock's age against;
+// where that clock is too coarse to have moved since, the time is set just
+// past the one there, so the change is always seen.
 void HeldLock::Renew() {
   if (!held_) return;
   int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -255,15 +257,19 @@ void HeldLock::Renew() {
   if (::fstat(fd, &info) == 0 &&
       IdentityOf(info) == LockIdentity{device_, inode_, modified_ns_}) {
     const int64_t before = clock_ ? clock_->MonotonicMs() : 0;
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    int64_t now_ns = int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-    int64_t new_ns = std::max(now_ns, modified_ns_ + 1000);
-    const timespec times[2] = {{0, UTIME_OMIT},
-                               {static_cast<time_t>(new_ns / 1000000000), new_ns % 1000000000}};
-    if (::futimens(fd, times) == 0 && ::fstat(fd, &info) == 0) {
-      modified_ns_ = IdentityOf(info).modified_ns;
-      made_ms_ = before;
+    const timespec now[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    if (::futimens(fd, now) == 0 && ::fstat(fd, &info) == 0) {
+      if (IdentityOf(info).modified_ns <= modified_ns_) {
+        const int64_t next_ns = modified_ns_ + 1000;
+        const timespec next[2] = {
+            {0, UTIME_OMIT}, {static_cast<time_t>(next_ns / 1000000000), next_ns % 1000000000}};
+        if (::futimens(fd, next) == 0) ::fstat(fd, &info);
+      }
+      // Whatever the file holds now is what makes it ours; only a time that
+      // moved on tells the waiters to count again.
+      const int64_t renewed_ns = IdentityOf(info).modified_ns;
+      if (renewed_ns > modified_ns_) made_ms_ = before;
+      modified_ns_ = renewed_ns;
     }
   }
   ::close(fd);
