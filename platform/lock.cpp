@@ -179,7 +179,8 @@ std::optional<int64_t> FileSystemMsNow(const std::string& directory) {
   const std::string base = JoinPath(directory, name);
   for (uint32_t attempt = 0; attempt < 8; ++attempt) {
     const std::string probe = TemporaryNameFor(base, ::getpid(), attempt);
-    Descriptor made(::open(probe.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    Descriptor made(
+        ::open(probe.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!made) {
       if (errno == EEXIST) continue;
       return std::nullopt;

@@ -50,8 +50,8 @@ inline constexpr int64_t kStaleLockMs = MillisecondsFromTicks(kStaleLockTicks);
 inline constexpr int64_t kLockRenewalMs = 500;
 
 // A take-over claim older than this (by its change time, against the file
-// system's time now) was left by a node killed or stopped in the middle of a take-over, which
-// takes microseconds: the next node to find it clears it.
+// system's time now) was left by a node killed or stopped in the middle of a
+// take-over, which takes microseconds: the next node to find it clears it.
 inline constexpr int64_t kStaleClaimMs = 1000;
 
 // The file system's time now in `directory`, in milliseconds since the epoch:
@@ -71,8 +71,9 @@ class LockClocks {
   virtual int64_t NodeMs();
   virtual std::optional<int64_t> FileSystemMs(const std::string& directory);
   // The time to judge ages in `directory` by: the file system's, or else,
-  // with no probe possible there, this node's (and so this node's clock
-  // judges against the file server's, as it always did).
+  // where no probe file can be made, this node's. That fallback judges the
+  // server's file times by this node's clock, sound only while the two
+  // agree, but it is the one clock left.
   int64_t NowIn(const std::string& directory);
 };
 

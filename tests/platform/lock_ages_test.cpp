@@ -36,7 +36,8 @@ struct SkewedClocks : LockClocks {
   int64_t NodeMs() override { return LockClocks::NodeMs() + node_offset_ms; }
   std::optional<int64_t> FileSystemMs(const std::string& directory) override {
     ++probes;
-    std::optional<int64_t> now = probe_possible ? LockClocks::FileSystemMs(directory) : std::nullopt;
+    if (!probe_possible) return std::nullopt;
+    std::optional<int64_t> now = LockClocks::FileSystemMs(directory);
     if (now) *now += file_system_later_ms;
     return now;
   }
