@@ -1,4 +1,5 @@
-// The host game's player record and hand-off files.
+// The host game's player record and hand-off file, without the door (the
+// hand-off as the door reads and writes it: module/hand_off.h).
 //
 //   HostPlayerRecord  the 236-byte record of PLAYER.DAT: named fields decoded
 //                     from the bytes read, every other byte carried through
@@ -6,23 +7,19 @@
 //                     the hand-off lines, the host directory and file names
 //   LoadHostRecord / SaveHostRecord / MarkOnlineAndSave   record I/O under
 //                     the PLAYER.DAT lock
-//   ReadHandOff / RewriteHandOff   INFO.<node> at start and at the end
+//   LordDirFrom       the host directory from the /G value
 //   FindSpouse        the spouse's name for the stats screen
+//   HandOffText       INFO.<node> as written back at the end
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "console/text.h"
-#include "door/door_info.h"
 #include "platform/clock.h"
 
 namespace kw {
-
-class Door;
 
 inline constexpr size_t kHostRecordSize = 236;
 using HostRecordBytes = std::array<uint8_t, kHostRecordSize>;
@@ -106,17 +103,8 @@ struct HostState {
 // default " ") is the program's current directory `current_dir`.
 std::string LordDirFrom(const std::string& drop_dir, const std::string& current_dir);
 
-// Reads INFO.<node> from `host.LordDir`, fills the hand-off state and the
-// door fields it carries (minutes, names, port, speeds), checks the record
-// number against PLAYER.DAT and loads the record. Returns the failure message
-// (for "ERROR: " + message), or nullopt on success; on failure nothing has
-// been loaded and nothing will be written back.
-std::optional<std::string> ReadHandOffInto(HostState& host, DoorInfo& info, int node,
-                                           Clock& clock);
-// Read between the door's two start phases: the above, with the host
-// directory from the /G value (DropDir) and the node from /N.
-std::optional<std::string> ReadHandOff(HostState& host, DoorInfo& info,
-                                       const std::string& current_dir, Clock& clock);
+// The whole records a player file holds (0 when it has gone).
+int64_t PlayerRecordsIn(const std::string& player_file);
 
 void LoadHostRecord(HostState& host, Clock& clock);
 // Writes the record back; does nothing until a record was loaded, so a record
@@ -130,13 +118,4 @@ void FindSpouse(HostState& host, Clock& clock);
 
 // The 14 lines of the hand-off file with `minutes_left` on line 5, CR LF each.
 std::string HandOffText(const HostState& host, int minutes_left);
-// Hands the unused minutes back: GrantedMinutes - (StartMinutes - minutes
-// left now); StartMinutes takes that value. Writes only when the hand-off
-// file was read at start; creates it if it has gone.
-void RewriteHandOff(HostState& host, DoorInfo& info, int minutes_left_now);
-
-// The host interface's end-of-program step: hand-off rewrite, the pauses,
-// the second save, the cleared screens.
-void HostEndStep(HostState& host, Door& door);
-
 }  // namespace kw

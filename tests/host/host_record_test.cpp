@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 
+#include "module/hand_off.h"
 #include "platform/files.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/host_fixture.h"
