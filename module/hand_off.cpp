@@ -6,7 +6,7 @@
 
 #include "console/text.h"
 #include "door/door.h"
-#include "module/bounded_change.h"
+#include "host/bounded_change.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
 

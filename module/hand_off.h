@@ -10,7 +10,7 @@
 #include <string>
 
 #include "door/door_info.h"
-#include "module/host_record.h"
+#include "host/host_record.h"
 #include "platform/clock.h"
 
 namespace kw {

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "console/text.h"
-#include "module/bounded_change.h"
+#include "host/bounded_change.h"
 #include "module/house/house_texts.h"
 #include "module/house/upper_floor.h"
 

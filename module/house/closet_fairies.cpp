@@ -1,5 +1,5 @@
 #include "console/text.h"
-#include "module/bounded_change.h"
+#include "host/bounded_change.h"
 #include "module/house/house_texts.h"
 #include "module/house/upper_floor.h"
 

@@ -1,5 +1,5 @@
 #include "console/text.h"
-#include "module/bounded_change.h"
+#include "host/bounded_change.h"
 #include "module/house/ground_floor.h"
 #include "module/house/house_texts.h"
 

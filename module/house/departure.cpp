@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/text.h"
-#include "module/bounded_change.h"
+#include "host/bounded_change.h"
 #include "module/house/house_texts.h"
 
 namespace kw {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/text.h"
-#include "module/bounded_change.h"
+#include "host/bounded_change.h"
 
 namespace kw {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "module/host_record.h"
+#include "host/host_record.h"
 #include "platform/random.h"
 #include "visitors/visitor_record.h"
 

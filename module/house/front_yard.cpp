@@ -6,8 +6,8 @@
 #include "gamefiles/usage_report.h"
 #include "module/house/ground_floor.h"
 #include "module/house/house_texts.h"
-#include "module/visit.h"
 #include "platform/files.h"
+#include "visit/context.h"
 #include "visitors/data_files.h"
 
 namespace kw {

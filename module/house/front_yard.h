@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "module/house/room.h"
-#include "module/version.h"
+#include "visit/version.h"
 
 namespace kw {
 

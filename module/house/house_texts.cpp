@@ -1,6 +1,6 @@
 #include "module/house/house_texts.h"
 
-#include "module/stats_screen.h"
+#include "visit/stats_screen.h"
 
 namespace kw {
 
@@ -54,6 +54,16 @@ Outcome SaveAfterTheChoice(VisitContext& visit, Outcome outcome) {
 Outcome ViewStats(VisitContext& visit) {
   StatsScreen(visit);
   return Outcome::Stay();
+}
+
+void HurriedQuitText(Console& console) {
+  console.BlankLines(1);
+  console.WriteColorLine("  `!So you want to leave this awesome `#House, `!and in ");
+  console.WriteColorLine("  `!a hurry, huh?  OK-dokey, your wish is granted. Don't ");
+  console.WriteColorLine("  `!forget to change your undies if the thought of `@Kelwick ");
+  console.WriteColorLine("  `!catching you in his home made you wet yourself `%<G>. `#Goodbye. ");
+  console.BlankLines(1);
+  console.Pause(2000);
 }
 
 }  // namespace kw

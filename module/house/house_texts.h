@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "module/bounded_change.h"
-#include "module/news.h"
+#include "host/bounded_change.h"
 #include "module/house/room.h"
-#include "module/visit.h"
+#include "visit/context.h"
+#include "visit/news.h"
 
 namespace kw {
 
@@ -67,5 +67,9 @@ inline NewsDesk DeskOf(VisitContext& visit) {
 
 // The stats screen of every place's V; the place is shown again after it.
 Outcome ViewStats(VisitContext& visit);
+
+// What a place says when the player flees the house (the visit then ends
+// with HurriedQuit).
+void HurriedQuitText(Console& console);
 
 }  // namespace kw

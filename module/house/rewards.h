@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "module/host_record.h"
+#include "host/host_record.h"
 #include "visitors/visitor_record.h"
 
 namespace kw {

@@ -1,6 +1,6 @@
 #include "module/house/room.h"
 
-#include "module/visit.h"
+#include "visit/context.h"
 
 namespace kw {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "module/host_record.h"
+#include "host/host_record.h"
 #include "module/house/equipment.h"
 #include "module/house/ground_floor.h"
 #include "module/house/house_texts.h"

@@ -15,6 +15,7 @@
 #include "console/text.h"
 #include "program/run.h"
 #include "module/visit.h"
+#include "module/house/house_texts.h"
 #include "platform/ascii.h"
 #include "tests/visit/visit_world.h"
 

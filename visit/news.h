@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "gamefiles/news_file.h"
-#include "module/host_record.h"
+#include "host/host_record.h"
 #include "platform/clock.h"
 
 namespace kw {

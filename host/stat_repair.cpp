@@ -1,10 +1,10 @@
-#include "module/stat_repair.h"
+#include "host/stat_repair.h"
 
 #include <span>
 #include <string>
 
 #include "console/text.h"
-#include "module/bounded_change.h"
+#include "host/bounded_change.h"
 
 namespace kw {
 

@@ -8,9 +8,9 @@
 
 #include "console/console.h"
 #include "console/text.h"
-#include "module/host_record.h"
-#include "module/visit.h"
+#include "host/host_record.h"
 #include "platform/clock.h"
+#include "visit/context.h"
 
 namespace kw {
 

@@ -1,4 +1,4 @@
-#include "module/host_record.h"
+#include "host/host_record.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "module/bounded_change.h"
+#include "host/bounded_change.h"
 
 #include <cassert>
 

@@ -1,10 +1,10 @@
-#include "module/stats_screen.h"
+#include "visit/stats_screen.h"
 
 #include <string>
 
 #include "console/text.h"
-#include "module/host_record.h"
-#include "module/visit.h"
+#include "host/host_record.h"
+#include "visit/context.h"
 
 namespace kw {
 namespace {

@@ -1,4 +1,4 @@
-#include "module/config.h"
+#include "visit/config.h"
 
 #include <optional>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "module/host_record.h"
+#include "host/host_record.h"
 #include "platform/clock.h"
 
 namespace kw {

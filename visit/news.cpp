@@ -1,4 +1,4 @@
-#include "module/news.h"
+#include "visit/news.h"
 
 #include "console/text.h"
 #include "platform/ascii.h"
