@@ -1,15 +1,15 @@
 // The shape of a place: the menu drawn from the same table the loop reads,
 // the outcomes of the choices, and the front yard's menu as the caller sees
 // it.
-#include "module/house/room.h"
+#include "house/room.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "module/house/front_yard.h"
-#include "module/house/ground_floor.h"
+#include "house/front_yard.h"
+#include "house/ground_floor.h"
 #include "module/visit.h"
 #include "tests/harness/harness.h"
 #include "tests/host/recording_device.h"

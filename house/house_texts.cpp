@@ -1,4 +1,4 @@
-#include "module/house/house_texts.h"
+#include "house/house_texts.h"
 
 #include "visit/stats_screen.h"
 

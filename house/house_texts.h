@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "host/bounded_change.h"
-#include "module/house/room.h"
+#include "house/room.h"
 #include "visit/context.h"
 #include "visit/news.h"
 

@@ -1,4 +1,4 @@
-#include "module/house/rewards.h"
+#include "house/rewards.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "module/house/room.h"
+#include "house/room.h"
 
 #include "visit/context.h"
 

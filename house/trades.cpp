@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "host/host_record.h"
-#include "module/house/equipment.h"
-#include "module/house/ground_floor.h"
-#include "module/house/house_texts.h"
+#include "house/equipment.h"
+#include "house/ground_floor.h"
+#include "house/house_texts.h"
 
 namespace kw {
 namespace {

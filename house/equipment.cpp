@@ -1,4 +1,4 @@
-#include "module/house/equipment.h"
+#include "house/equipment.h"
 
 #include <algorithm>
 

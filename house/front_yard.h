@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "module/house/room.h"
+#include "house/room.h"
 #include "visit/version.h"
 
 namespace kw {

@@ -1,5 +1,5 @@
-#include "module/house/ground_floor.h"
-#include "module/house/house_texts.h"
+#include "house/ground_floor.h"
+#include "house/house_texts.h"
 
 namespace kw {
 namespace {

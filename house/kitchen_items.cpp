@@ -1,4 +1,4 @@
-#include "module/house/kitchen_items.h"
+#include "house/kitchen_items.h"
 
 #include <algorithm>
 

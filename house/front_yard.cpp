@@ -1,11 +1,11 @@
-#include "module/house/front_yard.h"
+#include "house/front_yard.h"
 
 #include <cstdint>
 #include <string>
 
 #include "gamefiles/usage_report.h"
-#include "module/house/ground_floor.h"
-#include "module/house/house_texts.h"
+#include "house/ground_floor.h"
+#include "house/house_texts.h"
 #include "platform/files.h"
 #include "visit/context.h"
 #include "visitors/data_files.h"

@@ -1,5 +1,5 @@
 // The places of the house's ground floor, one file each. The foyer, the
-// living room and the kitchen are rooms (module/house/room.h); the coat rack,
+// living room and the kitchen are rooms (house/room.h); the coat rack,
 // the couch, the wall and the kitchen's dishes are the events their choices
 // run.
 //
@@ -12,7 +12,7 @@
 // The hall beyond the living room begins the upper floor (upper_floor.h).
 #pragma once
 
-#include "module/house/room.h"
+#include "house/room.h"
 
 namespace kw {
 

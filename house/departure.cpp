@@ -1,10 +1,10 @@
-#include "module/house/departure.h"
+#include "house/departure.h"
 
 #include <string>
 
 #include "console/text.h"
 #include "host/bounded_change.h"
-#include "module/house/house_texts.h"
+#include "house/house_texts.h"
 
 namespace kw {
 namespace {

@@ -1,5 +1,5 @@
-#include "module/house/house_texts.h"
-#include "module/house/upper_floor.h"
+#include "house/house_texts.h"
+#include "house/upper_floor.h"
 
 namespace kw {
 namespace {

@@ -1,5 +1,5 @@
 // The places of the house's upper floor, one file each. The hall and
-// Kelwick's room are rooms (module/house/room.h); the attic, the bed, the
+// Kelwick's room are rooms (house/room.h); the attic, the bed, the
 // books, the closet and the fairies' wishes are the events their choices run.
 //
 //   hall.cpp            HallMenu: the stairs, Kelwick's door, back down
@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "module/house/room.h"
+#include "house/room.h"
 
 namespace kw {
 

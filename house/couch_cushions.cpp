@@ -1,7 +1,7 @@
 #include "console/text.h"
 #include "host/bounded_change.h"
-#include "module/house/ground_floor.h"
-#include "module/house/house_texts.h"
+#include "house/ground_floor.h"
+#include "house/house_texts.h"
 
 namespace kw {
 namespace {

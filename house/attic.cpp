@@ -2,8 +2,8 @@
 
 #include "console/text.h"
 #include "host/bounded_change.h"
-#include "module/house/house_texts.h"
-#include "module/house/upper_floor.h"
+#include "house/house_texts.h"
+#include "house/upper_floor.h"
 
 namespace kw {
 namespace {

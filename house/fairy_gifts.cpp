@@ -2,9 +2,9 @@
 
 #include "console/text.h"
 #include "host/bounded_change.h"
-#include "module/house/departure.h"
-#include "module/house/house_texts.h"
-#include "module/house/upper_floor.h"
+#include "house/departure.h"
+#include "house/house_texts.h"
+#include "house/upper_floor.h"
 
 namespace kw {
 namespace {

@@ -1,6 +1,6 @@
-#include "module/house/ground_floor.h"
-#include "module/house/house_texts.h"
-#include "module/house/upper_floor.h"
+#include "house/ground_floor.h"
+#include "house/house_texts.h"
+#include "house/upper_floor.h"
 
 namespace kw {
 namespace {

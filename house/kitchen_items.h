@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "module/house/rewards.h"
-#include "module/house/room.h"
+#include "house/rewards.h"
+#include "house/room.h"
 #include "visitors/visitor_record.h"
 
 namespace kw {
