@@ -29,6 +29,7 @@ constexpr std::string_view kFoyerKeys = "LEVGQ";
 static_assert(KeysAgree(kFoyerChoices, kFoyerKeys));
 
 constexpr Room kFoyer{
+    .title = "Foyer",
     .describe = &DescribeFoyer,
     .indent = "      ",
     .choices = kFoyerChoices,

@@ -174,6 +174,7 @@ constexpr std::string_view kFrontYardKeys = "LGVHQ1";
 static_assert(KeysAgree(kFrontYardChoices, kFrontYardKeys));
 
 constexpr Room kFrontYard{
+    .title = "Front Yard",
     .describe = &DescribeFrontYard,
     .indent = "        ",
     .choices = kFrontYardChoices,

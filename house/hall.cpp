@@ -25,6 +25,7 @@ constexpr std::string_view kHallKeys = "WEVGQ";
 static_assert(KeysAgree(kHallChoices, kHallKeys));
 
 constexpr Room kHall{
+    .title = "Hall",
     .describe = &DescribeHall,
     .indent = "    ",
     .choices = kHallChoices,

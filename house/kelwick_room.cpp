@@ -207,6 +207,7 @@ constexpr std::string_view kNotes[] = {
     "    `!or `0Search the Closet `%ONE `%time per Day, `!per event. ", ""};
 
 constexpr Room kKelwickRoom{
+    .title = "Kelwick's Room",
     .describe = &DescribeKelwicksRoom,
     .indent = "    ",
     .choices = kKelwickRoomChoices,

@@ -124,6 +124,7 @@ constexpr std::string_view kKitchenKeys = "CEVLGQ";
 static_assert(KeysAgree(kKitchenChoices, kKitchenKeys));
 
 constexpr Room kKitchen{
+    .title = "Kitchen",
     .describe = &DescribeKitchen,
     .indent = "    ",
     .choices = kKitchenChoices,

@@ -40,6 +40,7 @@ constexpr std::string_view kLivingRoomKeys = "MLWEVGQ";
 static_assert(KeysAgree(kLivingRoomChoices, kLivingRoomKeys));
 
 constexpr Room kLivingRoom{
+    .title = "Living Room",
     .describe = &DescribeLivingRoom,
     .indent = "      ",
     .choices = kLivingRoomChoices,

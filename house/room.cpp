@@ -96,7 +96,10 @@ Outcome ChooseOnce(const Room& room, VisitContext& visit) {
   return ChoiceFor(room, key).act(visit);
 }
 
-Outcome RunRoom(const Room& room, VisitContext& visit) {
+namespace {
+
+// The room's loop, with VisitState::place set by RunRoom around it.
+Outcome Passes(const Room& room, VisitContext& visit) {
   for (;;) {
     Outcome outcome = ChooseOnce(room, visit);
     if (outcome.kind() == Outcome::Kind::kEnter) {
@@ -109,6 +112,16 @@ Outcome RunRoom(const Room& room, VisitContext& visit) {
     if (outcome.kind() == Outcome::Kind::kLeave || outcome.kind() == Outcome::Kind::kEndVisit)
       return outcome;
   }
+}
+
+}  // namespace
+
+Outcome RunRoom(const Room& room, VisitContext& visit) {
+  const std::string_view entered_from = visit.state.place;
+  visit.state.place = room.title;
+  const Outcome outcome = Passes(room, visit);
+  visit.state.place = entered_from;
+  return outcome;
 }
 
 }  // namespace kw

@@ -79,6 +79,9 @@ struct MenuChoice {
 };
 
 struct Room {
+  // The place's name as the caller knows it ("Kitchen"): while its loop runs
+  // (RunRoom), VisitState::place. Empty for a place of one pass.
+  std::string_view title = "";
   // Everything above the menu: clear screen, frame, description, the blank
   // line before the menu.
   void (*describe)(Console&);
@@ -170,7 +173,9 @@ void DrawMenu(Console& console, const Room& room);
 Outcome ChooseOnce(const Room& room, VisitContext& visit);
 
 // The place's loop until a choice leaves it or ends the visit; returns that
-// outcome (kLeave or kEndVisit).
+// outcome (kLeave or kEndVisit). While it runs, and while the places it
+// enters are left back into it, VisitState::place is the room's title; on
+// return it is again the place that entered it (empty outside the house).
 Outcome RunRoom(const Room& room, VisitContext& visit);
 
 }  // namespace kw

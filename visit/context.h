@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "host/host_record.h"
@@ -30,6 +31,10 @@ struct VisitState {
   bool FairyHorseGranted = false;
   uint8_t ChildGender = 0;  // 1 boy, 2 girl
   bool CushionSecondChance = false;
+  // Where in the house the player is: the title of the room whose loop runs
+  // ("Kitchen"), empty outside the house. Set by the room loop alone
+  // (RunRoom), for whoever shows it (a sysop's list of the nodes).
+  std::string_view place;
 };
 
 // What the visit's steps and the places of the house work on: the console,

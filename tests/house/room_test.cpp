@@ -196,5 +196,19 @@ TEST(RunRoom, AnEndingLeavesAtOnceWithoutTheStepAfterTheChoice) {
   EXPECT_EQ(place.screen.device.Transcript(), Pass("X", {"flee"}));
 }
 
+TEST(RunRoom, ThePlaceIsTheRoomWhoseLoopRuns) {
+  // Foyer, living room, kitchen, and back out by each room's G.
+  HouseRig walk;
+  std::vector<std::string> places;
+  walk.screen.device.before_key = [&] {
+    if (places.empty() || places.back() != walk.state.place) places.emplace_back(walk.state.place);
+  };
+  walk.Script("EWGGG");
+  EXPECT_EQ(FoyerMenu(walk.visit), Outcome::Leave());
+  EXPECT_EQ(places, (std::vector<std::string>{"Foyer", "Living Room", "Kitchen", "Living Room",
+                                              "Foyer"}));
+  EXPECT_EQ(walk.state.place, "");
+}
+
 }  // namespace
 }  // namespace kw
