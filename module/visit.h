@@ -1,6 +1,7 @@
 // A visit: one run of the module for one player, from the hand-off to the
 // return to the host game's menu.
 //
+//   BeginVisit       the entry steps up to the house
 //   ModuleEntry      the entry steps, the daily limit, the front yard
 //   VisitEnd         the normal end (also for a refused entry)
 //   HurriedQuit      the short end when the player flees the house
