@@ -13,13 +13,13 @@
 
 #include "console/console.h"
 #include "door/door.h"
-#include "module/config.h"
-#include "module/host_record.h"
-#include "module/version.h"
+#include "host/host_record.h"
 #include "module/visit.h"
 #include "platform/end_steps.h"
 #include "platform/screen.h"
 #include "platform/services.h"
+#include "visit/config.h"
+#include "visit/version.h"
 #include "visitors/database.h"
 
 namespace kw {

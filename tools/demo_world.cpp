@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "module/host_record.h"
+#include "host/host_record.h"
 #include "platform/files.h"
 
 namespace kw {
