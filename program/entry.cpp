@@ -60,7 +60,7 @@ std::string LinuxUsage() {
   for (const SysopCommand& command : SysopCommands()) widest = std::max(widest, command.word.size());
   for (const SysopCommand& command : SysopCommands()) {
     text += "  " + Column(std::string(command.word), widest + 2) + Phrase(command.usage);
-    if (command.needs == SysopCommand::Needs::kTerminal) text += " (needs a terminal)";
+    if (command.needs == SysopCommand::Needs::kTerminal) text += "; needs a terminal";
     text += "\n";
   }
   text += "\nSwitches of a visit (/X<value> or -X<value>, the letter in any case):\n";
