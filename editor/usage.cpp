@@ -33,7 +33,7 @@ std::string EditorUsage() {
       "  ] [             next, previous record\n"
       "  0-9, A-P        change the field shown beside the key\n"
       "  X               find a player by name (Esc stops a long search)\n"
-      "  *               New Day For Player: the day's counts and flags cleared\n"
+      "  *               New Day For Player: the totals to 0, the daily flags cleared\n"
       "  Q               quit\n"
       "\n"
       "Exit codes:\n"
