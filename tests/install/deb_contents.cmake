@@ -1,7 +1,7 @@
 # Runs as a test: makes the Debian package with cpack from the build, lists it
 # with dpkg-deb and checks that it holds the programs, the manual pages and
 # the sample history notes where the manual pages say, with the module's
-# version. Skipped on a machine without dpkg-deb.
+# version, and that the packaged programs run. Skipped on a machine without dpkg-deb.
 cmake_minimum_required(VERSION 3.20)
 if(NOT DPKG_DEB)
   message("SKIPPED: dpkg-deb is not installed, no package is made")
@@ -49,6 +49,17 @@ foreach(path /usr/bin/kelwick /usr/bin/kelwedit /usr/share/man/man1/kelwick.1
              /usr/share/man/man1/kelwedit.1 ${named})
   if(NOT path IN_LIST paths)
     message(SEND_ERROR "${path} is not in the package; it holds:\n${listing}")
+  endif()
+endforeach()
+
+# The packaged (stripped) programs run.
+file(MAKE_DIRECTORY "${OUT_DIR}/root")
+execute_process(COMMAND "${DPKG_DEB}" -x ${debs} "${OUT_DIR}/root" RESULT_VARIABLE code)
+foreach(program kelwick kelwedit)
+  execute_process(COMMAND "${OUT_DIR}/root/usr/bin/${program}" --version INPUT_FILE /dev/null
+                  RESULT_VARIABLE code OUTPUT_VARIABLE output)
+  if(NOT code EQUAL 0 OR NOT output MATCHES "^${program} \\(Kelwick's House\\) ${VERSION}[,\n]")
+    message(SEND_ERROR "the packaged ${program} --version: exit ${code}, output \"${output}\"")
   endif()
 endforeach()
 
