@@ -9,15 +9,16 @@
 namespace kw {
 namespace {
 
-// The whole text, over short writes and interruptions; false on an error.
-bool WriteAll(int fd, std::string_view text) {
+// The whole text, over short writes and interruptions; 0, or the error.
+int WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     text.remove_prefix(static_cast<size_t>(n));
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -36,11 +37,12 @@ std::optional<int> AnswerInformationWord(int argc, const char* const* argv,
   if (word == InformationWord::kNone) return std::nullopt;
   const std::string text =
       word == InformationWord::kHelp ? information.usage() : information.version_line();
-  if (WriteAll(fd, text)) return 0;
-  // A full disk or a closed pipe behind standard output: the text did not
-  // arrive, and a script must not take it that it did.
+  const int error = WriteAll(fd, text);
+  if (error == 0) return 0;
+  // A full disk behind standard output: the text did not arrive, and a
+  // script must not take it that it did.
   const std::string message = std::string(information.program) +
-                              ": cannot write to standard output: " + std::strerror(errno) + "\n";
+                              ": cannot write to standard output: " + std::strerror(error) + "\n";
   WriteAll(2, message);
   return 2;
 }

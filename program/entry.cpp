@@ -26,15 +26,19 @@ std::string VersionNumber() {
   return std::string(text);
 }
 
-// A usage line of the command table as a plain phrase: the DOS screen's
-// brackets taken off.
+// A usage line of the command table as a plain phrase: the brackets the DOS
+// screen puts around it (not always both) and the blanks inside them taken
+// off.
 std::string Phrase(std::string_view usage) {
-  std::string text(usage);
-  text.erase(std::remove(text.begin(), text.end(), '('), text.end());
-  text.erase(std::remove(text.begin(), text.end(), ')'), text.end());
-  text.erase(0, text.find_first_not_of(' '));
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+  auto trim = [&usage] {
+    while (!usage.empty() && usage.front() == ' ') usage.remove_prefix(1);
+    while (!usage.empty() && usage.back() == ' ') usage.remove_suffix(1);
+  };
+  trim();
+  if (!usage.empty() && usage.front() == '(') usage.remove_prefix(1);
+  if (!usage.empty() && usage.back() == ')') usage.remove_suffix(1);
+  trim();
+  return std::string(usage);
 }
 
 // `text` padded with blanks to `width`, at least one blank after it.
