@@ -147,7 +147,12 @@ TEST(InformationText, KelwickUsageListsEveryCommandAndSwitchOfTheTables) {
     const size_t at = usage.find("\n  " + std::string(command.word) + " ");
     ASSERT_NE(at, std::string::npos);
     const std::string line = usage.substr(at + 1, usage.find('\n', at + 1) - at - 1);
-    EXPECT_EQ(line.find('('), std::string::npos) << line;  // the DOS screen's brackets
+    // The phrase without the DOS screen's brackets around it.
+    const std::string phrase = line.substr(line.find_first_not_of(' ', 2 + command.word.size()));
+    EXPECT_NE(phrase.front(), '(') << line;
+    EXPECT_NE(phrase.back(), ')') << line;
+    EXPECT_EQ(phrase.find(");"), std::string::npos) << line;
+    EXPECT_NE(phrase.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << line;
     EXPECT_EQ(line.find("needs a terminal") != std::string::npos,
               command.needs == SysopCommand::Needs::kTerminal)
         << line;
