@@ -4,7 +4,6 @@
 #include "door/start.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 
 #include "console/text.h"
@@ -25,19 +24,24 @@ namespace cap = door_capacity;
 constexpr std::string_view kDoorLayerName = "Kelwick Door Services";
 constexpr std::string_view kDoorLayerMaker = "by the Kelwick's House developers, version 4.30";
 
-constexpr std::array<std::string_view, 12> kSwitchHelpLines{
-    "/H Handle/Socket (Windows) or Comm Port (DOS)",
-    "/T Telnet",
-    "/L Local Login",
-    "/N Node",
-    "/C Configuration File",
-    "/S Security Level",
-    "/G Game Module (IGM)",
-    "/B Debug Level",
-    "/M Maintenance Mode",
-    "/Z Minutes Left (Time limit for door)",
-    "/E Character Set (437, UTF8 or AUTO)",
-    "/? Help",
+// The switches as /? lists them ("/" + letter + " " + dos_help), and, for
+// the programs' --help and manual page, what each takes and does on Linux.
+constexpr DoorSwitch kDoorSwitches[] = {
+    {'H', "Handle/Socket (Windows) or Comm Port (DOS)", "<fd>",
+     "the caller's socket, an open file descriptor (telnet rules)"},
+    {'T', "Telnet", "", "accepted; a socket gets the telnet rules anyway"},
+    {'L', "Local Login", "", "a local visit on this terminal, no caller; asks the name"},
+    {'N', "Node", "<node>", "the node number (the game's hand-off file is INFO.<node>)"},
+    {'C', "Configuration File", "<file>", "the node configuration file (default node.cfg)"},
+    {'S', "Security Level", "<level>", "the caller's security level, for the status line"},
+    {'G', "Game Module (IGM)", "<dir>", "the game's directory: the game started the module"},
+    {'B', "Debug Level", "<n>", "a debug level; accepted, changes nothing"},
+    {'M', "Maintenance Mode", "", "a local run with no caller, as /L, without the name question"},
+    {'Z', "Minutes Left (Time limit for door)", "<minutes>",
+     "the caller's minutes, in place of the drop file's"},
+    {'E', "Character Set (437, UTF8 or AUTO)", "<set>",
+     "the caller's character set: 437, UTF8 or AUTO (the default)"},
+    {'?', "Help", "", "the switches in the door's own words; ends with 0"},
 };
 
 constexpr int kLightGrey = 7, kRed = 4, kLightRed = 12, kWhite = 15;
@@ -100,6 +104,8 @@ std::string BuiltInLogonScreen() {
 }
 
 }  // namespace
+
+std::span<const DoorSwitch> DoorSwitches() { return kDoorSwitches; }
 
 CommandLineOutcome ReadCommandLine(const std::vector<std::string>& args, DoorInfo& info) {
   if (args.empty()) {
@@ -223,7 +229,8 @@ enum class Refusal { kHelpShown, kStartUpError };
   screen.SetForeground(kRed);
   door.LocalMessage(kDoorLayerMaker);
   screen.SetForeground(kWhite);
-  for (std::string_view line : kSwitchHelpLines) door.LocalMessage(line);
+  for (const DoorSwitch& entry : kDoorSwitches)
+    door.LocalMessage("/" + std::string(1, entry.letter) + " " + std::string(entry.dos_help));
   screen.SetForeground(kLightGrey);
   RefuseToStart(door, Refusal::kHelpShown);
 }

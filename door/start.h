@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,17 @@
 #include "platform/caller_line.h"
 
 namespace kw {
+
+// A switch of the door's command line, "/X<value>" or "-X<value>".
+struct DoorSwitch {
+  char letter;
+  std::string_view dos_help;  // what /? says of it
+  std::string_view value;     // what follows the letter, "" for nothing
+  std::string_view help;      // what it does, said for a Linux sysop
+};
+
+// Every switch, in the order /? lists them.
+std::span<const DoorSwitch> DoorSwitches();
 
 enum class CommandLineOutcome { kRead, kHelpAsked };
 

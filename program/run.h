@@ -3,8 +3,8 @@
 // one process.
 //
 //   run.h/.cpp     Run and RunProgram (start-up order, dispatch, end chain)
-//   entry.h/.cpp   the usage screen (drawn from sysop/commands.h's table)
-//                  and ExitHook
+//   entry.h/.cpp   the usage screen (drawn from sysop/commands.h's table),
+//                  the texts of --help and --version, and ExitHook
 //   host_interface.cpp   the host record's end step in the run's end chain
 #pragma once
 
