@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "console/text.h"
 #include "door/start.h"
-#include "module/version.h"
+#include "visit/version.h"
 #include "sysop/commands.h"
 #include "ui/local_device.h"
 

@@ -17,7 +17,7 @@
 #include "door/start.h"
 #include "editor/editor.h"
 #include "tests/harness/pty_program.h"
-#include "module/version.h"
+#include "visit/version.h"
 #include "platform/information.h"
 #include "program/entry.h"
 #include "sysop/commands.h"
