@@ -169,8 +169,9 @@ std::optional<int64_t> FileSystemMsNow(const std::string& directory) {
   // Named as a temporary file of this machine and process, so the clean-up
   // of leftover temporaries takes one whose maker was killed between making
   // and removing it. A name taken (a leftover of an earlier process of our
-  // number) moves on to the next try; so does a probe removed under us
-  // before we looked at it.
+  // number, or another machine's process of the same host name and number)
+  // moves on to the next try; so does a probe removed under us before we
+  // looked at it.
   const std::string base = JoinPath(directory, "clock");
   const FileMaker maker = ThisProcess();
   for (uint32_t attempt = 0; attempt < 8; ++attempt) {
