@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -85,7 +84,7 @@ std::optional<PresentLock> FindOtherSpelling(const std::vector<std::string>& spe
 // `expected`; a different lock (come in between) is put back under its name.
 // Moving first makes what gets checked exactly what gets deleted.
 bool MoveAsideIfSame(const std::string& path, const LockIdentity& expected) {
-  std::string aside = LockAsideNameFor(path, ::getpid());
+  std::string aside = LockAsideNameFor(path, ThisProcess());
   if (::rename(path.c_str(), aside.c_str()) != 0) return false;  // already gone
   struct stat info{};
   bool same = ::lstat(aside.c_str(), &info) == 0 && IdentityOf(info) == expected;
@@ -167,18 +166,16 @@ Removal RemoveIfStillSame(const std::string& path, const LockIdentity& expected,
 }  // namespace
 
 std::optional<int64_t> FileSystemMsNow(const std::string& directory) {
-  char host[HOST_NAME_MAX + 1] = {};
-  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
-  std::string name = "clock.";
-  for (const char* c = host; *c; ++c) name += *c == '/' || *c == ' ' ? '_' : *c;
-  // Named as a temporary file, so the clean-up of leftover temporaries takes
-  // one whose maker was killed between making and removing it. A name taken
-  // (a leftover of an earlier process of our number, or another machine's
-  // process of the same host name and number) moves on to the next try; so
-  // does a probe removed under us before we looked at it.
-  const std::string base = JoinPath(directory, name);
+  // Named as a temporary file of this machine and process, so the clean-up
+  // of leftover temporaries takes one whose maker was killed between making
+  // and removing it. A name taken (a leftover of an earlier process of our
+  // number, or another machine's process of the same host name and number)
+  // moves on to the next try; so does a probe removed under us before we
+  // looked at it.
+  const std::string base = JoinPath(directory, "clock");
+  const FileMaker maker = ThisProcess();
   for (uint32_t attempt = 0; attempt < 8; ++attempt) {
-    const std::string probe = TemporaryNameFor(base, ::getpid(), attempt);
+    const std::string probe = TemporaryNameFor(base, maker, attempt);
     Descriptor made(
         ::open(probe.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!made) {

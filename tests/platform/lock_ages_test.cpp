@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -98,10 +97,7 @@ TEST_F(LockAgesTest, TheFileSystemsTimeIsReadFromAProbeThatLeavesNothingBehind) 
   // A probe of this process's name left by a process of the same number
   // killed half-way: the next name is taken, the leftover left to the
   // clean-up of temporaries.
-  char host[HOST_NAME_MAX + 1] = {};
-  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
-  const std::string leftover =
-      TemporaryNameFor(files.Path(std::string("clock.") + host), ::getpid(), 0);
+  const std::string leftover = TemporaryNameFor(files.Path("clock"), ThisProcess(), 0);
   MakeFile(leftover);
   EXPECT_TRUE(FileSystemMsNow(files.dir()));
   EXPECT_EQ(FilesIn(files.dir()).size(), 3u);
