@@ -278,7 +278,7 @@ void ChatSession::Leave() {
   door_.DoorGotoXY(saved_column_, saved_row_);
   door_.chat().End();
   door_.status_line().PaintAllAgain();
-  door_.StatusLine(door_.info().StatusStyle);
+  door_.RefreshStatus();
 }
 
 }  // namespace

@@ -106,7 +106,9 @@ class Door final : public ConsoleDevice {
   bool LastKeyLocal() const { return key_reader_.LastFrom() == KeyReader::Source::kSysop; }
   bool LastKeyRemote() const { return key_reader_.LastFrom() == KeyReader::Source::kCaller; }
   Key DoorReadKey();
-  void StatusLine(int style);
+  // Refreshes the status line in the settings' layout; ends the run when
+  // the caller's time is up.
+  void StatusLine();
   void DoorPause(int milliseconds);
   [[noreturn]] void InactivityExit();
   void SysopChat();

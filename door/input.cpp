@@ -43,16 +43,16 @@ std::optional<Key> Door::ActOnLocalKey(Key key) {
   }
   switch (key.scan_code()) {
     case scan::Function(1):
-      status_line_.ToggleHelp();
+      status_line_.Show(StatusPage::kHelp);
       return std::nullopt;
     case scan::Function(2):
-      status_line_.Request(StatusPageRequest::kPage2);
+      status_line_.Show(StatusPage::kF2);
       return std::nullopt;
     case scan::Function(3):
-      status_line_.Request(StatusPageRequest::kPage3);
+      status_line_.Show(StatusPage::kF3);
       return std::nullopt;
     case scan::Function(4):
-      status_line_.Request(StatusPageRequest::kPage4);
+      status_line_.Show(StatusPage::kF4);
       return std::nullopt;
     case scan::Function(5):
       SysopChat();
@@ -89,7 +89,7 @@ Key Door::DoorReadKey() {
     for (;;) {
       EndRunIfCallerGone();
       const bool idle = key_reader_.IdlePastLimit(info_);
-      StatusLine(info_.StatusStyle);
+      StatusLine();
       if (idle) {
         if (!chat_.Active()) InactivityExit();
         // In a chat the idle limit does not end the run; the wait goes on
@@ -132,6 +132,6 @@ void Door::InactivityExit() {
   DoorExit(1);
 }
 
-void Door::RefreshStatus() { StatusLine(info_.StatusStyle); }
+void Door::RefreshStatus() { StatusLine(); }
 
 }  // namespace kw
