@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "door/door.h"
+#include "door/sysop_keys.h"
 #include "platform/signals.h"
 
 namespace kw {
@@ -36,31 +37,19 @@ void Door::EndRunIfCallerGone() {
 }
 
 std::optional<Key> Door::ActOnLocalKey(Key key) {
-  if (key.IsCharacter()) {
-    // ESC is never a key of the module; in a chat it is the sysop's way out.
-    if (key == keys::kEscape && !chat_.Active()) return std::nullopt;
-    return key;
-  }
-  switch (key.scan_code()) {
-    case scan::Function(1):
-      status_line_.Show(StatusPage::kHelp);
+  const SysopKeyAction action =
+      SysopKeyActionOf(key, chat_.Active() ? SysopKeyWait::kChat : SysopKeyWait::kModule);
+  switch (action.kind) {
+    case SysopKeyAction::Kind::kShowPage:
+      status_line_.Show(action.page);
       return std::nullopt;
-    case scan::Function(2):
-      status_line_.Show(StatusPage::kF2);
-      return std::nullopt;
-    case scan::Function(3):
-      status_line_.Show(StatusPage::kF3);
-      return std::nullopt;
-    case scan::Function(4):
-      status_line_.Show(StatusPage::kF4);
-      return std::nullopt;
-    case scan::Function(5):
+    case SysopKeyAction::Kind::kChat:
       SysopChat();
       return std::nullopt;
-    case scan::Function(7):
+    case SysopKeyAction::Kind::kGiveTime:
       key_reader_.time_limit().Give();
       return std::nullopt;
-    case scan::Function(8):
+    case SysopKeyAction::Kind::kTakeTime:
       if (key_reader_.time_limit().TakingEnds(info_.StartMinutes)) {
         info_.StartMinutes = 0;
         DoorWrite(std::string(kTimeExpiredText) + "\n\r");
@@ -69,16 +58,17 @@ std::optional<Key> Door::ActOnLocalKey(Key key) {
       }
       key_reader_.time_limit().Take();
       return std::nullopt;
-    case scan::Function(10):
+    case SysopKeyAction::Kind::kEndVisit:
       DoorWriteLines(2);
       DoorWrite("Sorry, the SYSOP has terminated " + info_.ProgramName + "!\n\r");
       DoorPause(1000);
       DoorExit(1);
-    default:
-      // The cursor keys come back; F6, F9 and every other extended key do nothing.
-      if (key.IsCursorKey()) return key;
+    case SysopKeyAction::Kind::kPassOn:
+      return key;
+    case SysopKeyAction::Kind::kIgnore:
       return std::nullopt;
   }
+  return std::nullopt;
 }
 
 Key Door::DoorReadKey() {
