@@ -49,7 +49,7 @@ class Door final : public ConsoleDevice {
   Connection* connection() { return connection_.get(); }
   kw::StatusLine& status_line() { return status_line_; }
   const OutputColours& output() const { return output_; }
-  ChatState& chat() { return chat_; }
+  const Chat& chat() const { return chat_; }
   const TimeLimit& time_limit() const { return key_reader_.time_limit(); }
 
   // --- Start and end (start.cpp, exit.cpp) ---
@@ -99,7 +99,7 @@ class Door final : public ConsoleDevice {
   static std::string DoorCenterText(std::string_view text);
   void DoorShowFile(const std::string& file_name);
 
-  // --- Input, time and status line (input.cpp, status.cpp, chat.cpp) ---
+  // --- Input, time and status line (input.cpp, status.cpp) ---
   int16_t MinutesLeft();
   bool DoorKeyPending();
   // Where the key DoorKeyPending found (or DoorReadKey read) came from.
@@ -111,7 +111,6 @@ class Door final : public ConsoleDevice {
   void StatusLine();
   void DoorPause(int milliseconds);
   [[noreturn]] void InactivityExit();
-  void SysopChat();
 
   // --- ConsoleDevice ---
   void Write(std::string_view text) override { DoorWrite(text); }
@@ -169,9 +168,6 @@ class Door final : public ConsoleDevice {
   // The sysop's status line (status_line.h, status.cpp).
   kw::StatusLine status_line_;
 
-  // The sysop chat (chat.h, chat.cpp).
-  ChatState chat_;
-
   // Key wait helpers (input.cpp).
   int32_t ElapsedSeconds();
   // The connection when the caller's keys count: none in local mode.
@@ -180,9 +176,14 @@ class Door final : public ConsoleDevice {
   CharacterSet ProbeCharacterSet();
   // Both sides' keys, the time limit and the wait for a key (key_reader.h).
   KeyReader key_reader_{services_};
-  // Carries out the sysop's function keys; returns the key for the module.
+  // Carries out what the sysop's key does (sysop_keys.h); returns the key
+  // when it is for the wait.
   std::optional<Key> ActOnLocalKey(Key key);
   bool start_refused_ = false;
+
+  // The sysop chat (chat.h, chat.cpp): it types over this door's output and
+  // key wait, after the parts it uses.
+  Chat chat_{*this, key_reader_, screen_, status_line_};
 };
 
 }  // namespace kw

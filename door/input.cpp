@@ -44,7 +44,7 @@ std::optional<Key> Door::ActOnLocalKey(Key key) {
       status_line_.Show(action.page);
       return std::nullopt;
     case SysopKeyAction::Kind::kChat:
-      SysopChat();
+      chat_.Run(info_, services_.current_dir);
       return std::nullopt;
     case SysopKeyAction::Kind::kGiveTime:
       key_reader_.time_limit().Give();
