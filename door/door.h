@@ -28,6 +28,7 @@
 #include "console/device.h"
 #include "door/chat.h"
 #include "door/door_info.h"
+#include "door/exit.h"
 #include "door/key_reader.h"
 #include "door/output_colours.h"
 #include "door/status_line.h"
@@ -110,7 +111,6 @@ class Door final : public ConsoleDevice {
   // the caller's time is up.
   void StatusLine();
   void DoorPause(int milliseconds);
-  [[noreturn]] void InactivityExit();
 
   // --- ConsoleDevice ---
   void Write(std::string_view text) override { DoorWrite(text); }
@@ -184,6 +184,8 @@ class Door final : public ConsoleDevice {
   // The sysop chat (chat.h, chat.cpp): it types over this door's output and
   // key wait, after the parts it uses.
   Chat chat_{*this, key_reader_, screen_, status_line_};
+  // The door's endings (exit.h, exit.cpp).
+  Exit exit_{*this};
 };
 
 }  // namespace kw

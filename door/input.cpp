@@ -8,11 +8,6 @@
 #include "platform/signals.h"
 
 namespace kw {
-namespace {
-
-constexpr const char* kTimeExpiredText = "( *** User Time limit Has Expired *** )";
-
-}  // namespace
 
 int32_t Door::ElapsedSeconds() { return key_reader_.ElapsedSeconds(info_); }
 
@@ -27,13 +22,13 @@ bool Door::DoorKeyPending() { return key_reader_.KeyPending(CallerWhoseKeysCount
 void Door::EndRunIfCallerGone() {
   // A signal from the board (hang-up, shutdown) ends the run at once; the
   // end steps still save the records.
-  if (TerminationRequested()) DoorExit(1);
+  if (TerminationRequested()) exit_.End(1);
   if (info_.LocalMode || !connection_) return;
   // Reading notices an end of file; keys typed before it still count.
   if (key_reader_.RemoteKeyPending(*connection_)) return;
   // Nobody is left to press a key: end as the inactivity limit would,
   // without waiting it out.
-  if (!connection_->Carrier()) InactivityExit();
+  if (!connection_->Carrier()) exit_.Idle();
 }
 
 std::optional<Key> Door::ActOnLocalKey(Key key) {
@@ -49,20 +44,14 @@ std::optional<Key> Door::ActOnLocalKey(Key key) {
     case SysopKeyAction::Kind::kGiveTime:
       key_reader_.time_limit().Give();
       return std::nullopt;
-    case SysopKeyAction::Kind::kTakeTime:
-      if (key_reader_.time_limit().TakingEnds(info_.StartMinutes)) {
-        info_.StartMinutes = 0;
-        DoorWrite(std::string(kTimeExpiredText) + "\n\r");
-        DoorNewLine();
-        DoorExit(1);
-      }
-      key_reader_.time_limit().Take();
+    case SysopKeyAction::Kind::kTakeTime: {
+      const TimeLimit::Taken taken = key_reader_.time_limit().Take(info_.StartMinutes);
+      info_.StartMinutes = taken.start_minutes;
+      if (taken.ends_visit) exit_.TimeTakenAway();
       return std::nullopt;
+    }
     case SysopKeyAction::Kind::kEndVisit:
-      DoorWriteLines(2);
-      DoorWrite("Sorry, the SYSOP has terminated " + info_.ProgramName + "!\n\r");
-      DoorPause(1000);
-      DoorExit(1);
+      exit_.EndedBySysop();
     case SysopKeyAction::Kind::kPassOn:
       return key;
     case SysopKeyAction::Kind::kIgnore:
@@ -81,7 +70,7 @@ Key Door::DoorReadKey() {
       const bool idle = key_reader_.IdlePastLimit(info_);
       StatusLine();
       if (idle) {
-        if (!chat_.Active()) InactivityExit();
+        if (!chat_.Active()) exit_.Idle();
         // In a chat the idle limit does not end the run; the wait goes on
         // at the sysop's keyboard alone.
         key_reader_.KeyboardOnly();
@@ -110,16 +99,6 @@ void Door::DoorPause(int milliseconds) {
   // Test-only cap (off unless the soak test sets it).
   if (services_.test_pause_cap_ms >= 0) length = std::min(length, services_.test_pause_cap_ms);
   services_.clock->SleepMs(length);
-}
-
-void Door::InactivityExit() {
-  DoorNewLine();
-  DoorForeground(12);
-  DoorWriteLn(DoorCenterText("User KeyBoard Input Time Has Been Exceeded!!!"));
-  DoorWriteLn(DoorCenterText("Exiting Program!"));
-  DoorPause(2000);
-  DoorNewLine();
-  DoorExit(1);
 }
 
 void Door::RefreshStatus() { StatusLine(); }

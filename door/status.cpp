@@ -11,7 +11,6 @@
 namespace kw {
 namespace {
 
-constexpr const char* kTimeExpiredText = "( *** User Time limit Has Expired *** )";
 constexpr const char* kBar = " \xB3 ";
 constexpr int kCountdownColumn = 74;
 
@@ -224,9 +223,7 @@ void Door::StatusLine() {
 
   const int16_t minutes_left = MinutesLeft();
   if (minutes_left < static_cast<int>(info_.MinMinutes)) {
-    DoorWriteLn(kTimeExpiredText);
-    DoorNewLine();
-    DoorExit(1);
+    exit_.TimeUp();
   }
 
   // A wall clock set back makes the elapsed time negative; keep 0..59.
