@@ -4,20 +4,20 @@
 //   start.cpp     DoorStart: switches, settings files, local logon, defaults
 //   start.h       its pure steps: command line, status settings, defaults
 //   dropfiles.cpp node configuration file and the BBS drop files
-//   exit.cpp      DoorExit and the credit banner
+//   exit.{h,cpp}  Exit: the door's endings (time up, idle, the sysop's F10), DoorExit, the banner
 //   delivery.cpp  output handed to the caller, a caller who stops reading
 //   character_set.cpp the caller's character set, and the probe that asks for it
 //   output.cpp    colours (SGR), cursor, DoorWriteCodes, DoorShowFile
 //   output_colours.h OutputColours: the colours the output last set
 //   caller_keys.{h,cpp} CallerKeys: the caller's bytes decoded to keys, kept until read
-//   input.cpp     the key wait, function keys, the ends of a wait
+//   input.cpp     the key wait and the ends of a wait; carries out the sysop's keys
+//   sysop_keys.{h,cpp} what each key of the sysop's keyboard does, as one table (pure)
 //   key_reader.{h,cpp} KeyReader: both sides' keys, the time and idle limits, the wait
 //   time_left.{h,cpp} the caller's time counted from the settings and the clock (pure)
 //   time_limit.h  TimeLimit: the sysop's adjustment of the caller's time
-//   status_line.h StatusLine: the status line's own state and painting
+//   status_line.h StatusLine: its layouts and pages, its own state and painting
 //   status.cpp    the sysop's status line, its layouts and pages
-//   chat.h        ChatState: whether the sysop chat is on
-//   chat.cpp      the sysop chat
+//   chat.{h,cpp}  Chat: the sysop chat, its state and its typing loop
 #pragma once
 
 #include <memory>

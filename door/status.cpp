@@ -1,5 +1,5 @@
 // The sysop's status line: four layouts, five pages, the countdown of the
-// caller's time and the time-limit ending. Drawn on the local screen only;
+// caller's time and the check that ends the run when it is up. Drawn on the local screen only;
 // the caller never sees it.
 #include <string>
 #include <tuple>
