@@ -32,6 +32,9 @@ class Chat {
   // the limits still count there); `screen` is the local screen it shows on.
   Chat(ConsoleDevice& door, const KeyReader& keys, LocalScreen& screen, StatusLine& status_line)
       : door_(door), keys_(keys), screen_(screen), status_line_(status_line) {}
+  // One chat per door: it points into itself (the current pane).
+  Chat(const Chat&) = delete;
+  Chat& operator=(const Chat&) = delete;
 
   bool Active() const { return state_.Active(); }
 

@@ -34,15 +34,12 @@ enum class StatusPage : uint8_t { kMain, kHelp, kF2, kF3, kF4 };
 
 class StatusLine {
  public:
-  // The sysop's F1 to F4: the help page turns on or off (back to the main
-  // line), the main page comes back, F2 to F4 ask for their page.
+  // The sysop's F1 to F4: the help page turns on, or off back to the main
+  // line; any other page is asked for.
   void Show(StatusPage page) {
     if (page == StatusPage::kHelp) {
       request_.reset();
       page_ = page_ == StatusPage::kMain ? StatusPage::kHelp : StatusPage::kMain;
-    } else if (page == StatusPage::kMain) {
-      request_.reset();
-      page_ = StatusPage::kMain;
     } else {
       request_ = page;
     }
