@@ -72,6 +72,7 @@ class Door final : public ConsoleDevice {
     DoorStartBegin();
     DoorStartFinish();
   }
+  // Ends the run with `code` (the exit, exit.h).
   [[noreturn]] void DoorExit(int code);
   // Draws the local screen on the terminal and hands the buffered output to
   // the caller, waiting while the caller has no room (delivery.cpp).

@@ -1,8 +1,8 @@
 // The sysop's status line as a part of its own: which page shows, whether the
 // help page is up, the countdown as last painted and each page as last
 // drawn. It paints on the local screen from the run's settings and the
-// readings of the clock it is handed; ending the run when time is up stays
-// with the door (Door::StatusLine).
+// readings of the clock it is handed; the door's refresh (Door::StatusLine)
+// checks the caller's time, and its exit ends the run when it is up.
 #pragma once
 
 #include <cstdint>
