@@ -9,8 +9,6 @@
 
 namespace kw {
 
-enum class StatusPageRequest { kNone, kPage1, kPage2, kPage3, kPage4 };
-
 // The caller's character set as the sysop chose it: automatic asks the
 // terminal at the start of the visit.
 enum class CharacterSetChoice { kAutomatic, kCp437, kUtf8 };
@@ -40,7 +38,7 @@ struct DoorInfo {
   std::string DoorSysopName = " ";    // 20
   std::string DropDir = " ";          // 80
   std::string ConfigFileName = " ";   // 60
-  uint8_t StatusStyle = 0;
+  uint8_t StatusStyle = 0;  // the number of a StatusLayout (status_line.h)
   uint8_t StatusFore = 0, StatusBack = 0;
   uint8_t InactivityLimit = 0;
   bool LocalMode = false;

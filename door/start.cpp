@@ -9,6 +9,7 @@
 #include "console/text.h"
 #include "door/door.h"
 #include "door/dropfiles.h"
+#include "door/status_line.h"
 #include "platform/end_steps.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
@@ -165,15 +166,18 @@ void ReadStatusSettings(const std::optional<std::string>& contents, StatusSettin
   }
   struct Layout {
     std::string_view keyword;
-    uint8_t style;
+    StatusLayout layout;
   };
-  constexpr Layout kLayouts[] = {{"ANGEL1", 0}, {"ISA", 1}, {"TRI", 2}, {"RA", 3}};
+  constexpr Layout kLayouts[] = {{"ANGEL1", StatusLayout::kOneRow},
+                                 {"ISA", StatusLayout::kTopAndBottom},
+                                 {"TRI", StatusLayout::kBottomTwoRows},
+                                 {"RA", StatusLayout::kTopTwoRows}};
   std::vector<TextLine> lines = TextLines(*contents);
   if (!lines.empty() && lines[0].readable) {
     std::string keyword = UpperAscii(lines[0].text.substr(0, 11));
     keyword.erase(keyword.find_last_not_of(" \t") + 1);
     for (const Layout& layout : kLayouts)
-      if (keyword == layout.keyword) info.StatusStyle = layout.style;
+      if (keyword == layout.keyword) info.StatusStyle = static_cast<uint8_t>(layout.layout);
   }
   // Unreadable values count as 0; the defaults then replace them.
   info.StatusFore = ColourFrom(lines, 2, 15);
@@ -396,7 +400,7 @@ void Door::DoorStartFinish() {
     WaitLocalKey();
   }
 
-  StatusLine(info_.StatusStyle);
+  StatusLine();
   if (services_.random) services_.random->Seed(ClockSeed(*services_.clock));
 
   if (line.arrival != CallerArrival::kNone) {
