@@ -108,6 +108,11 @@ class SystemTerminal final : public LocalTerminal {
     WriteAll(kErrors, LogLines(line));
   }
 
+  void PrintLine(std::string_view line) override {
+    if (attached_) Detach();
+    WriteAll(kOutput, LogLines(line));
+  }
+
   void Restore() override {
     if (!attached_ || restored_) return;
     // Plain colours for the shell; the picture and the cursor stay where
