@@ -212,7 +212,8 @@ class BoardCheck {
       return std::nullopt;
     }
     if (!S_ISDIR(place.info.st_mode)) {
-      Fail(place.path, what + " is not a directory", "run kelwick INSTALL with the right directory");
+      Fail(place.path, what + " is not a directory",
+           "run kelwick INSTALL with the right directory");
       return std::nullopt;
     }
     if (::access(place.path.c_str(), R_OK | W_OK | X_OK) != 0) {

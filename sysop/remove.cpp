@@ -164,7 +164,8 @@ CommandEnd RemoveFromOptions(const SysopContext& context) {
   const std::optional<CommandOptions> options =
       CommandOptions::Parse(context.options, kRemoveOptions, error);
   if (!options) return messages.Refuse(error);
-  if (!options->Has("--yes")) return messages.Refuse("--yes is missing, which confirms the removal");
+  if (!options->Has("--yes"))
+    return messages.Refuse("--yes is missing, which confirms the removal");
   return RemoveThenCleanUp(context, messages, CleanUpAnsweredAtOnce(options->Has("--keep-data")));
 }
 
