@@ -4,10 +4,15 @@
 // holding the game's program and players, a module directory holding this
 // program, each command run in-process on virtual time with what it printed
 // and reported kept, and a picture of every file of both directories to
-// show that a command changed nothing.
+// show that a command changed nothing. RunProcess runs a real program the
+// same way, without a terminal, as this user or another.
 #pragma once
 
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -60,6 +65,51 @@ inline FilePictures PictureOf(const std::vector<std::string>& directories) {
     }
   }
   return pictures;
+}
+
+struct Finished {
+  int exit_code = -1;
+  std::string out, err;
+};
+
+// Who a process runs as: this test's user, or another one given by its ids.
+struct RunAsUser {
+  bool other = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+// Runs `program` with `args` in `directory`, standard input from /dev/null,
+// its two outputs kept in files in `outputs`.
+inline Finished RunProcess(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& directory, const std::string& outputs,
+                           RunAsUser user = {}) {
+  const std::string out = outputs + "out", err = outputs + "err";
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out_fd < 0 || err_fd < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
+    if (user.other &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0))
+      ::_exit(125);
+    ::dup2(in, 0);
+    ::dup2(out_fd, 1);
+    ::dup2(err_fd, 2);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  Finished finished;
+  int status = 0;
+  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+    finished.exit_code = WEXITSTATUS(status);
+  finished.out = ReadBytes(out);
+  finished.err = ReadBytes(err);
+  return finished;
 }
 
 inline constexpr size_t kPlayerRecordBytes = 236;

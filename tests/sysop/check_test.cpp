@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "tests/harness/harness.h"
 #include "tests/sysop/board.h"
 
@@ -246,6 +248,71 @@ TEST(Check, AFileOfAnotherGroupInASharedDirectoryIsAWarning) {
   EXPECT_TRUE(findings[0].starts_with("warning " + settings + ": belongs to group "));
   EXPECT_NE(findings[0].find("Fix: chgrp "), std::string::npos);
   EXPECT_EQ(board.Picture(), before);
+}
+
+// The rights are those of the user CHECK runs as: the real program run as
+// an unprivileged user on a board that user owns, each right taken away
+// found once. (Only root can run it as another user.)
+TEST(Check, JudgesTheRightsOfTheUserItRunsAs) {
+  const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+  if (!nobody) GTEST_SKIP() << "needs root and a user nobody";
+  const RunAsUser node_user{true, nobody->pw_uid, nobody->pw_gid};
+  struct Fault {
+    const char* name;
+    std::function<void(Board&)> plant;
+    const char* thing;  // in the game or the module directory, "" for none
+    bool in_game;
+    const char* what;
+  };
+  const Fault faults[] = {
+      {"none", [](Board&) {}, "", false, ""},
+      {"a module directory it may not write in",
+       [](Board& b) {
+         fs::permissions(b.module_dir(), fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       "", false, "may not make files"},
+      {"a player file it may not write",
+       [](Board& b) { fs::permissions(b.game_dir() + "PLAYER.DAT", fs::perms::owner_read); },
+       "PLAYER.DAT", true, "may not read and write it (mode 0400"},
+      {"a news file of another user",
+       [](Board& b) { ASSERT_EQ(::chown((b.game_dir() + "LOGNOW.TXT").c_str(), 0, 0), 0); },
+       "LOGNOW.TXT", true, "may not read and write it (mode 0644, owner root"},
+      {"settings it may not read",
+       [](Board& b) { fs::permissions(b.module_dir() + "KELWICK4.DAT", fs::perms::owner_write); },
+       "KELWICK4.DAT", false, "I/O error: cannot"},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    Board board;
+    ASSERT_EQ(board.Install().exit_code, 0);
+    fs::remove(board.program_path());
+    fs::copy_file(KELWICK_BINARY, board.program_path());
+    for (const std::string& dir : {board.game_dir(), board.module_dir()}) {
+      ASSERT_EQ(::chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+      for (const auto& entry : fs::directory_iterator(dir))
+        ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    fault.plant(board);
+    TemporaryDirectory outputs;
+    const FilePictures before = board.Picture();
+    const Finished check =
+        RunProcess(board.program_path(), {"CHECK"}, board.module_dir(), outputs.path(), node_user);
+    EXPECT_EQ(board.Picture(), before);
+    EXPECT_TRUE(check.out.starts_with("ok      user nobody: ")) << check.out;
+    std::vector<std::string> findings;
+    for (const std::string& line : SplitLines(check.out, std::string::npos))
+      if (!line.starts_with("ok ")) findings.push_back(line);
+    if (!*fault.what) {
+      EXPECT_EQ(check.exit_code, 0) << check.out;
+      EXPECT_EQ(findings, std::vector<std::string>{});
+      continue;
+    }
+    EXPECT_EQ(check.exit_code, 2) << check.out;
+    ASSERT_EQ(findings.size(), 1u) << check.out;
+    const std::string thing = (fault.in_game ? board.game_dir() : board.module_dir()) + fault.thing;
+    EXPECT_TRUE(findings[0].starts_with("error   " + thing + ": ")) << findings[0];
+    EXPECT_NE(findings[0].find(fault.what), std::string::npos) << findings[0];
+  }
 }
 
 TEST(Check, TakesNoOptions) {
