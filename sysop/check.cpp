@@ -158,8 +158,15 @@ class BoardCheck {
         CheckNewsFile(*game);
       }
     }
-    if (module) CheckLeftovers(*module, kModuleLockNames);
-    if (game && (!module || game->path != module->path)) CheckLeftovers(*game, kGameLockNames);
+    std::vector<const char*> module_locks(std::begin(kModuleLockNames), std::end(kModuleLockNames));
+    std::vector<const char*> game_locks(std::begin(kGameLockNames), std::end(kGameLockNames));
+    if (module && game && game->path == module->path) {
+      // The module installed in the game's own directory: one look for both.
+      module_locks.insert(module_locks.end(), game_locks.begin(), game_locks.end());
+      game.reset();
+    }
+    if (module) CheckLeftovers(*module, module_locks);
+    if (game) CheckLeftovers(*game, game_locks);
     switch (worst_) {
       case Level::kOk:
         return CommandEnd::kDone;

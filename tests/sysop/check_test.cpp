@@ -250,6 +250,35 @@ TEST(Check, AFileOfAnotherGroupInASharedDirectoryIsAWarning) {
   EXPECT_EQ(board.Picture(), before);
 }
 
+// A module installed in the game's own directory: that directory looked
+// over once, a leftover of either kind said once.
+TEST(Check, AModuleInTheGamesDirectoryIsLookedOverOnce) {
+  Board board;
+  const std::string dir = board.game_dir();
+  fs::copy_file(board.program_path(), dir + "kelwick");
+  const std::vector<std::string> install{"INSTALL",      "--game", dir,      "--module",
+                                         dir,            "--sysop", "Jane",  "--sysop-name",
+                                         "jane",         "--board", "Board", "--visits",
+                                         "3"};
+  ASSERT_EQ(RunDetached(install, dir).exit_code, 0);
+  const CommandRun healthy = RunDetached({"CHECK"}, dir);
+  EXPECT_EQ(healthy.exit_code, 0) << ::testing::PrintToString(healthy.printed);
+  MakeOld(board.game.Write("PLAYER.DAX", ""), 600);
+  MakeOld(board.game.Write("KELWICK4.DAX", ""), 600);
+  const CommandRun check = RunDetached({"CHECK"}, dir);
+  EXPECT_EQ(check.exit_code, 1);
+  EXPECT_EQ(Findings(check),
+            (std::vector<std::string>{
+                "warning " + dir + "KELWICK4.DAX: lock left 10 minutes ago by a program that "
+                "stopped: a node that needs it waits about 3 seconds and takes it over. Fix: rm " +
+                    dir + "KELWICK4.DAX while no node runs (kelwick REPORT removes the module's "
+                    "own)",
+                "warning " + dir + "PLAYER.DAX: lock left 10 minutes ago by a program that "
+                "stopped: a node that needs it waits about 3 seconds and takes it over. Fix: rm " +
+                    dir + "PLAYER.DAX while no node runs (kelwick REPORT removes the module's "
+                    "own)"}));
+}
+
 // The rights are those of the user CHECK runs as: the real program run as
 // an unprivileged user on a board that user owns, each right taken away
 // found once. (Only root can run it as another user.)
