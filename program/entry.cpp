@@ -104,9 +104,10 @@ std::string LinuxUsage() {
 std::string VersionLine() { return "kelwick (" + std::string(kDisplayName) + ") " + VersionNumber() + "\n"; }
 
 SysopContext SysopContextOf(Run& run) {
+  const std::span<const std::string> words = run.services.args;
   return {run.screen,     run.services.terminal,     *run.services.clock,
           run.ProgramDir, run.services.program_path, run.services.current_dir,
-          run.ModuleTitle};
+          run.ModuleTitle, words.empty() ? words : words.subspan(1)};
 }
 
 void UsageScreen(Run& run) {
@@ -128,10 +129,14 @@ void UsageScreen(Run& run) {
   out.Line("    Valid Command Lines: ");
   out.Colour(kYellow);
   // One line a command word, the words padded to the longest.
+  const auto listed = [](const SysopCommand& command) {
+    return command.listed == SysopCommand::Listed::kOnUsageScreen;
+  };
   size_t widest = 0;
   for (const SysopCommand& command : SysopCommands())
-    widest = std::max(widest, command.word.size());
+    if (listed(command)) widest = std::max(widest, command.word.size());
   for (const SysopCommand& command : SysopCommands()) {
+    if (!listed(command)) continue;
     out.Line("  KHOUSE4 " + PadAfter(command.word, static_cast<int>(widest), ' ') + " - " +
              std::string(command.usage));
     if (!command.note.empty()) out.Line("  " + std::string(command.note));

@@ -13,7 +13,7 @@ using Needs = SysopCommand::Needs;
 constexpr int kPauseAfterCommandMs = 2000;
 
 // Every other first word starts module mode.
-constexpr std::array<SysopCommand, 4> kSysopCommands{{
+constexpr std::array<SysopCommand, 5> kSysopCommands{{
     {"INSTALL", "(First time setup/config)", "", Needs::kTerminal, &InstallCommand,
      kPauseAfterCommandMs},
     {"CONFIG", "(Change Sysop Handle )", "", Needs::kTerminal, &ConfigCommand,
@@ -23,6 +23,8 @@ constexpr std::array<SysopCommand, 4> kSysopCommands{{
     {"REPORT", "(Create/Update Customer Activity Report)",
      "Note: The IGM will automatically display the report on-screen.", Needs::kNothing,
      &ReportCommand, 0},
+    {"CHECK", "(Check the IGM's files and their rights)", "", Needs::kNothing, &CheckCommand, 0,
+     SysopCommand::Listed::kNotOnUsageScreen},
 }};
 
 }  // namespace
@@ -38,7 +40,9 @@ const SysopCommand* FindSysopCommand(std::string_view first_word) {
 }
 
 CommandEnd RunSysopCommand(const SysopCommand& command, const SysopContext& context) {
-  if (command.needs == Needs::kTerminal && !(context.terminal && context.terminal->Attached())) {
+  const bool answered_by_options = !context.options.empty();
+  if (command.needs == Needs::kTerminal && !answered_by_options &&
+      !(context.terminal && context.terminal->Attached())) {
     if (context.terminal)
       context.terminal->ReportToSysop("kelwick " + std::string(command.word) +
                                       ": needs a terminal for its dialogs, and standard input "
@@ -46,7 +50,7 @@ CommandEnd RunSysopCommand(const SysopCommand& command, const SysopContext& cont
     return CommandEnd::kEndedOnError;
   }
   const CommandEnd end = command.run(context);
-  if (end == CommandEnd::kDone && command.pause_after_ms > 0)
+  if (end == CommandEnd::kDone && command.pause_after_ms > 0 && !answered_by_options)
     LocalDevice(context.screen, context.terminal, context.clock).Pause(command.pause_after_ms);
   return end;
 }
