@@ -26,7 +26,8 @@ struct CallerLine {
 std::unique_ptr<Transport> TransportOn(int input_fd, int output_fd);
 
 // The caller link for `line`: the transport its descriptors call for, with
-// telnet rules on a network socket. Null for kNone.
+// telnet rules on a network socket, the telnet offers buffered to go out
+// first. Null for kNone.
 std::unique_ptr<Connection> OpenCallerLink(const CallerLine& line);
 
 }  // namespace kw
