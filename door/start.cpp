@@ -117,6 +117,7 @@ CommandLineOutcome ReadCommandLine(const std::vector<std::string>& args, DoorInf
         break;
       }
       case 'T': break;
+      case 'P': info.ConnectBackPort = StrictNum(value); break;
       case 'L': info.LocalMode = true; break;
       case 'N': info.Node = ClampToInt16(StrictNum(value)); break;
       case 'C': info.ConfigFileName = Cut(value, cap::kConfigFileName); break;
@@ -176,6 +177,9 @@ void ReadStatusSettings(const std::optional<std::string>& contents, StatusSettin
 
 CallerLine CallerLineOf(const DoorInfo& info) {
   if (info.LocalMode) return {CallerArrival::kNone};
+  // The port is the board's word for this run, so it wins over a drop file's
+  // socket.
+  if (info.ConnectBackPort) return {.arrival = CallerArrival::kConnectBack, .port = *info.ConnectBackPort};
   if (info.SocketHandle >= 0) return {CallerArrival::kSocket, info.SocketHandle};
   return {CallerArrival::kStandardIo};
 }
@@ -320,6 +324,16 @@ void ReadNodeConfigAndDropFile(Door& door) {
   if (info.ComPort == 0) info.LocalMode = true;
 }
 
+// The caller's connection, or a start-up error (exit code 2) when the
+// board's port cannot be reached: nobody waits on any other line.
+void OpenCallerConnection(Door& door) {
+  try {
+    door.OpenConnection();
+  } catch (const CallerLinkError& error) {
+    StartFailure(door, "\xFE ERROR: " + std::string(error.what()));
+  }
+}
+
 uint64_t ClockSeed(Clock& clock) {
   CalendarTime now = clock.Now();
   uint64_t seed = static_cast<uint64_t>(now.year) * 10000 + now.month * 100 + now.day;
@@ -359,7 +373,7 @@ void Door::ShowBeforeStart(std::string_view message) {
   const CallerArrival arrival = CallerLineOf(info_).arrival;
   const bool terminal_shows_caller =
       terminal && terminal->Attached() && arrival == CallerArrival::kStandardIo;
-  if (arrival != CallerArrival::kNone && !terminal_shows_caller) OpenConnection();
+  if (arrival != CallerArrival::kNone && !terminal_shows_caller) OpenCallerConnection(*this);
   DoorColor(kWhite, 0);
   DoorWriteLn(message);
   // When standard output belongs to the caller, the board's log (standard
@@ -393,7 +407,7 @@ void Door::DoorStartFinish() {
   if (services_.random) services_.random->Seed(ClockSeed(*services_.clock));
 
   if (line.arrival != CallerArrival::kNone) {
-    OpenConnection();
+    OpenCallerConnection(*this);
     ChooseCharacterSet();
   }
 }

@@ -23,6 +23,9 @@ std::unique_ptr<Connection> LinkFor(const CallerLine& line) {
     case CallerArrival::kSocket:
       return std::make_unique<Connection>(TransportOn(line.socket_fd, line.socket_fd),
                                           LineProtocol::kTelnet);
+    case CallerArrival::kConnectBack:
+      return std::make_unique<Connection>(ConnectBackTransport::ToLoopbackPort(line.port),
+                                          LineProtocol::kTelnet);
   }
   return nullptr;
 }

@@ -14,11 +14,13 @@ enum class CallerArrival {
   kNone,        // no caller: the visit runs on the local screen alone
   kStandardIo,  // on standard input and output, as Linux boards hand a caller over
   kSocket,      // on the socket descriptor /H (or a DOOR32.SYS comm type 2) names
+  kConnectBack, // served by the board on a port of the loopback address the door connects to
 };
 
 struct CallerLine {
   CallerArrival arrival = CallerArrival::kNone;
   int socket_fd = -1;  // kSocket only
+  int port = -1;       // kConnectBack only
 };
 
 // The transport for a caller on these descriptors, by what they are: a
@@ -27,7 +29,8 @@ std::unique_ptr<Transport> TransportOn(int input_fd, int output_fd);
 
 // The caller link for `line`: the transport its descriptors call for, with
 // telnet rules on a network socket, the telnet offers buffered to go out
-// first. Null for kNone.
+// first. Null for kNone. Throws CallerLinkError when the board's port
+// (kConnectBack) cannot be reached.
 std::unique_ptr<Connection> OpenCallerLink(const CallerLine& line);
 
 }  // namespace kw

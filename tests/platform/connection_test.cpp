@@ -378,6 +378,54 @@ std::string ReadFrom(int fd, size_t count) {
   return bytes;
 }
 
+// The door's own connection to a board's port: the board reads the telnet
+// offers, then the door's output; the door reads the board's keys under the
+// telnet rules; the socket closes with the link.
+TEST(CallerTransports, ConnectBackReachesTheBoardsPortAndClosesItsSocket) {
+  LoopbackListener board;
+  ASSERT_EQ(listen(board.fd, 1), 0);
+  auto link = OpenCallerLink({.arrival = CallerArrival::kConnectBack, .port = board.port});
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->protocol(), LineProtocol::kTelnet);
+  const int caller = accept(board.fd, nullptr, nullptr);
+  ASSERT_GE(caller, 0);
+  link->Send("hello");
+  link->Flush();
+  const std::string offers = TelnetFilter().Offers();
+  EXPECT_EQ(ReadFrom(caller, offers.size() + 5), offers + "hello");
+  ASSERT_EQ(write(caller, "k\xFF\xFD\x01\r\n", 6), 6);
+  pollfd readable{link->InputFd(), POLLIN, 0};
+  ASSERT_EQ(poll(&readable, 1, 2000), 1);
+  EXPECT_EQ(ReadAll(*link), "k\r");
+  link.reset();
+  EXPECT_EQ(ReadFrom(caller, 1), "");  // end of file: the door's socket is closed
+  close(caller);
+}
+
+TEST(CallerTransports, ConnectBackFailuresNameTheAddressAndTheReason) {
+  // Bound but not listening: the port is ours, and refuses.
+  LoopbackListener refusing;
+  const struct {
+    int port;
+    std::string reason;
+  } cases[] = {
+      {refusing.port, std::strerror(ECONNREFUSED)},
+      {0, "no TCP port (1 to 65535)"},
+      {65536, "no TCP port (1 to 65535)"},
+      {-1, "no TCP port (1 to 65535)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.port);
+    try {
+      OpenCallerLink({.arrival = CallerArrival::kConnectBack, .port = c.port});
+      ADD_FAILURE() << "connected";
+    } catch (const CallerLinkError& error) {
+      EXPECT_EQ(std::string(error.what()), "cannot connect to the board's port 127.0.0.1:" +
+                                               std::to_string(c.port) + ": " + c.reason);
+    }
+  }
+}
+
 // A caller's socket the board hands over: the offers are the first bytes,
 // and the board's socket stays open after the link.
 TEST(CallerTransports, ASocketLinkOffersCharacterModeFirst) {
