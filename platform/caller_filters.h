@@ -35,9 +35,9 @@ class TelnetFilter {
   static constexpr uint8_t kWont = 252;
   static constexpr uint8_t kDo = 253;
   static constexpr uint8_t kDont = 254;
-  static constexpr uint8_t kBinary = 0;            // RFC 856
-  static constexpr uint8_t kEcho = 1;              // RFC 857
-  static constexpr uint8_t kSuppressGoAhead = 3;   // RFC 858
+  static constexpr uint8_t kBinary = 0;           // RFC 856
+  static constexpr uint8_t kEcho = 1;             // RFC 857
+  static constexpr uint8_t kSuppressGoAhead = 3;  // RFC 858
 
   // The offers, for each option not yet asked for or agreed: WILL ECHO,
   // WILL SUPPRESS-GO-AHEAD, WILL BINARY, DO BINARY, DO SUPPRESS-GO-AHEAD.

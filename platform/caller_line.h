@@ -11,10 +11,10 @@ namespace kw {
 
 // How the caller arrives, as the run's switches, drop file and hand-off say.
 enum class CallerArrival {
-  kNone,        // no caller: the visit runs on the local screen alone
-  kStandardIo,  // on standard input and output, as Linux boards hand a caller over
-  kSocket,      // on the socket descriptor /H (or a DOOR32.SYS comm type 2) names
-  kConnectBack, // served by the board on a port of the loopback address the door connects to
+  kNone,         // no caller: the visit runs on the local screen alone
+  kStandardIo,   // on standard input and output, as Linux boards hand a caller over
+  kSocket,       // on the socket descriptor /H (or a DOOR32.SYS comm type 2) names
+  kConnectBack,  // on the board's port /P names, on the loopback address, the door connecting
 };
 
 struct CallerLine {

@@ -39,7 +39,8 @@ struct PtyLaunch {
   std::vector<std::string> environment = {};
   // Whether the terminal answers a cursor position request ("ESC [ 6 n")
   // with where its cursor stands, as a terminal emulator does.
-  enum class PositionRequests { kIgnored, kAnswered } position_requests = PositionRequests::kIgnored;
+  enum class PositionRequests { kIgnored, kAnswered };
+  PositionRequests position_requests = PositionRequests::kIgnored;
 };
 
 class PtyProgram {

@@ -46,7 +46,8 @@ TEST(CallerFilters, TelnetRemovesCommandsAndDoublesIacOut) {
 
 // Telnet commands by name, for the negotiation's cases.
 std::string Command(uint8_t verb, uint8_t option) {
-  return {static_cast<char>(TelnetFilter::kIac), static_cast<char>(verb), static_cast<char>(option)};
+  return {static_cast<char>(TelnetFilter::kIac), static_cast<char>(verb),
+          static_cast<char>(option)};
 }
 constexpr uint8_t kWill = TelnetFilter::kWill, kWont = TelnetFilter::kWont, kDo = TelnetFilter::kDo,
                   kDont = TelnetFilter::kDont;
@@ -60,8 +61,9 @@ const std::string kAgreed = Command(kDo, kEcho) + Command(kDo, kSga) + Command(k
 
 TEST(TelnetNegotiation, OffersCharacterModeOnceAndAnswersNoAnswer) {
   TelnetFilter filter;
-  EXPECT_EQ(filter.Offers(), Command(kWill, kEcho) + Command(kWill, kSga) + Command(kWill, kBinary) +
-                                 Command(kDo, kBinary) + Command(kDo, kSga));
+  EXPECT_EQ(filter.Offers(), Command(kWill, kEcho) + Command(kWill, kSga) +
+                                 Command(kWill, kBinary) + Command(kDo, kBinary) +
+                                 Command(kDo, kSga));
   EXPECT_EQ(filter.Offers(), "");
   // The answers arrive with the caller's first key between them.
   EXPECT_EQ(filter.Incoming(kAgreed.substr(0, 6) + "k" + kAgreed.substr(6)), "k");
@@ -128,8 +130,10 @@ TEST(TelnetNegotiation, APeerThatKeepsAskingIsAnsweredABoundedNumberOfTimes) {
   for (int i = 0; i < 1000; ++i)
     flood += Command(kWill, kWindowSize) + Command(kWill, kBinary) + Command(kWont, kBinary);
   EXPECT_EQ(filter.Incoming(flood + "k"), "k");
-  const std::string round = Command(kDont, kWindowSize) + Command(kDo, kBinary) + Command(kDont, kBinary);
-  EXPECT_EQ(filter.TakeReplies(), round + round + Command(kDont, kWindowSize) + Command(kDont, kWindowSize));
+  const std::string round =
+      Command(kDont, kWindowSize) + Command(kDo, kBinary) + Command(kDont, kBinary);
+  EXPECT_EQ(filter.TakeReplies(),
+            round + round + Command(kDont, kWindowSize) + Command(kDont, kWindowSize));
 }
 
 // Two ends of ours, each offering everything at once, talk until neither

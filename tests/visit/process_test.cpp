@@ -128,7 +128,8 @@ class Node {
       ::_exit(127);
     }
     pollfd calling{board.fd, POLLIN, 0};
-    if (::poll(&calling, 1, 10000) == 1) input_ = ::accept4(board.fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (::poll(&calling, 1, 10000) == 1)
+      input_ = ::accept4(board.fd, nullptr, nullptr, SOCK_CLOEXEC);
     ::close(board.fd);
     if (input_ < 0) throw std::runtime_error("the module never connected back");
     output_ = ::dup(input_);
