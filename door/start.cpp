@@ -351,11 +351,13 @@ void ReportUnusedCallerLine(Door& door) {
 }
 
 // The caller's connection, or a start-up error (exit code 2) when the
-// board's port cannot be reached: nobody waits on any other line.
-void OpenCallerConnection(Door& door) {
+// board's port cannot be reached: nobody waits on any other line. A message
+// that was to go to the caller on it is shown locally first.
+void OpenCallerConnection(Door& door, std::string_view message_for_caller = {}) {
   try {
     door.OpenConnection();
   } catch (const CallerLinkError& error) {
+    if (!message_for_caller.empty()) door.LocalMessage(message_for_caller);
     StartFailure(door, "\xFE ERROR: " + std::string(error.what()));
   }
 }
@@ -399,7 +401,8 @@ void Door::ShowBeforeStart(std::string_view message) {
   const CallerArrival arrival = CallerLineOf(info_).arrival;
   const bool terminal_shows_caller =
       terminal && terminal->Attached() && arrival == CallerArrival::kStandardIo;
-  if (arrival != CallerArrival::kNone && !terminal_shows_caller) OpenCallerConnection(*this);
+  if (arrival != CallerArrival::kNone && !terminal_shows_caller)
+    OpenCallerConnection(*this, message);
   DoorColor(kWhite, 0);
   DoorWriteLn(message);
   // When standard output belongs to the caller, the board's log (standard

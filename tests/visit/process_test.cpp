@@ -607,7 +607,8 @@ TEST(KelwickProcess, AStartUpErrorEndsWithTwoAndOnePlainLineOnStandardError) {
 
 // A board's port that refuses the module, or a /P that names no port: the
 // run ends before the visit with exit code 2 and one line on standard error
-// naming the address and the reason, the game's files as they were.
+// naming the address and the reason, the game's files as they were; the
+// hand-off file's error meant for the caller on that port comes first.
 TEST(KelwickProcess, ABoardsPortThatCannotBeReachedEndsWithTwo) {
   auto owner = WorldWithPlayers(1);
   VisitWorld& world = *owner;
@@ -621,18 +622,23 @@ TEST(KelwickProcess, ABoardsPortThatCannotBeReachedEndsWithTwo) {
   ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&address), length), 0);
   ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&address), &length), 0);
   const std::string port = std::to_string(ntohs(address.sin_port));
+  const std::string refused = "\xE2\x96\xA0 ERROR: cannot connect to the board's port 127.0.0.1:" +
+                              port + ": Connection refused\n";
   const struct {
-    std::string value, errors;
+    std::string node, value, errors;
   } cases[] = {
-      {port, "\xE2\x96\xA0 ERROR: cannot connect to the board's port 127.0.0.1:" + port +
-                 ": Connection refused\n"},
-      {"70000", "\xE2\x96\xA0 ERROR: cannot connect to the board's port 127.0.0.1:70000: no TCP "
-                "port (1 to 65535)\n"},
+      {"1", port, refused},
+      {"1", "70000",
+       "\xE2\x96\xA0 ERROR: cannot connect to the board's port 127.0.0.1:70000: no TCP "
+       "port (1 to 65535)\n"},
+      {"2", port,
+       "ERROR: Error1 opening " + world.host_dir() +
+           "INFO.2 File, screaching to program halt!\n" + refused},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    const CapturedRun run =
-        RunCapturingErrors(world.module_dir(), {"/N1", "/G" + world.host_dir(), "/P" + c.value});
+    SCOPED_TRACE("/N" + c.node + " /P" + c.value);
+    const CapturedRun run = RunCapturingErrors(
+        world.module_dir(), {"/N" + c.node, "/G" + world.host_dir(), "/P" + c.value});
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.errors, c.errors);
     EXPECT_EQ(world.ReadHostFile("PLAYER.DAT"), world.PlayerFileBytes());
