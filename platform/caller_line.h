@@ -14,7 +14,7 @@ enum class CallerArrival {
   kNone,         // no caller: the visit runs on the local screen alone
   kStandardIo,   // on standard input and output, as Linux boards hand a caller over
   kSocket,       // on the socket descriptor /H (or a DOOR32.SYS comm type 2) names
-  kConnectBack,  // on the board's port /P names, on the loopback address, the door connecting
+  kConnectBack,  // on the board's port /P names, which the door connects back to on 127.0.0.1
 };
 
 struct CallerLine {

@@ -108,8 +108,8 @@ bool Connection::InputPending() {
     }
     Decode(std::string_view(buffer, static_cast<size_t>(count)));
   }
-  // A client waits for the answers to its requests; the door may not flush
-  // before its next key wait.
+  // A client waits for the answers to its requests, and the door's next
+  // flush may be a while off (the character-set probe waits without one).
   if (output_.size() > buffered_before) Flush();
   return !input_.empty();
 }
@@ -122,11 +122,9 @@ int Connection::ReadByte() {
 }
 
 void Connection::Decode(std::string_view raw) {
-  std::string data(raw);
-  if (protocol_ == LineProtocol::kTelnet) {
-    data = telnet_.Incoming(raw);
-    SendCommands(telnet_.TakeReplies());
-  }
+  const bool telnet = protocol_ == LineProtocol::kTelnet;
+  std::string data = telnet ? telnet_.Incoming(raw) : std::string(raw);
+  if (telnet) SendCommands(telnet_.TakeReplies());
   data = enter_.Incoming(character_set_.Incoming(data));
   input_.insert(input_.end(), data.begin(), data.end());
 }
