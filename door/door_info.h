@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kw {
@@ -53,6 +54,9 @@ struct DoorInfo {
   CharacterSetChoice CallerCharacterSet = CharacterSetChoice::kAutomatic;
   // /H value: a socket descriptor (DOOR32 convention) or -1.
   int SocketHandle = -1;
+  // /P value: the board's TCP port on the loopback address to connect back
+  // to, as read (a value that is no port is refused when the line opens).
+  std::optional<int32_t> ConnectBackPort;
   int DebugLevel = 0;
 };
 

@@ -51,6 +51,8 @@ constexpr uint16_t kLocalLogonMinutes = 180;
 constexpr int16_t kLocalLogonSecurity = 999;
 // A /G value this short (a bare drive like "C:\") names no directory.
 constexpr size_t kShortestGameDir = 4;
+// Long enough to read the two lines before the visit draws over them.
+constexpr int kUnusedLineNoticeMs = 2000;
 
 int16_t ClampToInt16(int32_t value) {
   return static_cast<int16_t>(std::clamp<int32_t>(value, std::numeric_limits<int16_t>::min(),
@@ -124,6 +126,7 @@ CommandLineOutcome ReadCommandLine(const std::vector<std::string>& args, DoorInf
         break;
       }
       case 'T': break;
+      case 'P': info.ConnectBackPort = StrictNum(value); break;
       case 'L': info.LocalMode = true; break;
       case 'N': info.Node = ClampToInt16(StrictNum(value)); break;
       case 'C': info.ConfigFileName = Cut(value, cap::kConfigFileName); break;
@@ -186,6 +189,10 @@ void ReadStatusSettings(const std::optional<std::string>& contents, StatusSettin
 
 CallerLine CallerLineOf(const DoorInfo& info) {
   if (info.LocalMode) return {CallerArrival::kNone};
+  // The port is the board's word for this run, so it wins over a drop file's
+  // socket.
+  if (info.ConnectBackPort)
+    return {.arrival = CallerArrival::kConnectBack, .port = *info.ConnectBackPort};
   if (info.SocketHandle >= 0) return {CallerArrival::kSocket, info.SocketHandle};
   return {CallerArrival::kStandardIo};
 }
@@ -331,6 +338,41 @@ void ReadNodeConfigAndDropFile(Door& door) {
   if (info.ComPort == 0) info.LocalMode = true;
 }
 
+// A caller's line the board named (/H, a DOOR32.SYS socket, /P) while the
+// hand-off file, the drop file or a switch makes this a local visit: the
+// visit runs on the local screen as asked, and the sysop is told why the
+// caller on that line sees nothing.
+void ReportUnusedCallerLine(Door& door) {
+  const DoorInfo& info = door.info();
+  if (!info.LocalMode) return;
+  std::string line;
+  if (info.ConnectBackPort)
+    line = "the board's port /P" + std::to_string(*info.ConnectBackPort);
+  else if (info.SocketHandle >= 0)
+    line = "the caller's socket /H" + std::to_string(info.SocketHandle);
+  else
+    return;
+  // Each line within the screen's 80 columns.
+  const std::string why =
+      info.IgmMode ? "INFO." + std::to_string(info.Node) + " names a local visit (port 0)"
+                   : "a local visit (/L, /M or port 0)";
+  door.LocalMessage("\xFE Not using " + line + ": " + why + ".");
+  door.LocalMessage("  The visit runs on this screen, not on that line.");
+  door.DoorPause(kUnusedLineNoticeMs);
+}
+
+// The caller's connection, or a start-up error (exit code 2) when the
+// board's port cannot be reached: nobody waits on any other line. A message
+// that was to go to the caller on it is shown locally first.
+void OpenCallerConnection(Door& door, std::string_view message_for_caller = {}) {
+  try {
+    door.OpenConnection();
+  } catch (const CallerLinkError& error) {
+    if (!message_for_caller.empty()) door.LocalMessage(message_for_caller);
+    StartFailure(door, "\xFE ERROR: " + std::string(error.what()));
+  }
+}
+
 uint64_t ClockSeed(Clock& clock) {
   CalendarTime now = clock.Now();
   uint64_t seed = static_cast<uint64_t>(now.year) * 10000 + now.month * 100 + now.day;
@@ -370,7 +412,8 @@ void Door::ShowBeforeStart(std::string_view message) {
   const CallerArrival arrival = CallerLineOf(info_).arrival;
   const bool terminal_shows_caller =
       terminal && terminal->Attached() && arrival == CallerArrival::kStandardIo;
-  if (arrival != CallerArrival::kNone && !terminal_shows_caller) OpenConnection();
+  if (arrival != CallerArrival::kNone && !terminal_shows_caller)
+    OpenCallerConnection(*this, message);
   DoorColor(kWhite, 0);
   DoorWriteLn(message);
   // When standard output belongs to the caller, the board's log (standard
@@ -394,6 +437,7 @@ void Door::DoorStartFinish() {
 
   ApplyDefaults(info_);
   output_.Reset();
+  ReportUnusedCallerLine(*this);
   if (info_.StartMinutes == 0) {
     // The run goes on; the first status line refresh ends it as timed out.
     LocalMessage("This program was started with 0 time left! Press any key to exit");
@@ -404,7 +448,7 @@ void Door::DoorStartFinish() {
   if (services_.random) services_.random->Seed(ClockSeed(*services_.clock));
 
   if (line.arrival != CallerArrival::kNone) {
-    OpenConnection();
+    OpenCallerConnection(*this);
     ChooseCharacterSet();
   }
 }

@@ -44,7 +44,8 @@ void ReadStatusSettings(const std::optional<std::string>& contents, StatusSettin
 
 // Where the caller is, as the switches, the drop file (DOOR32.SYS comm type
 // 2 names a socket) and the hand-off left it: nobody in local mode, the
-// socket /H names, else standard input and output.
+// board's port /P names to connect back to, the socket /H names, else
+// standard input and output.
 CallerLine CallerLineOf(const DoorInfo& info);
 
 // The defaults, in their order, except the zero-time message (DoorStart).
