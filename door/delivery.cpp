@@ -54,9 +54,15 @@ void Door::DeliverToCaller() {
     // The sysop sees what the caller is being sent while the node waits.
     if (!presented && services_.terminal) services_.terminal->Present(screen_);
     presented = true;
-    const std::array<int, 1> wake{TerminationSignalFd()};
-    const int64_t to_next_second =
-        std::max<int64_t>(1000 - services_.clock->Now().hundredths * 10, 1);
+    // A console watching the node is served while the caller catches up.
+    LocalTerminal* terminal = services_.terminal;
+    int64_t to_next_second = std::max<int64_t>(1000 - services_.clock->Now().hundredths * 10, 1);
+    int service_fd = -1;
+    if (terminal && (service_fd = terminal->ServiceFd()) >= 0) {
+      const int64_t again = terminal->Serve(services_.clock->MonotonicMs());
+      if (again >= 0) to_next_second = std::clamp<int64_t>(again, 1, to_next_second);
+    }
+    const std::array<int, 2> wake{TerminationSignalFd(), service_fd};
     if (reported && !took) {
       // Room was reported, yet nothing was taken: try again next second
       // rather than spin on a descriptor that keeps saying yes.

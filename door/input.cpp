@@ -2,6 +2,7 @@
 // the status line, carries out the sysop's function keys and ends a wait
 // (time limit, inactivity, lost carrier, a termination signal).
 #include <algorithm>
+#include <array>
 
 #include "door/door.h"
 #include "door/sysop_keys.h"
@@ -98,7 +99,23 @@ void Door::DoorPause(int milliseconds) {
   int64_t length = milliseconds;
   // Test-only cap (off unless the soak test sets it).
   if (services_.test_pause_cap_ms >= 0) length = std::min(length, services_.test_pause_cap_ms);
-  services_.clock->SleepMs(length);
+  LocalTerminal* terminal = services_.terminal;
+  if (!terminal || terminal->ServiceFd() < 0) {
+    services_.clock->SleepMs(length);
+    return;
+  }
+  // A console watching the node is served through the pause; its keys wait
+  // for the next key wait.
+  const int64_t end = services_.clock->MonotonicMs() + length;
+  for (;;) {
+    const int64_t now = services_.clock->MonotonicMs();
+    if (now >= end || TerminationRequested()) return;
+    int64_t wait = end - now;
+    const int64_t again = terminal->Serve(now);
+    if (again >= 0) wait = std::clamp<int64_t>(again, 1, wait);
+    const std::array<int, 2> fds{terminal->ServiceFd(), TerminationSignalFd()};
+    services_.clock->WaitForInput(fds, wait);
+  }
 }
 
 void Door::RefreshStatus() { StatusLine(); }

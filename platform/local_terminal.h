@@ -67,6 +67,17 @@ class LocalTerminal {
   // terminal. An attached terminal is detached first, so the picture never
   // draws over the lines. A terminal with nothing but a screen drops it.
   virtual void PrintLine(std::string_view line) { (void)line; }
+  // What the terminal serves besides the keyboard (a sysop's console that
+  // watches the node) is served in the door's other waits too: its pauses
+  // and the wait for the caller to take output wake on ServiceFd (-1: there
+  // is nothing to serve) and call Serve, which never blocks; keys that
+  // arrive meanwhile are kept for PollKey. Serve returns the milliseconds
+  // until it wants to be called again with nothing readable, -1 for never.
+  virtual int ServiceFd() const { return -1; }
+  virtual int64_t Serve(int64_t now_ms) {
+    (void)now_ms;
+    return -1;
+  }
   // Restores the terminal's mode (idempotent).
   virtual void Restore() = 0;
   // Stops drawing and reading keys for good: a caller holds standard output.

@@ -38,6 +38,9 @@ struct Services {
   // sets it through KELWICK_TEST_PAUSE_MS so thousands of visits fit in
   // minutes. Lock waits and the stale-lock limit never go through it.
   int64_t test_pause_cap_ms = -1;
+  // KELWICK_CONSOLE_GROUP=1: besides the node's own user and root, the
+  // module directory's group may attach a console to the node.
+  bool console_admits_group = false;
 };
 
 }  // namespace kw

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/caller_line.h"
 #include "platform/lock_trace.h"
@@ -111,6 +112,8 @@ int RunSystemProgram(int argc, char** argv, const std::function<int(Services&)>&
   services.program_path = ExecutablePath(argc > 0 ? argv[0] : nullptr);
   for (int i = 1; i < argc; ++i) services.args.emplace_back(argv[i]);
   services.test_pause_cap_ms = TestPauseCapMs(std::getenv("KELWICK_TEST_PAUSE_MS"));
+  const char* console_group = std::getenv("KELWICK_CONSOLE_GROUP");
+  services.console_admits_group = console_group && std::string_view(console_group) == "1";
   char cwd[PATH_MAX];
   services.current_dir = ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" : "./";
 

@@ -88,6 +88,7 @@ int MainSequence(Run& run) {
   info.ProgramName = std::string("Kelwick's House") + kVersionText;
   info.ProgramVersion = kVersionText;
   if (info.LocalMode) info.InactivityLimit = 15;
+  if (run.offer_console && !info.LocalMode && run.door.connection()) OfferConsole(run);
   run.module_entry(run);
   return 0;
 }
@@ -139,6 +140,7 @@ void RunModuleVisit(Run& run) {
 
 int RunProgram(Services& services) {
   Run run(services);
+  run.offer_console = true;
   return RunProgramOn(run);
 }
 
@@ -177,6 +179,7 @@ int RunProgramOn(Run& run) {
     run.screen.LineEnd();
   }
   run.door.FlushOutput();
+  WithdrawConsole(run);
   if (Connection* connection = run.door.connection()) connection->Restore();
   if (run.services.terminal) run.services.terminal->Restore();
   return exit_code;

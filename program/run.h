@@ -6,9 +6,11 @@
 //   entry.h/.cpp   the usage screen (drawn from sysop/commands.h's table),
 //                  the texts of --help and --version, and ExitHook
 //   host_interface.cpp   the host record's end step in the run's end chain
+//   console_offer.cpp    the node's console socket for a sysop's console
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "console/console.h"
@@ -21,6 +23,7 @@
 #include "visit/config.h"
 #include "visit/version.h"
 #include "visitors/database.h"
+#include "watch/watched_terminal.h"
 
 namespace kw {
 
@@ -34,6 +37,17 @@ void InstallHostInterface(Run& run);
 void SetDoorForVisit(DoorInfo& info);
 // The visit of module mode, then the end of the door run (DoorExit 0).
 [[noreturn]] void RunModuleVisit(Run& run);
+// Once the door has started with a remote caller: offers the node's console
+// socket in the module directory, so a sysop's console may watch the local
+// screen and use the local keys, until the run's last end step. A socket
+// that cannot be made is reported to the sysop and the run goes on.
+void OfferConsole(Run& run);
+// Takes the console socket away and gives the door its own terminal back
+// (the end step does it; this is for a chain stopped before it).
+void WithdrawConsole(Run& run);
+// Where in the house the player is, for the node's summary; empty outside
+// the house's places.
+std::string PlaceOf(const Run& run);
 
 struct Run {
   explicit Run(Services& services);
@@ -65,6 +79,13 @@ struct Run {
 
   // The visit, run once module mode has begun; tests put a shorter one here.
   std::function<void(Run&)> module_entry = [](Run& run) { RunModuleVisit(run); };
+
+  // The real program offers the node's console socket (OfferConsole); a
+  // test's run leaves it off unless it is about the console.
+  bool offer_console = false;
+  // While the socket is offered: the local terminal as the door sees it,
+  // wrapping the one the services brought.
+  std::unique_ptr<watch::WatchedTerminal> watched;
 };
 
 // Runs the program on the given services and returns its exit code. Every way

@@ -3,7 +3,8 @@
 // A node listens on a Unix-domain socket in the module directory, named for
 // its node number and the machine's host name, so nodes of two machines that
 // share the directory never meet. The socket exists with mode 0600 from the
-// moment it is made. A module directory too long for a socket address
+// moment it is made (0660, and the directory's group, when that group is
+// admitted). A module directory too long for a socket address
 // (108 bytes) is reached through the directory's descriptor; where even that
 // fails, the socket goes to a short runtime directory and a pointer file of
 // the same name plus ".where" in the module directory holds its path.
@@ -48,6 +49,14 @@ class Listener {
 std::unique_ptr<Listener> Listen(const std::string& module_dir, int node, Admit admit,
                                  std::string& error);
 
+// Listen's fallback on its own (Listen takes it when the module directory
+// cannot hold the socket): the socket in `runtime_dir`, a directory of this
+// user's that nobody else may write to, named for the module directory and
+// the node, and the pointer file in `module_dir`.
+std::unique_ptr<Listener> ListenInRuntimeDirectory(const std::string& module_dir,
+                                                   const std::string& runtime_dir, int node,
+                                                   Admit admit, std::string& error);
+
 // A node socket found in the module directory, for NODES and WATCH.
 struct FoundSocket {
   int node = 0;
@@ -57,12 +66,15 @@ struct FoundSocket {
 // This host's node sockets in `module_dir`, in node order.
 std::vector<FoundSocket> FindSockets(const std::string& module_dir, std::string_view host);
 
-// Connects to a node's socket, blocking (a node accepts at once). nullopt on
-// failure, with errno's reason in `error`; `refused` tells that nobody
-// listens there (the node is gone: its socket is stale).
+// Connects to a node's socket, blocking (a node accepts at once); a path too
+// long for a socket address is reached through its directory's descriptor.
+// nullopt on failure, with errno's reason in `error`; `refused` tells that
+// nobody listens there or the socket is gone (the node is gone: its entry is
+// stale).
 std::optional<Descriptor> Connect(const std::string& path, std::string& error, bool& refused);
 
-// Removes a stale entry (the socket and, for a pointer file, both).
+// Removes a stale entry (the socket and, for a pointer file, both). Only a
+// socket is ever removed at the path a pointer file names.
 void RemoveStale(const FoundSocket& found);
 
 }  // namespace kw::watch

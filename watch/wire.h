@@ -28,6 +28,8 @@ namespace kw::watch {
 
 // A frame longer than this is garbage: the peer is dropped.
 inline constexpr size_t kLongestPayload = 64 * 1024;
+// A longer text is cut to this many bytes when encoded, and garbage when read.
+inline constexpr size_t kLongestText = 1024;
 
 enum class Kind : uint8_t {
   // Node to console.
@@ -68,6 +70,11 @@ struct ScreenFrame {
   Cursor cursor;
   bool operator==(const ScreenFrame&) const = default;
 };
+
+// The screen's cursor (its absolute row) as a frame holds it.
+inline Cursor CursorOf(const LocalScreen& screen) {
+  return Cursor{screen.CursorColumn(), screen.CursorScreenRow(), screen.CursorVisible()};
+}
 
 // A run of changed cells on one row, left to right.
 struct CellRun {
@@ -115,12 +122,15 @@ std::string Encode(const Message& message);
 // row joined into one run when fewer than four unchanged cells lie between
 // them (cheaper to resend than to start a new run).
 std::vector<CellRun> DiffScreens(const LocalScreen::Grid& before, const LocalScreen::Grid& after);
-// Writes the runs into `grid`.
+// Writes the runs into `grid`; a run's cells past column 80 are left out.
 void ApplyRuns(const std::vector<CellRun>& runs, LocalScreen::Grid& grid);
 
 // Takes bytes as they arrive, in pieces of any size, and gives back whole
 // messages. A frame of an unknown kind, too long, or whose payload does not
 // decode whole, makes the reader fail for good: the peer is to be dropped.
+// A frame's length is checked as soon as its header is in, so garbage never
+// makes the reader hold more than one longest frame and one piece fed (when
+// Next is called until it gives nothing after every Feed).
 class MessageReader {
  public:
   void Feed(std::string_view bytes);

@@ -280,3 +280,28 @@ printf '\xd0\x07\x02\x00\x1e\x00' >visitor_database/date_impossible
 printf '\xff\xff\xff\xff\xff\xff' >visitor_database/date_garbage
 printf '\xff\xff\x01\x00\x01\x00' >visitor_database/date_year_wraps
 head -c 109 /dev/zero | tr '\0' '\377' >visitor_database/all_ones
+
+# ---- What consoles send a node (first byte: bits 0-5 the read size, 0 for
+# one read; bits 6-7 the consoles less one). Frames: kind, 4-byte length,
+# payload; attach 0x10, key 0x11, detach 0x12.
+attach='\x10\x01\x00\x00\x00\x01'
+watch_only='\x10\x01\x00\x00\x00\x00'
+key_a='\x11\x03\x00\x00\x00a\x00\x00'
+key_f5='\x11\x03\x00\x00\x00\x00\x3f\x00'
+key_typed='\x11\x05\x00\x00\x00\x82\x00\x02\xc3\xa9'
+detach='\x12\x00\x00\x00\x00'
+put console_input attach_keys_detach "\x00${attach}${key_a}${key_f5}${key_typed}${detach}"
+put console_input byte_by_byte "\x01${attach}${key_f5}${key_a}${key_a}"
+put console_input watch_only "\x00${watch_only}${key_a}${key_f5}"
+put console_input key_before_attach "\x00${key_a}${attach}"
+put console_input second_attach "\x00${attach}${attach}${key_a}"
+put console_input two_consoles "\x46${attach}${attach}${key_a}${key_f5}${detach}${key_a}"
+put console_input four_consoles "\xc6${attach}${attach}${watch_only}${attach}${detach}${detach}"
+put console_input unknown_kind "\x00${attach}\x63\x00\x00\x00\x00${key_a}"
+put console_input too_long "\x00${attach}\x11\xff\xff\xff\x7f"
+put console_input node_kinds "\x00${attach}\x02\x00\x00\x00\x00\x01\x00\x00\x00\x00"
+put console_input short_key "\x00${attach}\x11\x02\x00\x00\x00a\x00"
+put console_input typed_too_long "\x00${attach}\x11\x08\x00\x00\x00a\x00\x05abcde"
+put console_input bad_flag "\x00\x10\x01\x00\x00\x00\x02${key_a}"
+put console_input cut_header "\x00${attach}\x11\x03\x00"
+put console_input many_keys "\x00${attach}$(repeat "$key_a" 200)"
