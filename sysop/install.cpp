@@ -191,8 +191,9 @@ CommandEnd InstallFromOptions(const SysopContext& context) {
   if (ModuleDirectoryFault(answers.igm_path, context.program_path) != DirectoryFault::kNone)
     return messages.Refuse("--module " + module + " holds neither " +
                            FileNameOf(context.program_path) + " nor KELWICK.EXE");
-  answers.sysop_name = *options->Value("--sysop");
-  if (std::string fault = TextFault(answers.sysop_name, kLongestSysopName); !fault.empty())
+  if (std::string fault = NameOfOption(*options->Value("--sysop"), kLongestSysopName,
+                                       answers.sysop_name);
+      !fault.empty())
     return messages.Refuse("--sysop " + fault);
   const std::optional<BoardAnswers> board = BoardAnswersFrom(*options, error);
   if (!board) return messages.Refuse(error);

@@ -5,6 +5,7 @@
 
 #include "gamefiles/config_file.h"
 #include "platform/ascii.h"
+#include "platform/cp437.h"
 #include "platform/sysop_log.h"
 
 namespace kw {
@@ -64,9 +65,36 @@ const std::string* CommandOptions::Value(std::string_view name) const {
   return nullptr;
 }
 
-std::string TextFault(std::string_view text, size_t longest) {
-  if (text.size() > longest) return "is longer than " + std::to_string(longest) + " characters";
-  const bool control = std::any_of(text.begin(), text.end(), [](char c) {
+namespace {
+
+bool WellFormedUtf8(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    const auto first = static_cast<unsigned char>(text[at]);
+    if (first < 0x80) {
+      ++at;
+      continue;
+    }
+    const size_t length = Utf8SequenceLength(first);
+    if (length == 0 || at + length > text.size()) return false;
+    for (size_t next = at + 1; next < at + length; ++next)
+      if ((static_cast<unsigned char>(text[next]) & 0xC0) != 0x80) return false;
+    at += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string NameOfOption(std::string_view value, size_t longest, std::string& name) {
+  name = std::string(value);
+  if (WellFormedUtf8(value)) {
+    name = Utf8ToCp437().Feed(value);
+    // The converter writes "?" for a character the code page lacks.
+    if (std::count(name.begin(), name.end(), '?') > std::count(value.begin(), value.end(), '?'))
+      return "holds a character code page 437 lacks";
+  }
+  if (name.size() > longest) return "is longer than " + std::to_string(longest) + " characters";
+  const bool control = std::any_of(name.begin(), name.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == control::kDelete;
   });
@@ -87,11 +115,12 @@ std::optional<BoardAnswers> BoardAnswersFrom(const CommandOptions& options, std:
   for (const TextOption& option : kTexts) {
     const std::string* value = options.Value(option.name);
     if (!value) continue;
-    if (std::string fault = TextFault(*value, option.longest); !fault.empty()) {
+    std::string name;
+    if (std::string fault = NameOfOption(*value, option.longest, name); !fault.empty()) {
       error = std::string(option.name) + " " + fault;
       return std::nullopt;
     }
-    answers.*option.answer = *value;
+    answers.*option.answer = name;
   }
   if (const std::string* value = options.Value("--visits")) {
     int32_t visits = 0;

@@ -45,11 +45,12 @@ class CommandOptions {
   std::vector<std::pair<std::string, std::string>> given_;
 };
 
-// What is wrong with a text given for a setting, as the dialog's prompt
-// would not take it: longer than the prompt's `longest` characters, or
-// holding a control byte (a line end would start another line of
-// KELWICK4.DAT). "" when it will do.
-std::string TextFault(std::string_view text, size_t longest);
+// A name given as an option, as the game's files hold it: a command line
+// from a script or a shell is UTF-8, so well-formed UTF-8 becomes code page
+// 437 (other bytes are taken as code page 437 already). Sets `name` and
+// returns what is wrong with it (too long, a control character, a character
+// the code page lacks), or "" when nothing is.
+std::string NameOfOption(std::string_view value, size_t longest, std::string& name);
 
 // The settings options INSTALL and CONFIG share (--sysop-name, --board,
 // --visits), those not given left as they were; nullopt, with `error`, for

@@ -115,6 +115,14 @@ TEST(SetUpOptions, ConfigChangesWhatItIsGivenAndKeepsTheRest) {
       {{"--visits", "2"}, {"Jane Sysop", "jane", "My Board", "2"}},
       {{"--board", "Night Owl"}, {"Jane Sysop", "jane", "NIGHT OWL", "4"}},
       {{"--sysop-name=knight", "--board", "", "--visits=5"}, {"Jane Sysop", "KNIGHT", "", "5"}},
+      // A shell's UTF-8 is stored as the code page 437 the game shows, and a
+      // name's length counts its characters.
+      {{"--board", "Caf\xc3\xa9 Noir", "--sysop-name", std::string(10, 'a') + [] {
+          std::string accents;
+          for (int i = 0; i < 10; ++i) accents += "\xc3\xa9";
+          return accents;
+        }()},
+       {"Jane Sysop", std::string(10, 'a') + std::string(10, '\x82'), "Caf\x82 Noir", "4"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
@@ -203,6 +211,8 @@ TEST(SetUpOptions, AWrongOptionChangesNothing) {
        install_with("--sysop-name", std::string(21, 'n')), "--sysop-name is longer than 20"},
       {"a board name with a line end", install_with("--board", "Mine\r\nEVIL"),
        "--board holds a control character"},
+      {"a board name the game cannot show", install_with("--board", "Euro \xe2\x82\xac"),
+       "--board holds a character code page 437 lacks"},
       {"a sysop's name longer than its prompt takes",
        install_with("--sysop", std::string(80, 's')), "--sysop is longer than 79"},
       {"CONFIG with the real name it does not ask", words({"CONFIG", "--sysop", "Jane"}),
