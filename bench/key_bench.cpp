@@ -226,7 +226,7 @@ void IdleCost(const std::string& kelwick, const std::string& demo_world) {
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   const fs::path build = fs::path(kw::ExecutablePath(argv[0])).parent_path().parent_path();
-  const std::string kelwick = argc > 1 ? argv[1] : (build / "module" / "kelwick").string();
+  const std::string kelwick = argc > 1 ? argv[1] : (build / "program" / "kelwick").string();
   const std::string demo_world = argc > 2 ? argv[2] : (build / "tools" / "demo_world").string();
   kw::RoundTrip();
   kw::IdleCost(kelwick, demo_world);

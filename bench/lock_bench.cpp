@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "figure.h"
-#include "module/host_record.h"
+#include "host/host_record.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/lock.h"

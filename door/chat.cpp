@@ -1,11 +1,9 @@
-// The sysop chat: a split screen inside any key wait, the sysop typing in the
-// upper pane and the caller in the lower one. On the way in the local screen
-// is dumped to ANGEL.DMP and kept; on the way out both sides get their
-// earlier picture back.
+// The sysop chat: the dump, the frame, the panes and the way back.
+#include "door/chat.h"
+
 #include <string>
 #include <vector>
 
-#include "door/door.h"
 #include "platform/files.h"
 #include "platform/terminal_view.h"
 #include "ui/framed_box.h"
@@ -69,99 +67,66 @@ std::string AnsiRow(const LocalScreen& screen, int row) {
   return text;
 }
 
-struct Pane {
-  explicit Pane(int first) : first_row(first) {}
-  int first_row;  // window row of the pane's row 1
-  int column = 1;
-  int row = 1;
-  std::string line;
-};
+}  // namespace
 
-class ChatSession {
- public:
-  explicit ChatSession(Door& door) : door_(door) {}
-
-  void Run();
-
- private:
-  void WriteDump();
-  void DrawFrame();
-  void Converse();
-  void Leave();
-
-  void CursorTo(const Pane& pane) { door_.DoorGotoXY(pane.column + 1, pane.row + pane.first_row - 1); }
-  void ClearPane(Pane& pane);
-  void NextRow(Pane& pane);
-  void RubOut(size_t count);
-  void EraseLine(Pane& pane);
-  void Type(Pane& pane, char character);
-
-  Door& door_;
-  // Sysop above, caller below; rows 3 to 10 and 15 to 22 of the caller's window.
-  Pane sysop_{3};
-  Pane caller_{15};
-  Pane* current_ = &sysop_;
-  int saved_foreground_ = 7, saved_background_ = 0;
-  int saved_column_ = 1, saved_row_ = 1;
-  LocalScreen::Grid saved_cells_{};
-};
-
-void ChatSession::Run() {
-  const LocalScreen& screen = door_.screen();
-  saved_foreground_ = screen.Foreground();
-  saved_background_ = screen.Background();
-  saved_column_ = screen.CursorColumn();
-  saved_row_ = screen.CursorRow();
-  WriteDump();
-  saved_cells_ = screen.Cells();
-  door_.chat().Begin();
-  DrawFrame();
+void Chat::Run(const DoorInfo& settings, const std::string& directory) {
+  sysop_ = Pane{kSysopPaneTop};
+  caller_ = Pane{kCallerPaneTop};
+  current_ = &sysop_;
+  saved_foreground_ = screen_.Foreground();
+  saved_background_ = screen_.Background();
+  saved_column_ = screen_.CursorColumn();
+  saved_row_ = screen_.CursorRow();
+  WriteDump(directory);
+  saved_cells_ = screen_.Cells();
+  state_.Begin();
+  DrawFrame(settings);
   Converse();
   Leave();
 }
 
-void ChatSession::WriteDump() {
+void Chat::WriteDump(const std::string& directory) {
   std::string dump;
-  for (int row = 1; row <= kDumpRows; ++row) dump += AnsiRow(door_.screen(), row) + "\r\n";
+  for (int row = 1; row <= kDumpRows; ++row) dump += AnsiRow(screen_, row) + "\r\n";
   try {
-    WriteFileAtomic(ResolveDosName(JoinPath(door_.services().current_dir, "ANGEL.DMP")), dump);
+    WriteFileAtomic(ResolveDosName(JoinPath(directory, "ANGEL.DMP")), dump);
   } catch (const FatalIoError&) {
     // The dump is a convenience for the sysop; a chat never fails over it.
   }
 }
 
-void ChatSession::DrawFrame() {
+void Chat::DrawFrame(const DoorInfo& settings) {
   const FrameLines frame = FrameOf(kPaneWidth);
   const std::string& top = frame.top;
   const std::string& middle = frame.middle;
   const std::string& bottom = frame.bottom;
 
-  door_.DoorClearScreen();
-  door_.DoorGotoXY(1, 1);
-  door_.DoorColor(1, 0);
-  door_.DoorWriteLn(top);
-  for (int i = 0; i < 9; ++i) door_.DoorWriteLn(middle);
-  door_.DoorWriteLn(bottom);
-  door_.DoorWriteCodes(
+  door_.ClearScreen();
+  door_.GotoXY(1, 1);
+  door_.Color(1, 0);
+  door_.WriteLn(top);
+  for (int i = 0; i < 9; ++i) door_.WriteLn(middle);
+  door_.WriteLn(bottom);
+  door_.WriteCodes(
       "^\\30   Press CTRL-X to Exit (Sysop)  CTRL-W to Clear Window  CTRL-Y to Erase Line ^\\01");
-  door_.DoorNewLine();
-  door_.DoorWriteLn(top);
-  for (int i = 0; i < 9; ++i) door_.DoorWriteLn(middle);
-  door_.DoorWrite(bottom);  // no line end: the window must not scroll
+  door_.NewLine();
+  door_.WriteLn(top);
+  for (int i = 0; i < 9; ++i) door_.WriteLn(middle);
+  door_.Write(bottom);  // no line end: the window must not scroll
 
-  door_.DoorGotoXY(3, 1);
-  door_.DoorWriteCodes("^\\0F[^\\02 " + door_.info().DoorSysopName + "^\\0F ]^\\01");
-  door_.DoorGotoXY(3, 13);
-  door_.DoorWriteCodes("^\\0F[^\\02 " + door_.info().CallerName + "^\\0F ]^\\01");
-  door_.DoorColor(15, 1);
+  door_.GotoXY(3, 1);
+  door_.WriteCodes("^\\0F[^\\02 " + settings.DoorSysopName + "^\\0F ]^\\01");
+  door_.GotoXY(3, 13);
+  door_.WriteCodes("^\\0F[^\\02 " + settings.CallerName + "^\\0F ]^\\01");
+  door_.Color(15, 1);
   CursorTo(sysop_);
 }
 
-void ChatSession::ClearPane(Pane& pane) {
+void Chat::ClearPane(Pane& pane) {
   const std::string blanks(kPaneWidth, ' ');
   for (int row = 0; row < kPaneRows; ++row) {
-    door_.DoorGotoXY(2, pane.first_row + row);
-    door_.DoorWrite(blanks);
+    door_.GotoXY(2, pane.first_row + row);
+    door_.Write(blanks);
   }
   pane.column = 1;
   pane.row = 1;
@@ -169,7 +134,7 @@ void ChatSession::ClearPane(Pane& pane) {
   CursorTo(*current_);
 }
 
-void ChatSession::NextRow(Pane& pane) {
+void Chat::NextRow(Pane& pane) {
   pane.line.clear();
   pane.column = 1;
   ++pane.row;
@@ -181,11 +146,11 @@ void ChatSession::NextRow(Pane& pane) {
     CursorTo(pane);
 }
 
-void ChatSession::RubOut(size_t count) {
-  for (size_t i = 0; i < count; ++i) door_.DoorWrite("\b \b");
+void Chat::RubOut(size_t count) {
+  for (size_t i = 0; i < count; ++i) door_.Write("\b \b");
 }
 
-void ChatSession::EraseLine(Pane& pane) {
+void Chat::EraseLine(Pane& pane) {
   int screen_column = pane.column + 1;
   if (screen_column > 2) RubOut(static_cast<size_t>(screen_column - 2));
   pane.column = 1;
@@ -193,11 +158,11 @@ void ChatSession::EraseLine(Pane& pane) {
   CursorTo(pane);
 }
 
-void ChatSession::Type(Pane& pane, char character) {
+void Chat::Type(Pane& pane, char character) {
   if (pane.line.size() <= kLineLimit) {
     pane.line += character;
     ++pane.column;
-    door_.DoorWriteChar(character);
+    door_.WriteChar(character);
     return;
   }
   // Word wrap: the word being typed moves to the next row; a line without a
@@ -209,20 +174,20 @@ void ChatSession::Type(Pane& pane, char character) {
   NextRow(pane);
   pane.line = carried;
   pane.column += static_cast<int>(carried.size());
-  door_.DoorWrite(carried);
+  door_.Write(carried);
 }
 
-void ChatSession::Converse() {
+void Chat::Converse() {
   for (;;) {
-    const int key = ChatCode(door_.DoorReadKey());
-    const bool from_sysop = door_.LastKeyLocal();
+    const int key = ChatCode(door_.ReadKey());
+    const bool from_sysop = keys_.LastFrom() == KeyReader::Source::kSysop;
     if (key == 0 || Ignored(key)) continue;
-    door_.DoorColor(EchoColour(key), 0);
+    door_.Color(EchoColour(key), 0);
     if (key == kExit || key == kEscape) {
       if (from_sysop) return;
       // The caller cannot end the chat: drop the key and whatever follows it.
-      door_.DoorPause(50);
-      while (door_.DoorKeyPending()) door_.DoorReadKey();
+      door_.Pause(50);
+      while (door_.KeyPending()) door_.ReadKey();
       continue;
     }
     Pane& pane = from_sysop ? sysop_ : caller_;
@@ -254,39 +219,30 @@ void ChatSession::Converse() {
   }
 }
 
-void ChatSession::Leave() {
-  door_.DoorColor(1, 0);
-  door_.DoorClearScreen();
+void Chat::Leave() {
+  door_.Color(1, 0);
+  door_.ClearScreen();
   // The caller gets the picture of the caller's window from before the chat,
   // each row placed by position: a row that reaches the last column would
   // wrap on its own, and a line end after it would skip a row.
-  LocalScreen::Grid chat_cells = door_.screen().Cells();
-  LocalScreen& screen = door_.screen();
-  screen.SetCells(saved_cells_);
-  const int top = screen.WindowTop();
-  const int rows = screen.WindowBottom() - top + 1;
+  LocalScreen::Grid chat_cells = screen_.Cells();
+  screen_.SetCells(saved_cells_);
+  const int top = screen_.WindowTop();
+  const int rows = screen_.WindowBottom() - top + 1;
   std::vector<std::string> lines;
-  for (int row = 0; row < rows; ++row) lines.push_back(AnsiRow(screen, top + row));
-  screen.SetCells(chat_cells);
+  for (int row = 0; row < rows; ++row) lines.push_back(AnsiRow(screen_, top + row));
+  screen_.SetCells(chat_cells);
   for (int row = 0; row < rows; ++row) {
-    door_.DoorGotoXY(1, row + 1);
-    door_.DoorWrite(lines[static_cast<size_t>(row)]);
+    door_.GotoXY(1, row + 1);
+    door_.Write(lines[static_cast<size_t>(row)]);
   }
   // The local screen takes the kept copy itself, exactly as it was.
-  screen.SetCells(saved_cells_);
-  door_.DoorColor(saved_foreground_, saved_background_);
-  door_.DoorGotoXY(saved_column_, saved_row_);
-  door_.chat().End();
-  door_.status_line().PaintAllAgain();
-  door_.StatusLine(door_.info().StatusStyle);
-}
-
-}  // namespace
-
-void Door::SysopChat() {
-  if (chat_.Active()) return;  // F5 inside a chat
-  ChatSession session(*this);
-  session.Run();
+  screen_.SetCells(saved_cells_);
+  door_.Color(saved_foreground_, saved_background_);
+  door_.GotoXY(saved_column_, saved_row_);
+  state_.End();
+  status_line_.PaintAllAgain();
+  door_.RefreshStatus();
 }
 
 }  // namespace kw

@@ -4,20 +4,20 @@
 //   start.cpp     DoorStart: switches, settings files, local logon, defaults
 //   start.h       its pure steps: command line, status settings, defaults
 //   dropfiles.cpp node configuration file and the BBS drop files
-//   exit.cpp      DoorExit and the credit banner
+//   exit.{h,cpp}  Exit: the door's endings (time up, idle, the sysop's F10), DoorExit, the banner
 //   delivery.cpp  output handed to the caller, a caller who stops reading
 //   character_set.cpp the caller's character set, and the probe that asks for it
 //   output.cpp    colours (SGR), cursor, DoorWriteCodes, DoorShowFile
 //   output_colours.h OutputColours: the colours the output last set
 //   caller_keys.{h,cpp} CallerKeys: the caller's bytes decoded to keys, kept until read
-//   input.cpp     the key wait, function keys, the ends of a wait
+//   input.cpp     the key wait and the ends of a wait; carries out the sysop's keys
+//   sysop_keys.{h,cpp} what each key of the sysop's keyboard does, as one table (pure)
 //   key_reader.{h,cpp} KeyReader: both sides' keys, the time and idle limits, the wait
 //   time_left.{h,cpp} the caller's time counted from the settings and the clock (pure)
 //   time_limit.h  TimeLimit: the sysop's adjustment of the caller's time
-//   status_line.h StatusLine: the status line's own state and painting
+//   status_line.h StatusLine: its layouts and pages, its own state and painting
 //   status.cpp    the sysop's status line, its layouts and pages
-//   chat.h        ChatState: whether the sysop chat is on
-//   chat.cpp      the sysop chat
+//   chat.{h,cpp}  Chat: the sysop chat, its state and its typing loop
 #pragma once
 
 #include <memory>
@@ -28,6 +28,7 @@
 #include "console/device.h"
 #include "door/chat.h"
 #include "door/door_info.h"
+#include "door/exit.h"
 #include "door/key_reader.h"
 #include "door/output_colours.h"
 #include "door/status_line.h"
@@ -49,7 +50,7 @@ class Door final : public ConsoleDevice {
   Connection* connection() { return connection_.get(); }
   kw::StatusLine& status_line() { return status_line_; }
   const OutputColours& output() const { return output_; }
-  ChatState& chat() { return chat_; }
+  const Chat& chat() const { return chat_; }
   const TimeLimit& time_limit() const { return key_reader_.time_limit(); }
 
   // --- Start and end (start.cpp, exit.cpp) ---
@@ -71,6 +72,7 @@ class Door final : public ConsoleDevice {
     DoorStartBegin();
     DoorStartFinish();
   }
+  // Ends the run with `code` (the exit, exit.h).
   [[noreturn]] void DoorExit(int code);
   // Draws the local screen on the terminal and hands the buffered output to
   // the caller, waiting while the caller has no room (delivery.cpp).
@@ -99,17 +101,17 @@ class Door final : public ConsoleDevice {
   static std::string DoorCenterText(std::string_view text);
   void DoorShowFile(const std::string& file_name);
 
-  // --- Input, time and status line (input.cpp, status.cpp, chat.cpp) ---
+  // --- Input, time and status line (input.cpp, status.cpp) ---
   int16_t MinutesLeft();
   bool DoorKeyPending();
   // Where the key DoorKeyPending found (or DoorReadKey read) came from.
   bool LastKeyLocal() const { return key_reader_.LastFrom() == KeyReader::Source::kSysop; }
   bool LastKeyRemote() const { return key_reader_.LastFrom() == KeyReader::Source::kCaller; }
   Key DoorReadKey();
-  void StatusLine(int style);
+  // Refreshes the status line in the settings' layout; ends the run when
+  // the caller's time is up.
+  void StatusLine();
   void DoorPause(int milliseconds);
-  [[noreturn]] void InactivityExit();
-  void SysopChat();
 
   // --- ConsoleDevice ---
   void Write(std::string_view text) override { DoorWrite(text); }
@@ -167,9 +169,6 @@ class Door final : public ConsoleDevice {
   // The sysop's status line (status_line.h, status.cpp).
   kw::StatusLine status_line_;
 
-  // The sysop chat (chat.h, chat.cpp).
-  ChatState chat_;
-
   // Key wait helpers (input.cpp).
   int32_t ElapsedSeconds();
   // The connection when the caller's keys count: none in local mode.
@@ -178,9 +177,16 @@ class Door final : public ConsoleDevice {
   CharacterSet ProbeCharacterSet();
   // Both sides' keys, the time limit and the wait for a key (key_reader.h).
   KeyReader key_reader_{services_};
-  // Carries out the sysop's function keys; returns the key for the module.
+  // Carries out what the sysop's key does (sysop_keys.h); returns the key
+  // when it is for the wait.
   std::optional<Key> ActOnLocalKey(Key key);
   bool start_refused_ = false;
+
+  // The sysop chat (chat.h, chat.cpp): it types over this door's output and
+  // key wait, after the parts it uses.
+  Chat chat_{*this, key_reader_, screen_, status_line_};
+  // The door's endings (exit.h, exit.cpp).
+  Exit exit_{*this};
 };
 
 }  // namespace kw

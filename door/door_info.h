@@ -5,11 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kw {
-
-enum class StatusPageRequest { kNone, kPage1, kPage2, kPage3, kPage4 };
 
 // The caller's character set as the sysop chose it: automatic asks the
 // terminal at the start of the visit.
@@ -40,7 +39,7 @@ struct DoorInfo {
   std::string DoorSysopName = " ";    // 20
   std::string DropDir = " ";          // 80
   std::string ConfigFileName = " ";   // 60
-  uint8_t StatusStyle = 0;
+  uint8_t StatusStyle = 0;  // the number of a StatusLayout (status_line.h)
   uint8_t StatusFore = 0, StatusBack = 0;
   uint8_t InactivityLimit = 0;
   bool LocalMode = false;
@@ -55,6 +54,9 @@ struct DoorInfo {
   CharacterSetChoice CallerCharacterSet = CharacterSetChoice::kAutomatic;
   // /H value: a socket descriptor (DOOR32 convention) or -1.
   int SocketHandle = -1;
+  // /P value: the board's TCP port on the loopback address to connect back
+  // to, as read (a value that is no port is refused when the line opens).
+  std::optional<int32_t> ConnectBackPort;
   int DebugLevel = 0;
 };
 

@@ -1,5 +1,8 @@
-// DoorExit: the one way the door layer ends a run.
+// The door's endings and the credit banner.
+#include "door/exit.h"
+
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "door/door.h"
@@ -9,6 +12,8 @@
 namespace kw {
 
 namespace {
+
+constexpr std::string_view kTimeExpiredText = "( *** User Time limit Has Expired *** )";
 
 // Shown to the sysop only; the caller's screen is already clear.
 constexpr std::array<std::string_view, 6> kCreditBanner{
@@ -22,15 +27,46 @@ constexpr std::array<std::string_view, 6> kCreditBanner{
 
 }  // namespace
 
-void Door::DoorExit(int code) {
-  DoorClearScreen();
-  DoorColor(7, 0);
+void Exit::End(int code) {
+  door_.DoorClearScreen();
+  door_.DoorColor(7, 0);
   // The banner is for the local screen alone.
-  LocalWriter local(screen_, services_.terminal);
+  LocalWriter local(door_.screen(), door_.services().terminal);
   for (std::string_view line : kCreditBanner) local.Line(line);
-  FlushOutput();
+  door_.FlushOutput();
   // The end steps (the module's exit hook first) run where this is caught.
   throw ProgramEnd{code};
 }
+
+void Exit::TimeUp() {
+  door_.DoorWriteLn(kTimeExpiredText);
+  door_.DoorNewLine();
+  End(1);
+}
+
+void Exit::TimeTakenAway() {
+  door_.DoorWrite(std::string(kTimeExpiredText) + "\n\r");
+  door_.DoorNewLine();
+  End(1);
+}
+
+void Exit::Idle() {
+  door_.DoorNewLine();
+  door_.DoorForeground(12);
+  door_.DoorWriteLn(Door::DoorCenterText("User KeyBoard Input Time Has Been Exceeded!!!"));
+  door_.DoorWriteLn(Door::DoorCenterText("Exiting Program!"));
+  door_.DoorPause(2000);
+  door_.DoorNewLine();
+  End(1);
+}
+
+void Exit::EndedBySysop() {
+  door_.DoorWriteLines(2);
+  door_.DoorWrite("Sorry, the SYSOP has terminated " + door_.info().ProgramName + "!\n\r");
+  door_.DoorPause(1000);
+  End(1);
+}
+
+void Door::DoorExit(int code) { exit_.End(code); }
 
 }  // namespace kw

@@ -5,14 +5,10 @@
 #include <array>
 
 #include "door/door.h"
+#include "door/sysop_keys.h"
 #include "platform/signals.h"
 
 namespace kw {
-namespace {
-
-constexpr const char* kTimeExpiredText = "( *** User Time limit Has Expired *** )";
-
-}  // namespace
 
 int32_t Door::ElapsedSeconds() { return key_reader_.ElapsedSeconds(info_); }
 
@@ -27,59 +23,42 @@ bool Door::DoorKeyPending() { return key_reader_.KeyPending(CallerWhoseKeysCount
 void Door::EndRunIfCallerGone() {
   // A signal from the board (hang-up, shutdown) ends the run at once; the
   // end steps still save the records.
-  if (TerminationRequested()) DoorExit(1);
+  if (TerminationRequested()) exit_.End(1);
   if (info_.LocalMode || !connection_) return;
   // Reading notices an end of file; keys typed before it still count.
   if (key_reader_.RemoteKeyPending(*connection_)) return;
   // Nobody is left to press a key: end as the inactivity limit would,
   // without waiting it out.
-  if (!connection_->Carrier()) InactivityExit();
+  if (!connection_->Carrier()) exit_.Idle();
 }
 
 std::optional<Key> Door::ActOnLocalKey(Key key) {
-  if (key.IsCharacter()) {
-    // ESC is never a key of the module; in a chat it is the sysop's way out.
-    if (key == keys::kEscape && !chat_.Active()) return std::nullopt;
-    return key;
-  }
-  switch (key.scan_code()) {
-    case scan::Function(1):
-      status_line_.ToggleHelp();
+  const SysopKeyAction action =
+      SysopKeyActionOf(key, chat_.Active() ? SysopKeyWait::kChat : SysopKeyWait::kModule);
+  switch (action.kind) {
+    case SysopKeyAction::Kind::kShowPage:
+      status_line_.Show(action.page);
       return std::nullopt;
-    case scan::Function(2):
-      status_line_.Request(StatusPageRequest::kPage2);
+    case SysopKeyAction::Kind::kChat:
+      chat_.Run(info_, services_.current_dir);
       return std::nullopt;
-    case scan::Function(3):
-      status_line_.Request(StatusPageRequest::kPage3);
-      return std::nullopt;
-    case scan::Function(4):
-      status_line_.Request(StatusPageRequest::kPage4);
-      return std::nullopt;
-    case scan::Function(5):
-      SysopChat();
-      return std::nullopt;
-    case scan::Function(7):
+    case SysopKeyAction::Kind::kGiveTime:
       key_reader_.time_limit().Give();
       return std::nullopt;
-    case scan::Function(8):
-      if (key_reader_.time_limit().TakingEnds(info_.StartMinutes)) {
-        info_.StartMinutes = 0;
-        DoorWrite(std::string(kTimeExpiredText) + "\n\r");
-        DoorNewLine();
-        DoorExit(1);
-      }
-      key_reader_.time_limit().Take();
+    case SysopKeyAction::Kind::kTakeTime: {
+      const TimeLimit::Taken taken = key_reader_.time_limit().Take(info_.StartMinutes);
+      info_.StartMinutes = taken.start_minutes;
+      if (taken.ends_visit) exit_.TimeTakenAway();
       return std::nullopt;
-    case scan::Function(10):
-      DoorWriteLines(2);
-      DoorWrite("Sorry, the SYSOP has terminated " + info_.ProgramName + "!\n\r");
-      DoorPause(1000);
-      DoorExit(1);
-    default:
-      // The cursor keys come back; F6, F9 and every other extended key do nothing.
-      if (key.IsCursorKey()) return key;
+    }
+    case SysopKeyAction::Kind::kEndVisit:
+      exit_.EndedBySysop();
+    case SysopKeyAction::Kind::kPassOn:
+      return key;
+    case SysopKeyAction::Kind::kIgnore:
       return std::nullopt;
   }
+  return std::nullopt;
 }
 
 Key Door::DoorReadKey() {
@@ -90,9 +69,9 @@ Key Door::DoorReadKey() {
     for (;;) {
       EndRunIfCallerGone();
       const bool idle = key_reader_.IdlePastLimit(info_);
-      StatusLine(info_.StatusStyle);
+      StatusLine();
       if (idle) {
-        if (!chat_.Active()) InactivityExit();
+        if (!chat_.Active()) exit_.Idle();
         // In a chat the idle limit does not end the run; the wait goes on
         // at the sysop's keyboard alone.
         key_reader_.KeyboardOnly();
@@ -139,16 +118,6 @@ void Door::DoorPause(int milliseconds) {
   }
 }
 
-void Door::InactivityExit() {
-  DoorNewLine();
-  DoorForeground(12);
-  DoorWriteLn(DoorCenterText("User KeyBoard Input Time Has Been Exceeded!!!"));
-  DoorWriteLn(DoorCenterText("Exiting Program!"));
-  DoorPause(2000);
-  DoorNewLine();
-  DoorExit(1);
-}
-
-void Door::RefreshStatus() { StatusLine(info_.StatusStyle); }
+void Door::RefreshStatus() { StatusLine(); }
 
 }  // namespace kw

@@ -4,12 +4,12 @@
 #include "door/start.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 
 #include "console/text.h"
 #include "door/door.h"
 #include "door/dropfiles.h"
+#include "door/status_line.h"
 #include "platform/end_steps.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
@@ -25,19 +25,24 @@ namespace cap = door_capacity;
 constexpr std::string_view kDoorLayerName = "Kelwick Door Services";
 constexpr std::string_view kDoorLayerMaker = "by the Kelwick's House developers, version 4.30";
 
-constexpr std::array<std::string_view, 12> kSwitchHelpLines{
-    "/H Handle/Socket (Windows) or Comm Port (DOS)",
-    "/T Telnet",
-    "/L Local Login",
-    "/N Node",
-    "/C Configuration File",
-    "/S Security Level",
-    "/G Game Module (IGM)",
-    "/B Debug Level",
-    "/M Maintenance Mode",
-    "/Z Minutes Left (Time limit for door)",
-    "/E Character Set (437, UTF8 or AUTO)",
-    "/? Help",
+// The switches as /? lists them ("/" + letter + " " + dos_help), and, for
+// the programs' --help and manual page, what each takes and does on Linux.
+constexpr DoorSwitch kDoorSwitches[] = {
+    {'H', "Handle/Socket (Windows) or Comm Port (DOS)", "<fd>",
+     "the caller's socket, an open file descriptor (telnet rules)"},
+    {'T', "Telnet", "", "accepted; a socket gets the telnet rules anyway"},
+    {'L', "Local Login", "", "a local visit on this terminal, no caller; asks the name"},
+    {'N', "Node", "<node>", "the node number (the game's hand-off file is INFO.<node>)"},
+    {'C', "Configuration File", "<file>", "the node configuration file (default node.cfg)"},
+    {'S', "Security Level", "<level>", "the caller's security level, for the status line"},
+    {'G', "Game Module (IGM)", "<dir>", "the game's directory: the game started the module"},
+    {'B', "Debug Level", "<n>", "a debug level; accepted, changes nothing"},
+    {'M', "Maintenance Mode", "", "a local run with no caller, as /L, without the name question"},
+    {'Z', "Minutes Left (Time limit for door)", "<minutes>",
+     "the caller's minutes, in place of the drop file's"},
+    {'E', "Character Set (437, UTF8 or AUTO)", "<set>",
+     "the caller's character set: 437, UTF8 or AUTO (the default)"},
+    {'?', "Help", "", "the switches in the door's own words; ends with 0"},
 };
 
 constexpr int kLightGrey = 7, kRed = 4, kLightRed = 12, kWhite = 15;
@@ -46,6 +51,8 @@ constexpr uint16_t kLocalLogonMinutes = 180;
 constexpr int16_t kLocalLogonSecurity = 999;
 // A /G value this short (a bare drive like "C:\") names no directory.
 constexpr size_t kShortestGameDir = 4;
+// Long enough to read the two lines before the visit draws over them.
+constexpr int kUnusedLineNoticeMs = 2000;
 
 int16_t ClampToInt16(int32_t value) {
   return static_cast<int16_t>(std::clamp<int32_t>(value, std::numeric_limits<int16_t>::min(),
@@ -101,6 +108,8 @@ std::string BuiltInLogonScreen() {
 
 }  // namespace
 
+std::span<const DoorSwitch> DoorSwitches() { return kDoorSwitches; }
+
 CommandLineOutcome ReadCommandLine(const std::vector<std::string>& args, DoorInfo& info) {
   if (args.empty()) {
     info.LocalMode = true;
@@ -117,6 +126,7 @@ CommandLineOutcome ReadCommandLine(const std::vector<std::string>& args, DoorInf
         break;
       }
       case 'T': break;
+      case 'P': info.ConnectBackPort = StrictNum(value); break;
       case 'L': info.LocalMode = true; break;
       case 'N': info.Node = ClampToInt16(StrictNum(value)); break;
       case 'C': info.ConfigFileName = Cut(value, cap::kConfigFileName); break;
@@ -159,15 +169,18 @@ void ReadStatusSettings(const std::optional<std::string>& contents, StatusSettin
   }
   struct Layout {
     std::string_view keyword;
-    uint8_t style;
+    StatusLayout layout;
   };
-  constexpr Layout kLayouts[] = {{"ANGEL1", 0}, {"ISA", 1}, {"TRI", 2}, {"RA", 3}};
+  constexpr Layout kLayouts[] = {{"ANGEL1", StatusLayout::kOneRow},
+                                 {"ISA", StatusLayout::kTopAndBottom},
+                                 {"TRI", StatusLayout::kBottomTwoRows},
+                                 {"RA", StatusLayout::kTopTwoRows}};
   std::vector<TextLine> lines = TextLines(*contents);
   if (!lines.empty() && lines[0].readable) {
     std::string keyword = UpperAscii(lines[0].text.substr(0, 11));
     keyword.erase(keyword.find_last_not_of(" \t") + 1);
     for (const Layout& layout : kLayouts)
-      if (keyword == layout.keyword) info.StatusStyle = layout.style;
+      if (keyword == layout.keyword) info.StatusStyle = static_cast<uint8_t>(layout.layout);
   }
   // Unreadable values count as 0; the defaults then replace them.
   info.StatusFore = ColourFrom(lines, 2, 15);
@@ -176,6 +189,10 @@ void ReadStatusSettings(const std::optional<std::string>& contents, StatusSettin
 
 CallerLine CallerLineOf(const DoorInfo& info) {
   if (info.LocalMode) return {CallerArrival::kNone};
+  // The port is the board's word for this run, so it wins over a drop file's
+  // socket.
+  if (info.ConnectBackPort)
+    return {.arrival = CallerArrival::kConnectBack, .port = *info.ConnectBackPort};
   if (info.SocketHandle >= 0) return {CallerArrival::kSocket, info.SocketHandle};
   return {CallerArrival::kStandardIo};
 }
@@ -223,7 +240,8 @@ enum class Refusal { kHelpShown, kStartUpError };
   screen.SetForeground(kRed);
   door.LocalMessage(kDoorLayerMaker);
   screen.SetForeground(kWhite);
-  for (std::string_view line : kSwitchHelpLines) door.LocalMessage(line);
+  for (const DoorSwitch& entry : kDoorSwitches)
+    door.LocalMessage("/" + std::string(1, entry.letter) + " " + std::string(entry.dos_help));
   screen.SetForeground(kLightGrey);
   RefuseToStart(door, Refusal::kHelpShown);
 }
@@ -320,6 +338,41 @@ void ReadNodeConfigAndDropFile(Door& door) {
   if (info.ComPort == 0) info.LocalMode = true;
 }
 
+// A caller's line the board named (/H, a DOOR32.SYS socket, /P) while the
+// hand-off file, the drop file or a switch makes this a local visit: the
+// visit runs on the local screen as asked, and the sysop is told why the
+// caller on that line sees nothing.
+void ReportUnusedCallerLine(Door& door) {
+  const DoorInfo& info = door.info();
+  if (!info.LocalMode) return;
+  std::string line;
+  if (info.ConnectBackPort)
+    line = "the board's port /P" + std::to_string(*info.ConnectBackPort);
+  else if (info.SocketHandle >= 0)
+    line = "the caller's socket /H" + std::to_string(info.SocketHandle);
+  else
+    return;
+  // Each line within the screen's 80 columns.
+  const std::string why =
+      info.IgmMode ? "INFO." + std::to_string(info.Node) + " names a local visit (port 0)"
+                   : "a local visit (/L, /M or port 0)";
+  door.LocalMessage("\xFE Not using " + line + ": " + why + ".");
+  door.LocalMessage("  The visit runs on this screen, not on that line.");
+  door.DoorPause(kUnusedLineNoticeMs);
+}
+
+// The caller's connection, or a start-up error (exit code 2) when the
+// board's port cannot be reached: nobody waits on any other line. A message
+// that was to go to the caller on it is shown locally first.
+void OpenCallerConnection(Door& door, std::string_view message_for_caller = {}) {
+  try {
+    door.OpenConnection();
+  } catch (const CallerLinkError& error) {
+    if (!message_for_caller.empty()) door.LocalMessage(message_for_caller);
+    StartFailure(door, "\xFE ERROR: " + std::string(error.what()));
+  }
+}
+
 uint64_t ClockSeed(Clock& clock) {
   CalendarTime now = clock.Now();
   uint64_t seed = static_cast<uint64_t>(now.year) * 10000 + now.month * 100 + now.day;
@@ -359,7 +412,8 @@ void Door::ShowBeforeStart(std::string_view message) {
   const CallerArrival arrival = CallerLineOf(info_).arrival;
   const bool terminal_shows_caller =
       terminal && terminal->Attached() && arrival == CallerArrival::kStandardIo;
-  if (arrival != CallerArrival::kNone && !terminal_shows_caller) OpenConnection();
+  if (arrival != CallerArrival::kNone && !terminal_shows_caller)
+    OpenCallerConnection(*this, message);
   DoorColor(kWhite, 0);
   DoorWriteLn(message);
   // When standard output belongs to the caller, the board's log (standard
@@ -383,17 +437,18 @@ void Door::DoorStartFinish() {
 
   ApplyDefaults(info_);
   output_.Reset();
+  ReportUnusedCallerLine(*this);
   if (info_.StartMinutes == 0) {
     // The run goes on; the first status line refresh ends it as timed out.
     LocalMessage("This program was started with 0 time left! Press any key to exit");
     WaitLocalKey();
   }
 
-  StatusLine(info_.StatusStyle);
+  StatusLine();
   if (services_.random) services_.random->Seed(ClockSeed(*services_.clock));
 
   if (line.arrival != CallerArrival::kNone) {
-    OpenConnection();
+    OpenCallerConnection(*this);
     ChooseCharacterSet();
   }
 }

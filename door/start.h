@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,17 @@
 #include "platform/caller_line.h"
 
 namespace kw {
+
+// A switch of the door's command line, "/X<value>" or "-X<value>".
+struct DoorSwitch {
+  char letter;
+  std::string_view dos_help;  // what /? says of it
+  std::string_view value;     // what follows the letter, "" for nothing
+  std::string_view help;      // what it does, said for a Linux sysop
+};
+
+// Every switch, in the order /? lists them.
+std::span<const DoorSwitch> DoorSwitches();
 
 enum class CommandLineOutcome { kRead, kHelpAsked };
 
@@ -32,7 +44,8 @@ void ReadStatusSettings(const std::optional<std::string>& contents, StatusSettin
 
 // Where the caller is, as the switches, the drop file (DOOR32.SYS comm type
 // 2 names a socket) and the hand-off left it: nobody in local mode, the
-// socket /H names, else standard input and output.
+// board's port /P names to connect back to, the socket /H names, else
+// standard input and output.
 CallerLine CallerLineOf(const DoorInfo& info);
 
 // The defaults, in their order, except the zero-time message (DoorStart).

@@ -41,7 +41,11 @@ std::optional<StoredConfig> ReadConfigFile(const std::string& name, Clock& clock
     text = ReadWholeFile(path);
   }
   if (!text) throw FatalIoError("open", path, "not a readable file");
-  std::vector<std::string> lines = SplitLines(*text);
+  return DecodeConfig(*text);
+}
+
+StoredConfig DecodeConfig(std::string_view text) {
+  std::vector<std::string> lines = SplitLines(text);
   lines.resize(kConfigLines);
   StoredConfig stored;
   for (size_t i = 0; i < std::size(kTextSettings); ++i)

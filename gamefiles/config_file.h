@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "visitors/data_files.h"
@@ -39,6 +40,8 @@ struct StoredConfig {
 // Reads the file under its lock; nullopt when there is none. A file that is
 // there but cannot be read throws FatalIoError.
 std::optional<StoredConfig> ReadConfigFile(const std::string& name, Clock& clock);
+// The settings in the file's text, as ReadConfigFile reads them.
+StoredConfig DecodeConfig(std::string_view text);
 
 // Writes the six lines (a visit count above 5 is written as 5) to `igm_dir` +
 // KELWICK4.DAT through a temporary file, under the file's lock.

@@ -1,5 +1,5 @@
 // The host game's daily news file LOGNOW.TXT as a file: its name and the two
-// header lines a new one begins with. The visit's news entries (module/news)
+// header lines a new one begins with. The visit's news entries (visit/news.h)
 // and the INSTALL and REMOVE notices append to it under its lock.
 #pragma once
 

@@ -4,14 +4,14 @@
 
 #include "console/text.h"
 #include "gamefiles/usage_report.h"
-#include "module/bounded_change.h"
-#include "module/config.h"
-#include "module/host_record.h"
-#include "module/house/departure.h"
-#include "module/house/front_yard.h"
-#include "module/house/house_texts.h"
-#include "module/stat_repair.h"
-#include "module/stats_screen.h"
+#include "host/bounded_change.h"
+#include "host/host_record.h"
+#include "host/stat_repair.h"
+#include "house/departure.h"
+#include "house/front_yard.h"
+#include "house/house_texts.h"
+#include "visit/config.h"
+#include "visit/stats_screen.h"
 #include "visitors/database.h"
 #include "visitors/notices.h"
 
@@ -19,10 +19,6 @@ namespace kw {
 namespace {
 
 constexpr const char* kSeparator = "  `$= = = = = = = = = = = = = = = = = = = = = = = = = = = = = =";
-
-VisitorIdentity IdentityOf(const VisitContext& visit) {
-  return {visit.host.record.RealName, visit.host.record.Name, visit.host.PlayerRecordNumber};
-}
 
 void Repairs(VisitContext& visit) {
   RepairNegativeStats(visit.host, visit.console, visit.clock);
@@ -93,7 +89,7 @@ void OfferUsageReports(VisitContext& visit) {
   if (key == 'Y') {
     console.Pause(1500);
     ShowUsageReports(console, visit.clock, visit.program_dir, visit.visitor_files,
-                     IdentityOf(visit), visit.visitor);
+                     VisitorOf(visit), visit.visitor);
     console.Pause(2500);
   } else {
     console.WriteColorLine("     `%Skipping display of the `0IGM Usage Reports `%screens.");
@@ -101,12 +97,6 @@ void OfferUsageReports(VisitContext& visit) {
 }
 
 }  // namespace
-
-void SaveVisitor(VisitContext& visit) {
-  ShowVisitorNotices(visit.console, visit.visitor_files,
-                     SaveVisitorRecord(visit.clock, visit.visitor_files, IdentityOf(visit),
-                                       visit.visitor));
-}
 
 VisitEntry BeginVisit(VisitContext& visit, const std::function<void()>& record_loaded) {
   Console& console = visit.console;
@@ -148,7 +138,7 @@ VisitEntry BeginVisit(VisitContext& visit, const std::function<void()>& record_l
   console.BlankLines(1);
 
   ShowVisitorNotices(console, visit.visitor_files,
-                     EnterVisitor(clock, visit.visitor_files, IdentityOf(visit), visit.visitor));
+                     EnterVisitor(clock, visit.visitor_files, VisitorOf(visit), visit.visitor));
   console.Pause(3000);
   console.BlankLines(1);
 
@@ -227,16 +217,6 @@ void VisitEnd(VisitContext& visit) {
   console.WriteColorLine("  `!Thanks for visiting the `$Kelwick's House `!LORD IGM today. ");
   console.BlankLines(1);
   console.MorePrompt();
-}
-
-void HurriedQuitText(Console& console) {
-  console.BlankLines(1);
-  console.WriteColorLine("  `!So you want to leave this awesome `#House, `!and in ");
-  console.WriteColorLine("  `!a hurry, huh?  OK-dokey, your wish is granted. Don't ");
-  console.WriteColorLine("  `!forget to change your undies if the thought of `@Kelwick ");
-  console.WriteColorLine("  `!catching you in his home made you wet yourself `%<G>. `#Goodbye. ");
-  console.BlankLines(1);
-  console.Pause(2000);
 }
 
 void HurriedQuit(VisitContext& visit) {

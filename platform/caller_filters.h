@@ -7,10 +7,12 @@
 // TelnetFilter.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -19,11 +21,36 @@ namespace kw {
 // The telnet protocol's data rules: incoming IAC commands and
 // subnegotiations are removed, IAC IAC is one 0xFF byte, also when a command
 // is split across reads; an outgoing 0xFF is doubled.
+//
+// And its option negotiation, after RFC 1143's "Q method": the offers that
+// put a client into character mode (this end echoes and suppresses go-ahead,
+// binary both ways), each option's state kept for both ends, a request
+// answered only when it changes that state, so an answer is never answered
+// and two ends can never loop. What this end does not support is refused.
+// The answers collect in TakeReplies, to go out as they are (no doubling).
 class TelnetFilter {
  public:
   static constexpr uint8_t kIac = 255;
+  static constexpr uint8_t kWill = 251;
+  static constexpr uint8_t kWont = 252;
+  static constexpr uint8_t kDo = 253;
+  static constexpr uint8_t kDont = 254;
+  static constexpr uint8_t kBinary = 0;           // RFC 856
+  static constexpr uint8_t kEcho = 1;             // RFC 857
+  static constexpr uint8_t kSuppressGoAhead = 3;  // RFC 858
 
+  // The offers, for each option not yet asked for or agreed: WILL ECHO,
+  // WILL SUPPRESS-GO-AHEAD, WILL BINARY, DO BINARY, DO SUPPRESS-GO-AHEAD.
+  // A second call offers nothing again.
+  std::string Offers();
   std::string Incoming(std::string_view raw);
+  // The answers to the requests Incoming has met since the last call.
+  std::string TakeReplies() { return std::exchange(replies_, {}); }
+  // True when the option is on at this end (DO agreed) or at the peer's
+  // (WILL agreed).
+  bool LocalEnabled(uint8_t option) const { return options_[option].local == OptionState::kYes; }
+  bool RemoteEnabled(uint8_t option) const { return options_[option].remote == OptionState::kYes; }
+
   // True when Outgoing would change `bytes`.
   static bool ChangesOutgoing(std::string_view bytes) {
     return bytes.find(static_cast<char>(kIac)) != std::string_view::npos;
@@ -32,8 +59,32 @@ class TelnetFilter {
   // The bytes one outgoing byte takes on the line.
   static size_t OutgoingLength(uint8_t byte) { return byte == kIac ? 2 : 1; }
 
+  // A peer that keeps switching one option on and off is looping or
+  // hostile: after this many answers its requests for that option go
+  // unanswered, so what it sends can never make us send without bound.
+  static constexpr uint8_t kMostAnswersPerOption = 4;
+
  private:
+  // This end only ever asks to turn options on, so the RFC's WANTNO never
+  // arises and no request is ever queued behind another.
+  enum class OptionState : uint8_t { kNo, kYes, kWantYes };
+  struct Option {
+    OptionState local = OptionState::kNo;   // this end's WILL / WONT
+    OptionState remote = OptionState::kNo;  // the peer's WILL / WONT
+    uint8_t answers = 0;
+  };
+  enum class Side { kLocal, kRemote };
+
+  static bool Supported(Side side, uint8_t option);
+
+  void Ask(Side side, uint8_t option, std::string& offers);
+  void Negotiate(uint8_t command, uint8_t option);
+  void Reply(uint8_t command, uint8_t option);
+
   enum class State { kData, kIac, kOption, kSubnegotiation, kSubIac } state_ = State::kData;
+  uint8_t command_ = 0;  // WILL, WONT, DO or DONT waiting for its option byte
+  std::array<Option, 256> options_{};
+  std::string replies_;
 };
 
 // Enter as a caller's terminal sends it: CR LF, CR NUL and a bare LF each

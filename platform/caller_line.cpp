@@ -14,6 +14,22 @@ bool IsSocket(int fd) {
   return ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
+std::unique_ptr<Connection> LinkFor(const CallerLine& line) {
+  switch (line.arrival) {
+    case CallerArrival::kNone:
+      return nullptr;
+    case CallerArrival::kStandardIo:
+      return std::make_unique<Connection>(TransportOn(0, 1), ProtocolOf(0));
+    case CallerArrival::kSocket:
+      return std::make_unique<Connection>(TransportOn(line.socket_fd, line.socket_fd),
+                                          LineProtocol::kTelnet);
+    case CallerArrival::kConnectBack:
+      return std::make_unique<Connection>(ConnectBackTransport::ToLoopbackPort(line.port),
+                                          LineProtocol::kTelnet);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // Many boards run a native door on a pseudo-terminal; others on pipes or on
@@ -25,16 +41,10 @@ std::unique_ptr<Transport> TransportOn(int input_fd, int output_fd) {
 }
 
 std::unique_ptr<Connection> OpenCallerLink(const CallerLine& line) {
-  switch (line.arrival) {
-    case CallerArrival::kNone:
-      return nullptr;
-    case CallerArrival::kStandardIo:
-      return std::make_unique<Connection>(TransportOn(0, 1), ProtocolOf(0));
-    case CallerArrival::kSocket:
-      return std::make_unique<Connection>(TransportOn(line.socket_fd, line.socket_fd),
-                                          LineProtocol::kTelnet);
-  }
-  return nullptr;
+  std::unique_ptr<Connection> link = LinkFor(line);
+  // Character mode negotiated before anything else reaches the caller.
+  if (link) link->OfferTelnetOptions();
+  return link;
 }
 
 }  // namespace kw

@@ -11,14 +11,16 @@ namespace kw {
 
 // How the caller arrives, as the run's switches, drop file and hand-off say.
 enum class CallerArrival {
-  kNone,        // no caller: the visit runs on the local screen alone
-  kStandardIo,  // on standard input and output, as Linux boards hand a caller over
-  kSocket,      // on the socket descriptor /H (or a DOOR32.SYS comm type 2) names
+  kNone,         // no caller: the visit runs on the local screen alone
+  kStandardIo,   // on standard input and output, as Linux boards hand a caller over
+  kSocket,       // on the socket descriptor /H (or a DOOR32.SYS comm type 2) names
+  kConnectBack,  // on the board's port /P names, which the door connects back to on 127.0.0.1
 };
 
 struct CallerLine {
   CallerArrival arrival = CallerArrival::kNone;
   int socket_fd = -1;  // kSocket only
+  int port = -1;       // kConnectBack only
 };
 
 // The transport for a caller on these descriptors, by what they are: a
@@ -26,7 +28,9 @@ struct CallerLine {
 std::unique_ptr<Transport> TransportOn(int input_fd, int output_fd);
 
 // The caller link for `line`: the transport its descriptors call for, with
-// telnet rules on a network socket. Null for kNone.
+// telnet rules on a network socket, the telnet offers buffered to go out
+// first. Null for kNone. Throws CallerLinkError when the board's port
+// (kConnectBack) cannot be reached.
 std::unique_ptr<Connection> OpenCallerLink(const CallerLine& line);
 
 }  // namespace kw

@@ -1,6 +1,9 @@
 #include "platform/caller_transports.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -8,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/signals.h"
@@ -106,6 +110,52 @@ void TerminalTransport::Restore() {
   if (restored_ || !saved_mode_) return;
   RestoreTerminalMode(terminal_fd_, *saved_mode_);
   restored_ = true;
+}
+
+namespace {
+
+constexpr int kHighestPort = 65535;
+
+// Waits for a non-blocking connect to end; 0 when connected, else the errno
+// it failed with.
+int ConnectResult(int fd) {
+  for (;;) {
+    pollfd writable{fd, POLLOUT, 0};
+    const int ready = ::poll(&writable, 1, ConnectBackTransport::kConnectWaitMs);
+    if (ready == 0) return ETIMEDOUT;
+    if (ready < 0) {
+      if (errno == EINTR && !TerminationRequested()) continue;
+      return errno;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
+    return error;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<ConnectBackTransport> ConnectBackTransport::ToLoopbackPort(int port) {
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  auto failure = [&address](const std::string& reason) {
+    return CallerLinkError("cannot connect to the board's port " + address + ": " + reason);
+  };
+  if (port < 1 || port > kHighestPort) throw failure("no TCP port (1 to 65535)");
+  Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!socket) throw failure(std::strerror(errno));
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(static_cast<uint16_t>(port));
+  peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int error = 0;
+  if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0)
+    error = errno == EINPROGRESS || errno == EINTR ? ConnectResult(socket.get()) : errno;
+  if (error != 0) throw failure(std::strerror(error));
+  // Keys and their echoes go one at a time: none waits for a full segment.
+  const int on = 1;
+  ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return std::unique_ptr<ConnectBackTransport>(new ConnectBackTransport(std::move(socket)));
 }
 
 }  // namespace kw

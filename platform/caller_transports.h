@@ -1,9 +1,11 @@
 // The ways a caller arrives, one transport each: standard input and output
 // (pipes, as Linux boards hand a caller to a door), a terminal (switched to
 // raw mode and restored), a socket (the /H descriptor, or a board's socket on
-// standard input and output).
+// standard input and output), a connection the door makes back to a port the
+// board serves the caller on.
 //
-// The descriptors stay the board's: they are neither closed nor changed.
+// The board's descriptors stay the board's: they are neither closed nor
+// changed.
 // Writes never block: a socket is written with MSG_DONTWAIT; a pipe or a
 // terminal through a second, non-blocking open of the same object, so the
 // file description the board shares keeps its flags.
@@ -11,6 +13,7 @@
 
 #include <termios.h>
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -67,6 +70,24 @@ class SocketTransport final : public DescriptorTransport {
   explicit SocketTransport(int fd) : DescriptorTransport(fd, fd) {}
   // A board's socket on standard input and output.
   SocketTransport(int input_fd, int output_fd) : DescriptorTransport(input_fd, output_fd) {}
+};
+
+// A caller a board serves on a TCP port of the loopback address, for the door
+// to connect back to; the socket is the door's own and closed with it.
+class ConnectBackTransport final : public DescriptorTransport {
+ public:
+  // How long a port that neither accepts nor refuses may take: the board's
+  // server is on this machine, so one that has not answered by then never
+  // will.
+  static constexpr int kConnectWaitMs = 5000;
+  // Connected to 127.0.0.1:`port`; a CallerLinkError naming the address and
+  // the system's reason when the port is none (1 to 65535) or refuses.
+  static std::unique_ptr<ConnectBackTransport> ToLoopbackPort(int port);
+
+ private:
+  explicit ConnectBackTransport(Descriptor socket)
+      : DescriptorTransport(socket.get(), socket.get()), socket_(std::move(socket)) {}
+  Descriptor socket_;
 };
 
 }  // namespace kw

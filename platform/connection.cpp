@@ -88,8 +88,17 @@ size_t Connection::Offer(std::string_view bytes) {
   return static_cast<size_t>(taken);
 }
 
+void Connection::OfferTelnetOptions() {
+  if (protocol_ == LineProtocol::kTelnet) SendCommands(telnet_.Offers());
+}
+
+void Connection::SendCommands(std::string_view commands) {
+  if (carrier_) output_.append(commands);
+}
+
 bool Connection::InputPending() {
   char buffer[1024];
+  const size_t buffered_before = output_.size();
   for (int reads = 0; input_.empty() && carrier_ && reads < kMaxReadsPerPoll; ++reads) {
     long count = transport_->Read(buffer, sizeof buffer);
     if (count < 0) break;
@@ -99,6 +108,9 @@ bool Connection::InputPending() {
     }
     Decode(std::string_view(buffer, static_cast<size_t>(count)));
   }
+  // A client waits for the answers to its requests, and the door's next
+  // flush may be a while off (the character-set probe waits without one).
+  if (output_.size() > buffered_before) Flush();
   return !input_.empty();
 }
 
@@ -110,7 +122,9 @@ int Connection::ReadByte() {
 }
 
 void Connection::Decode(std::string_view raw) {
-  std::string data = protocol_ == LineProtocol::kTelnet ? telnet_.Incoming(raw) : std::string(raw);
+  const bool telnet = protocol_ == LineProtocol::kTelnet;
+  std::string data = telnet ? telnet_.Incoming(raw) : std::string(raw);
+  if (telnet) SendCommands(telnet_.TakeReplies());
   data = enter_.Incoming(character_set_.Incoming(data));
   input_.insert(input_.end(), data.begin(), data.end());
 }

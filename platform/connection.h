@@ -7,6 +7,8 @@
 // buffered, and the door decides how long to wait for room (WaitForRoom) and
 // when to give the caller up (DropCarrier). Input goes through the filters
 // (caller_filters.h): telnet on a network socket, the character set, Enter.
+// The telnet filter's answers to the peer's option requests go out as soon
+// as they are decoded, after whatever the door had buffered.
 // After end of file, a hang-up or a write error the carrier is lost and
 // output is dropped.
 #pragma once
@@ -53,8 +55,13 @@ class Connection {
   // Carrier lost: what is buffered and everything sent later is dropped. The
   // door gives up a caller who stopped reading this way.
   void DropCarrier();
+  // With telnet rules: buffers the offers that put the caller's client into
+  // character mode (TelnetFilter::Offers), to go out with the next flush,
+  // ahead of the first screen. Nothing on a raw line, nor a second time.
+  void OfferTelnetOptions();
   // Reads what the transport has now without blocking and decodes it; true
-  // when a decoded byte waits.
+  // when a decoded byte waits. Answers to telnet requests are offered to the
+  // transport at once, with what is buffered before them.
   bool InputPending();
   // Next decoded byte, or -1 when none waits (never blocks).
   int ReadByte();
@@ -76,6 +83,9 @@ class Connection {
   // One write of `bytes`; returns how many were taken.
   size_t Offer(std::string_view bytes);
   void Decode(std::string_view raw);
+  // Appends protocol bytes that go out as they are (no conversion, no
+  // doubling).
+  void SendCommands(std::string_view commands);
 
   std::unique_ptr<Transport> transport_;
   LineProtocol protocol_;

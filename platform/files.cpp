@@ -342,10 +342,11 @@ namespace {
 std::string WriteTemporaryFor(const std::string& target, std::string_view bytes, const mode_t* mode,
                               Durability durability) {
   std::random_device entropy;
+  const FileMaker maker = ThisProcess();
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = TemporaryNameFor(target, ::getpid(), entropy());
+    temporary = TemporaryNameFor(target, maker, entropy());
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) ThrowIoError("create", temporary, errno);
   }

@@ -68,6 +68,7 @@ class SystemTerminal final : public LocalTerminal {
     if (!attached_ || stalled_) return;
     // A terminal that would not take a picture is written no more: every
     // later write would block as well.
+    drawn_ = true;
     if (!WriteAll(kOutput, view_.Frame(screen))) stalled_ = true;
   }
 
@@ -108,11 +109,18 @@ class SystemTerminal final : public LocalTerminal {
     WriteAll(kErrors, LogLines(line));
   }
 
+  void PrintLine(std::string_view line) override {
+    if (attached_) Detach();
+    WriteAll(kOutput, LogLines(line));
+  }
+
   void Restore() override {
     if (!attached_ || restored_) return;
     // Plain colours for the shell; the picture and the cursor stay where
-    // the program left them.
-    if (!stalled_) WriteAll(kOutput, std::string("\x1b[0m") + (view_.CursorHidden() ? kShowCursor : ""));
+    // the program left them. Nothing when nothing was drawn, so a command
+    // that printed plain lines leaves them as they are (piped on, say).
+    if (drawn_ && !stalled_)
+      WriteAll(kOutput, std::string("\x1b[0m") + (view_.CursorHidden() ? kShowCursor : ""));
     RestoreTerminalMode(kInput, saved_mode_);
     restored_ = true;
   }
@@ -130,6 +138,7 @@ class SystemTerminal final : public LocalTerminal {
   bool attached_ = false;
   bool restored_ = false;
   bool stalled_ = false;
+  bool drawn_ = false;
   termios saved_mode_{};
   TerminalEncoding encoding_;
   TerminalView view_;

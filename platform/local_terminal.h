@@ -61,6 +61,12 @@ class LocalTerminal {
   void ReportDialogToSysop(std::string_view title, std::string_view text) {
     for (const std::string& line : DialogTextLines(title, text)) ReportToSysop(line);
   }
+  // A plain line of a command that shows no screen (a health check's
+  // findings, a set-up run from its options) on standard output, written as
+  // LogLines writes it, so bytes read from a file cannot steer the sysop's
+  // terminal. An attached terminal is detached first, so the picture never
+  // draws over the lines. A terminal with nothing but a screen drops it.
+  virtual void PrintLine(std::string_view line) { (void)line; }
   // What the terminal serves besides the keyboard (a sysop's console that
   // watches the node) is served in the door's other waits too: its pauses
   // and the wait for the caller to take output wake on ServiceFd (-1: there

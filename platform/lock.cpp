@@ -84,7 +84,7 @@ std::optional<PresentLock> FindOtherSpelling(const std::vector<std::string>& spe
 // `expected`; a different lock (come in between) is put back under its name.
 // Moving first makes what gets checked exactly what gets deleted.
 bool MoveAsideIfSame(const std::string& path, const LockIdentity& expected) {
-  std::string aside = LockAsideNameFor(path, ::getpid());
+  std::string aside = LockAsideNameFor(path, ThisProcess());
   if (::rename(path.c_str(), aside.c_str()) != 0) return false;  // already gone
   struct stat info{};
   bool same = ::lstat(aside.c_str(), &info) == 0 && IdentityOf(info) == expected;
@@ -102,6 +102,34 @@ int64_t ChangedMs(const struct stat& info) {
   return int64_t{info.st_ctim.tv_sec} * 1000 + info.st_ctim.tv_nsec / 1000000;
 }
 
+int64_t ModifiedMs(const struct stat& info) {
+  return int64_t{info.st_mtim.tv_sec} * 1000 + info.st_mtim.tv_nsec / 1000000;
+}
+
+// The time ages in one directory are judged by: given, or read from the
+// clocks the first time it is needed, so a look that judges no age costs no
+// probe and one that judges several costs one.
+class JudgeTime {
+ public:
+  explicit JudgeTime(int64_t given_ms) : known_(true), now_ms_(given_ms) {}
+  JudgeTime(LockClocks& clocks, std::string directory)
+      : clocks_(&clocks), directory_(std::move(directory)) {}
+
+  int64_t Ms() {
+    if (!known_) {
+      now_ms_ = clocks_->NowIn(directory_);
+      known_ = true;
+    }
+    return now_ms_;
+  }
+
+ private:
+  LockClocks* clocks_ = nullptr;
+  std::string directory_;
+  bool known_ = false;
+  int64_t now_ms_ = 0;
+};
+
 enum class Removal { kRemoved, kNotThere, kClaimed };
 
 // Removes the lock at `path` only when it is still the file `expected`. Only
@@ -112,7 +140,7 @@ enum class Removal { kRemoved, kNotThere, kClaimed };
 // faster one had just made, and a third node would make its own in that
 // moment: two holders. Where the file system has no hard links, the move
 // aside alone has to do.
-Removal RemoveIfStillSame(const std::string& path, const LockIdentity& expected) {
+Removal RemoveIfStillSame(const std::string& path, const LockIdentity& expected, JudgeTime& now) {
   std::optional<PresentLock> present = LockAt(path);
   if (!present || !(present->identity == expected)) return Removal::kNotThere;
   std::string claim = TakeOverClaimNameFor(path);
@@ -121,9 +149,10 @@ Removal RemoveIfStillSame(const std::string& path, const LockIdentity& expected)
     if (errno != EEXIST)
       return MoveAsideIfSame(path, expected) ? Removal::kRemoved : Removal::kNotThere;
     // Another node is taking it over; a claim its maker left is cleared, and
-    // either way this node looks again in a moment.
+    // either way this node looks again in a moment. A time taken before the
+    // claim was made only makes it look younger.
     struct stat info{};
-    if (::lstat(claim.c_str(), &info) == 0 && RealtimeMsNow() - ChangedMs(info) >= kStaleClaimMs)
+    if (::lstat(claim.c_str(), &info) == 0 && now.Ms() - ChangedMs(info) >= kStaleClaimMs)
       ::unlink(claim.c_str());
     return Removal::kClaimed;
   }
@@ -135,6 +164,42 @@ Removal RemoveIfStillSame(const std::string& path, const LockIdentity& expected)
 }
 
 }  // namespace
+
+std::optional<int64_t> FileSystemMsNow(const std::string& directory) {
+  // Named as a temporary file of this machine and process, so the clean-up
+  // of leftover temporaries takes one whose maker was killed between making
+  // and removing it. A name taken (a leftover of an earlier process of our
+  // number, or another machine's process of the same host name and number)
+  // moves on to the next try; so does a probe removed under us before we
+  // looked at it.
+  const std::string base = JoinPath(directory, "clock");
+  const FileMaker maker = ThisProcess();
+  for (uint32_t attempt = 0; attempt < 8; ++attempt) {
+    const std::string probe = TemporaryNameFor(base, maker, attempt);
+    Descriptor made(
+        ::open(probe.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!made) {
+      if (errno == EEXIST) continue;
+      return std::nullopt;
+    }
+    struct stat info{};
+    const bool seen = ::fstat(made.get(), &info) == 0;
+    ::unlink(probe.c_str());
+    if (seen) return ModifiedMs(info);
+  }
+  return std::nullopt;
+}
+
+int64_t LockClocks::NodeMs() { return RealtimeMsNow(); }
+
+std::optional<int64_t> LockClocks::FileSystemMs(const std::string& directory) {
+  return FileSystemMsNow(directory);
+}
+
+int64_t LockClocks::NowIn(const std::string& directory) {
+  std::optional<int64_t> file_system = FileSystemMs(directory);
+  return file_system ? *file_system : NodeMs();
+}
 
 std::string LockNameFor(const std::string& file_name) {
   std::string lock = ResolveDosName(file_name);
@@ -177,9 +242,11 @@ void HeldLock::RequireStillOurs(const std::string& data_file) const {
 
 // Through a descriptor, so what gets checked is what gets touched: a lock
 // taken over between the check and the change keeps its new holder's time
-// (the change lands on our old file, removed or moved aside). The time set is
-// later than the one there even on a coarse file-system clock, so the change
-// is always seen.
+// (the change lands on our old file, removed or moved aside). The new time is
+// the file system's own (UTIME_NOW is set by the clock of the machine that
+// keeps the file), the clock the other nodes judge the lock's age against;
+// where that clock is too coarse to have moved since, the time is set just
+// past the one there, so the change is always seen.
 void HeldLock::Renew() {
   if (!held_) return;
   int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -188,15 +255,19 @@ void HeldLock::Renew() {
   if (::fstat(fd, &info) == 0 &&
       IdentityOf(info) == LockIdentity{device_, inode_, modified_ns_}) {
     const int64_t before = clock_ ? clock_->MonotonicMs() : 0;
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    int64_t now_ns = int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-    int64_t new_ns = std::max(now_ns, modified_ns_ + 1000);
-    const timespec times[2] = {{0, UTIME_OMIT},
-                               {static_cast<time_t>(new_ns / 1000000000), new_ns % 1000000000}};
-    if (::futimens(fd, times) == 0 && ::fstat(fd, &info) == 0) {
-      modified_ns_ = IdentityOf(info).modified_ns;
-      made_ms_ = before;
+    const timespec now[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    if (::futimens(fd, now) == 0 && ::fstat(fd, &info) == 0) {
+      if (IdentityOf(info).modified_ns <= modified_ns_) {
+        const int64_t next_ns = modified_ns_ + 1000;
+        const timespec next[2] = {
+            {0, UTIME_OMIT}, {static_cast<time_t>(next_ns / 1000000000), next_ns % 1000000000}};
+        if (::futimens(fd, next) == 0) ::fstat(fd, &info);
+      }
+      // Whatever the file holds now is what makes it ours; only a time that
+      // moved on tells the waiters to count again.
+      const int64_t renewed_ns = IdentityOf(info).modified_ns;
+      if (renewed_ns > modified_ns_) made_ms_ = before;
+      modified_ns_ = renewed_ns;
     }
   }
   ::close(fd);
@@ -282,7 +353,9 @@ HeldLock LockFile(const std::string& file_name, Clock& clock,
       waiting_on = present->identity;
       waiting_since = clock.MonotonicMs();
     } else if (clock.MonotonicMs() - waiting_since >= kStaleLockMs) {
-      Removal removal = RemoveIfStillSame(present->path, *waiting_on);
+      LockClocks clocks;
+      JudgeTime now(clocks, DirectoryOf(present->path));
+      Removal removal = RemoveIfStillSame(present->path, *waiting_on, now);
       if (removal == Removal::kRemoved && trace) trace->Takeover(present->path);
       if (removal != Removal::kClaimed) {
         waiting_on.reset();
@@ -321,28 +394,17 @@ bool UnlockFile(HeldLock& lock) {
 
 namespace {
 
-bool RemoveIfStale(const std::optional<PresentLock>& present, int64_t now_realtime_ms,
-                   LockTrace* trace) {
+bool RemoveIfStale(const std::optional<PresentLock>& present, JudgeTime& now, LockTrace* trace) {
   if (!present) return false;
   int64_t modified_ms = present->identity.modified_ns / 1000000;
-  if (now_realtime_ms - modified_ms < kStaleLockMs) return false;
-  if (RemoveIfStillSame(present->path, present->identity) != Removal::kRemoved) return false;
+  if (now.Ms() - modified_ms < kStaleLockMs) return false;
+  if (RemoveIfStillSame(present->path, present->identity, now) != Removal::kRemoved) return false;
   if (trace) trace->Takeover(present->path);
   return true;
 }
 
-}  // namespace
-
-bool RemoveLockIfStale(const std::string& lock_path, int64_t now_realtime_ms, LockTrace* trace) {
-  return RemoveIfStale(FindPresentLock(lock_path), now_realtime_ms, trace);
-}
-
-bool RemoveLockIfStale(const std::string& lock_path, LockTrace* trace) {
-  return RemoveLockIfStale(lock_path, RealtimeMsNow(), trace);
-}
-
-int RemoveStaleLocks(const std::string& directory, std::span<const char* const> lock_names,
-                     int64_t now_realtime_ms, LockTrace* trace) {
+int RemoveStaleLocksIn(const std::string& directory, std::span<const char* const> lock_names,
+                       JudgeTime& now, LockTrace* trace) {
   // Each name's entry as ResolveDosName would pick it: the exact spelling,
   // or else the first that matches ignoring case.
   std::vector<std::string> found(lock_names.size());
@@ -351,7 +413,7 @@ int RemoveStaleLocks(const std::string& directory, std::span<const char* const> 
     if (!dir.is_open()) {
       int removed = 0;
       for (const char* name : lock_names)
-        if (RemoveLockIfStale(JoinPath(directory, name), now_realtime_ms, trace)) ++removed;
+        if (RemoveIfStale(FindPresentLock(JoinPath(directory, name)), now, trace)) ++removed;
       return removed;
     }
     while (const char* entry = dir.Next())
@@ -362,14 +424,46 @@ int RemoveStaleLocks(const std::string& directory, std::span<const char* const> 
   }
   int removed = 0;
   for (const std::string& name : found)
-    if (!name.empty() && RemoveIfStale(LockAt(JoinPath(directory, name)), now_realtime_ms, trace))
-      ++removed;
+    if (!name.empty() && RemoveIfStale(LockAt(JoinPath(directory, name)), now, trace)) ++removed;
   return removed;
+}
+
+}  // namespace
+
+bool RemoveLockIfStale(const std::string& lock_path, int64_t file_system_now_ms,
+                       LockTrace* trace) {
+  JudgeTime now(file_system_now_ms);
+  return RemoveIfStale(FindPresentLock(lock_path), now, trace);
+}
+
+bool RemoveLockIfStale(const std::string& lock_path, LockClocks& clocks, LockTrace* trace) {
+  std::optional<PresentLock> present = FindPresentLock(lock_path);
+  if (!present) return false;
+  JudgeTime now(clocks, DirectoryOf(present->path));
+  return RemoveIfStale(present, now, trace);
+}
+
+bool RemoveLockIfStale(const std::string& lock_path, LockTrace* trace) {
+  LockClocks clocks;
+  return RemoveLockIfStale(lock_path, clocks, trace);
+}
+
+int RemoveStaleLocks(const std::string& directory, std::span<const char* const> lock_names,
+                     int64_t file_system_now_ms, LockTrace* trace) {
+  JudgeTime now(file_system_now_ms);
+  return RemoveStaleLocksIn(directory, lock_names, now, trace);
+}
+
+int RemoveStaleLocks(const std::string& directory, std::span<const char* const> lock_names,
+                     LockClocks& clocks, LockTrace* trace) {
+  JudgeTime now(clocks, directory);
+  return RemoveStaleLocksIn(directory, lock_names, now, trace);
 }
 
 int RemoveStaleLocks(const std::string& directory, std::span<const char* const> lock_names,
                      LockTrace* trace) {
-  return RemoveStaleLocks(directory, lock_names, RealtimeMsNow(), trace);
+  LockClocks clocks;
+  return RemoveStaleLocks(directory, lock_names, clocks, trace);
 }
 
 }  // namespace kw

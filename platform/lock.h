@@ -18,12 +18,21 @@
 // limit may still have lost its lock; the writes made under a lock take the
 // HeldLock and check, just before they write, that the lock is still the
 // file this process made, so the new holder's data is never overwritten.
+//
+// The ages judged by file times (the clean-up of leftover locks at entry, a
+// take-over claim found in place) are judged against the file system's own
+// clock: on a network file system the file server sets those times, and a
+// node whose clock runs ahead of the server's would otherwise find a lock
+// another node holds right now old enough to delete. The waiting path's stale
+// count needs no file time: it counts on the monotonic clock how long the
+// lock stayed unchanged while we watched it.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -40,10 +49,33 @@ inline constexpr int64_t kStaleLockMs = MillisecondsFromTicks(kStaleLockTicks);
 // change long before its count runs out.
 inline constexpr int64_t kLockRenewalMs = 500;
 
-// A take-over claim older than this (by its change time, on the wall clock)
-// was left by a node killed or stopped in the middle of a take-over, which
-// takes microseconds: the next node to find it clears it.
+// A take-over claim older than this (by its change time, against the file
+// system's time now) was left by a node killed or stopped in the middle of a
+// take-over, which takes microseconds: the next node to find it clears it.
 inline constexpr int64_t kStaleClaimMs = 1000;
+
+// The file system's time now in `directory`, in milliseconds since the epoch:
+// the modification time of a probe file made there by exclusive creation
+// (named for this machine, this process and a try number) and removed at
+// once. That time comes from the same clock as the times of the lock files
+// beside it, whichever machine keeps them. nullopt when no file can be made
+// there (a read-only directory, a full disk).
+std::optional<int64_t> FileSystemMsNow(const std::string& directory);
+
+// The clocks an age is judged by: the file system's (FileSystemMsNow), and
+// this node's wall clock where that cannot be read. Tests set either apart.
+class LockClocks {
+ public:
+  virtual ~LockClocks() = default;
+  // This node's wall clock, milliseconds since the epoch.
+  virtual int64_t NodeMs();
+  virtual std::optional<int64_t> FileSystemMs(const std::string& directory);
+  // The time to judge ages in `directory` by: the file system's, or else,
+  // where no probe file can be made, this node's. That fallback judges the
+  // server's file times by this node's clock, sound only while the two
+  // agree, but it is the one clock left.
+  int64_t NowIn(const std::string& directory);
+};
 
 // The lock's path for a data file: the data file's name resolved ignoring case,
 // with its last character replaced by 'X'.
@@ -114,15 +146,21 @@ bool UnlockFile(HeldLock& lock);
 // For the clean-up of leftover locks: deletes the lock file `lock_path` (name
 // resolved ignoring case) only when its modification time is older than the
 // stale limit, never a lock that another node holds right now. True when a
-// lock was deleted. `now_realtime_ms` is wall-clock milliseconds since the
-// epoch (file times are wall-clock times).
-bool RemoveLockIfStale(const std::string& lock_path, int64_t now_realtime_ms,
+// lock was deleted. The age is judged against `file_system_now_ms`, the file
+// system's time now in milliseconds since the epoch, or else against the
+// clocks' time in the lock's directory, read only when a lock is there.
+bool RemoveLockIfStale(const std::string& lock_path, int64_t file_system_now_ms,
+                       LockTrace* trace = nullptr);
+bool RemoveLockIfStale(const std::string& lock_path, LockClocks& clocks,
                        LockTrace* trace = nullptr);
 bool RemoveLockIfStale(const std::string& lock_path, LockTrace* trace = nullptr);
 // RemoveLockIfStale for each of the lock files `lock_names` in `directory`,
-// the directory read once for all of them. Returns how many were deleted.
+// the directory read once for all of them and its time read once, when one
+// of them is there. Returns how many were deleted.
 int RemoveStaleLocks(const std::string& directory, std::span<const char* const> lock_names,
-                     int64_t now_realtime_ms, LockTrace* trace = nullptr);
+                     int64_t file_system_now_ms, LockTrace* trace = nullptr);
+int RemoveStaleLocks(const std::string& directory, std::span<const char* const> lock_names,
+                     LockClocks& clocks, LockTrace* trace = nullptr);
 int RemoveStaleLocks(const std::string& directory, std::span<const char* const> lock_names,
                      LockTrace* trace = nullptr);
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <stdexcept>
 #include <string_view>
 
 namespace kw {
@@ -31,6 +32,13 @@ class Transport {
   virtual int OutputFd() const = 0;
   // Puts the line back into the mode it had (a terminal's).
   virtual void Restore() {}
+};
+
+// A way to the caller that could not be opened (a board's port that refuses
+// the door's connection); what() names the address and the system's reason.
+class CallerLinkError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 }  // namespace kw

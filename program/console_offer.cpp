@@ -44,12 +44,7 @@ void Withdraw(Run& run) {
 
 }  // namespace
 
-std::string PlaceOf(const Run& run) {
-  // The house does not say yet where in it the player is; this is where
-  // the visit's place goes once it does.
-  (void)run;
-  return {};
-}
+std::string PlaceOf(const Run& run) { return std::string(run.visit.place); }
 
 void OfferConsole(Run& run) {
   LocalTerminal* terminal = run.services.terminal;

@@ -1,9 +1,11 @@
 // The program entry's own screen and end step: the usage screen for a
 // missing command word, drawn with the sysop's command table
 // (sysop/commands.h), and ExitHook (the module's farewell, first of the end
-// steps).
+// steps). Also the texts of --help and --version, which main.cpp answers
+// before the run starts.
 #pragma once
 
+#include <string>
 
 #include "program/run.h"
 #include "platform/end_steps.h"
@@ -18,6 +20,14 @@ SysopContext SysopContextOf(Run& run);
 // Shows the usage screen on the local screen, waits for one local key and
 // pauses three seconds; the run then ends with exit code 0.
 void UsageScreen(Run& run);
+
+// What `kelwick --help` prints: the command words from the sysop's command
+// table, the door's switches from its own table, the exit codes and where
+// the files live, for a sysop at a Linux shell.
+std::string LinuxUsage();
+
+// What `kelwick --version` prints: one line with the module's version.
+std::string VersionLine();
 
 // The first end step. Outside module mode it stops the chain, so a sysop
 // command's run ends without any other end step; in module mode it saves the

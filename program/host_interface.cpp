@@ -1,5 +1,5 @@
 // Wires the host interface into the run's end.
-#include "module/host_record.h"
+#include "module/hand_off.h"
 #include "program/run.h"
 
 namespace kw {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "program/entry.h"
-#include "module/host_record.h"
+#include "module/hand_off.h"
 #include "platform/files.h"
 #include "sysop/commands.h"
 

@@ -3,8 +3,8 @@
 // one process.
 //
 //   run.h/.cpp     Run and RunProgram (start-up order, dispatch, end chain)
-//   entry.h/.cpp   the usage screen (drawn from sysop/commands.h's table)
-//                  and ExitHook
+//   entry.h/.cpp   the usage screen (drawn from sysop/commands.h's table),
+//                  the texts of --help and --version, and ExitHook
 //   host_interface.cpp   the host record's end step in the run's end chain
 //   console_offer.cpp    the node's console socket for a sysop's console
 #pragma once
@@ -15,13 +15,13 @@
 
 #include "console/console.h"
 #include "door/door.h"
-#include "module/config.h"
-#include "module/host_record.h"
-#include "module/version.h"
+#include "host/host_record.h"
 #include "module/visit.h"
 #include "platform/end_steps.h"
 #include "platform/screen.h"
 #include "platform/services.h"
+#include "visit/config.h"
+#include "visit/version.h"
 #include "visitors/database.h"
 #include "watch/watched_terminal.h"
 

@@ -1,5 +1,6 @@
 // The second stage of REMOVE: asks about each data file of the module and
-// deletes those the sysop answers Yes for.
+// deletes those the sysop answers Yes for (in the dialogs, or all at once
+// through REMOVE's options).
 #include <optional>
 #include <string_view>
 
@@ -70,41 +71,52 @@ bool ListNamesProgram(const std::string& list, const std::string& program_path, 
 
 }  // namespace
 
-void CleanUpDataFiles(SysopSession& session, const RemovedModuleFiles& files) {
-  Dialogs& dialogs = session.dialogs;
-  if (dialogs.YesNoBox(" KELWICK CLEANUP QUERY: ",
-                       "Do you wish to SKIP deleting IGM data files? ||The data files used by "
-                       "Kelwick's House IGM are KELWPLAY.DAT,  |KELWTIME.DAT, KELW-USE.TXT, "
-                       "KELWICK4.DAT, and KELWEDIT.CFG. ||Select YES to SKIP process, or NO to "
-                       "START files deletion process.")) {
-    dialogs.MessageBox(" KELWICK ADVISORY: ",
-                       "The IGM data files deletion process was SKIPPED as requested. |This IGM's "
-                       "Un-Install process is now completely finished. ||Exiting KELWICK REMOVE "
-                       "command in 3 seconds.");
-    session.Pause(3000);
+CleanUpAnswers CleanUpAskedInDialogs(Dialogs& dialogs) {
+  const auto ask = [&dialogs](const std::string& title, const std::string& question) {
+    return dialogs.YesNoBox(title, question);
+  };
+  return {ask, ask};
+}
+
+CleanUpAnswers CleanUpAnsweredAtOnce(bool keep_data) {
+  return {[keep_data](const std::string&, const std::string&) { return keep_data; },
+          [](const std::string&, const std::string&) { return true; }};
+}
+
+void CleanUpDataFiles(const SysopContext& context, SysopMessages& messages,
+                      const RemovedModuleFiles& files, const CleanUpAnswers& answers) {
+  if (answers.skip(" KELWICK CLEANUP QUERY: ",
+                   "Do you wish to SKIP deleting IGM data files? ||The data files used by "
+                   "Kelwick's House IGM are KELWPLAY.DAT,  |KELWTIME.DAT, KELW-USE.TXT, "
+                   "KELWICK4.DAT, and KELWEDIT.CFG. ||Select YES to SKIP process, or NO to "
+                   "START files deletion process.")) {
+    messages.Tell(" KELWICK ADVISORY: ",
+                  "The IGM data files deletion process was SKIPPED as requested. |This IGM's "
+                  "Un-Install process is now completely finished. ||Exiting KELWICK REMOVE "
+                  "command in 3 seconds.");
+    messages.Pause(3000);
     return;
   }
   for (const CleanUpQuestion& q : kQuestions) {
     const std::string& directory =
         q.where == Where::kModuleDirectory ? files.igm_dir : files.editor_dir;
     const char* answer_title = q.answer_title ? q.answer_title : q.title;
-    if (dialogs.YesNoBox(q.title, q.question)) {
+    if (answers.delete_file(q.title, q.question)) {
       // REMOVE finds the game's directory through KELWICK4.DAT: while the
       // game's list still names this program (a declined removal), the file
       // stays, so a later REMOVE can take the entry out.
       if (q.file == std::string_view(kConfigFileName) &&
-          ListNamesProgram(files.module_list, session.context.program_path,
-                           session.context.clock)) {
-        dialogs.MessageBox(answer_title,
-                           "Your KELWICK4.DAT file was kept:  3RDPARTY.DAT still names this "
-                           "IGM, |and REMOVE needs the file to take that entry out.");
+          ListNamesProgram(files.module_list, context.program_path, context.clock)) {
+        messages.Tell(answer_title,
+                      "Your KELWICK4.DAT file was kept:  3RDPARTY.DAT still names this "
+                      "IGM, |and REMOVE needs the file to take that entry out.");
         continue;
       }
       DeleteFile(directory + q.file);
       // Said also when there was nothing to delete: the file is gone.
-      dialogs.MessageBox(answer_title, q.deleted);
+      messages.Tell(answer_title, q.deleted);
     } else {
-      dialogs.MessageBox(answer_title, q.kept);
+      messages.Tell(answer_title, q.kept);
     }
   }
 }

@@ -74,23 +74,22 @@ void CreateThirdPartyListFile(const std::string& file_name, Clock& clock) {
   WriteFileAtomic(lock, file_name, text, WhenThere::kKeep);
 }
 
-void ShowNewThirdPartyListNotice(Dialogs& dialogs, const std::string& shown_name) {
-  dialogs.MessageBox(" KELWICK Notice:",
-                     "A new 3RDPARTY.DAT file has been created, using |this file:  " + shown_name);
+void ShowNewThirdPartyListNotice(SysopMessages& messages, const std::string& shown_name) {
+  messages.Tell(" KELWICK Notice:",
+                "A new 3RDPARTY.DAT file has been created, using |this file:  " + shown_name);
 }
 
-void CreateThirdPartyList(Dialogs& dialogs, const std::string& shown_name,
+void CreateThirdPartyList(SysopMessages& messages, const std::string& shown_name,
                           const std::string& file_name, Clock& clock) {
   CreateThirdPartyListFile(file_name, clock);
-  ShowNewThirdPartyListNotice(dialogs, shown_name);
+  ShowNewThirdPartyListNotice(messages, shown_name);
 }
 
-void CreateNewsFileWithNotice(Dialogs& dialogs, const std::string& shown_name,
+void CreateNewsFileWithNotice(SysopMessages& messages, const std::string& shown_name,
                               const std::string& file_name, Clock& clock) {
   CreateNewsFileWithHeader(file_name, clock);
-  dialogs.MessageBox(
-      " KELWICK Notice:",
-      "A new LOGNOW.TXT file has been created, using |this file:  " + shown_name + ".");
+  messages.Tell(" KELWICK Notice:",
+                "A new LOGNOW.TXT file has been created, using |this file:  " + shown_name + ".");
 }
 
 HostFiles HostFilesIn(const std::string& lord_path, const std::string& lord_dir) {
@@ -103,47 +102,63 @@ HostFiles HostFilesIn(const std::string& lord_path, const std::string& lord_dir)
 }
 
 namespace {
-void ShowMissing(Dialogs& dialogs, const HostFiles& host, const std::string& shown_name,
+void ShowMissing(SysopMessages& messages, const HostFiles& host, const std::string& shown_name,
                  const MissingFileBox& box) {
-  dialogs.MessageBox(box.title, "Unable to find " + shown_name + " file! " + std::string(box.gap) +
-                                    std::string(box.creating) +
-                                    "LORD Path used:  " + host.lord_path);
+  messages.Tell(box.title, "Unable to find " + shown_name + " file! " + std::string(box.gap) +
+                               std::string(box.creating) + "LORD Path used:  " + host.lord_path);
+}
+
+// The limit a configuration holds, as the field shows it.
+int32_t CurrentLimit(const ModuleConfig& config) {
+  return std::clamp<int32_t>(config.MaxVisitsPerDay, 1, kMostVisitsPerDay);
 }
 }  // namespace
 
-bool ShowModuleListMissing(Dialogs& dialogs, const HostFiles& host, const MissingFileBox& box) {
+bool ShowModuleListMissing(SysopMessages& messages, const HostFiles& host,
+                           const MissingFileBox& box) {
   if (FileThere(host.list)) return false;
-  ShowMissing(dialogs, host, host.list_shown, box);
-  ShowNewThirdPartyListNotice(dialogs, host.list_shown);
+  ShowMissing(messages, host, host.list_shown, box);
+  ShowNewThirdPartyListNotice(messages, host.list_shown);
   return true;
 }
 
-void EnsureModuleList(Dialogs& dialogs, const HostFiles& host, const MissingFileBox& box,
+void EnsureModuleList(SysopMessages& messages, const HostFiles& host, const MissingFileBox& box,
                       Clock& clock) {
   if (FileThere(host.list)) return;
-  ShowMissing(dialogs, host, host.list_shown, box);
-  CreateThirdPartyList(dialogs, host.list_shown, host.list, clock);
+  ShowMissing(messages, host, host.list_shown, box);
+  CreateThirdPartyList(messages, host.list_shown, host.list, clock);
 }
 
-void EnsureNewsFile(Dialogs& dialogs, const HostFiles& host, const MissingFileBox& box,
+void EnsureNewsFile(SysopMessages& messages, const HostFiles& host, const MissingFileBox& box,
                     Clock& clock) {
   if (FileThere(host.news)) return;
-  ShowMissing(dialogs, host, host.news_shown, box);
-  CreateNewsFileWithNotice(dialogs, host.news_shown, host.news, clock);
+  ShowMissing(messages, host, host.news_shown, box);
+  CreateNewsFileWithNotice(messages, host.news_shown, host.news, clock);
+}
+
+BoardAnswers AskBoardAnswers(Dialogs& dialogs, const ModuleConfig& config) {
+  BoardAnswers answers;
+  answers.sysop_lord_name =
+      dialogs.TextPrompt("Sysop's LORD Name:", "", UpperAscii(config.SysopLordName),
+                         kLongestSysopLordName, PromptCase::kCapitals);
+  answers.bbs_name = dialogs.TextPrompt("BBS Name:", "", UpperAscii(config.BbsName),
+                                        kLongestBbsName, PromptCase::kCapitals);
+  // The preset is the limit in the file.
+  answers.visits = dialogs.NumberPrompt("Max Visits per Day allowed (MAX(5)", " Enter Number ",
+                                        CurrentLimit(config), 1, kMostVisitsPerDay);
+  return answers;
+}
+
+void ApplyBoardAnswers(ModuleConfig& config, const BoardAnswers& answers) {
+  config.SysopLordName = UpperAscii(answers.sysop_lord_name.value_or(config.SysopLordName));
+  config.BbsName = UpperAscii(answers.bbs_name.value_or(config.BbsName));
+  config.MaxVisitsPerDay = static_cast<uint8_t>(
+      std::clamp<int32_t>(answers.visits.value_or(CurrentLimit(config)), 1, kMostVisitsPerDay));
+  config.SysopName = UpperAscii(config.SysopName);
 }
 
 void AskBoardSettings(Dialogs& dialogs, ModuleConfig& config) {
-  config.SysopLordName = dialogs.TextPrompt("Sysop's LORD Name:", "",
-                                            UpperAscii(config.SysopLordName), 20,
-                                            PromptCase::kCapitals);
-  config.BbsName =
-      dialogs.TextPrompt("BBS Name:", "", UpperAscii(config.BbsName), 50, PromptCase::kCapitals);
-  // The preset is the limit in the file, as the field shows it.
-  const int32_t current_limit = std::clamp<int32_t>(config.MaxVisitsPerDay, 1, kMostVisitsPerDay);
-  config.MaxVisitsPerDay = static_cast<uint8_t>(dialogs.NumberPrompt(
-      "Max Visits per Day allowed (MAX(5)", " Enter Number ", current_limit, 1, kMostVisitsPerDay));
-  config.SysopName = UpperAscii(config.SysopName);
-  config.BbsName = UpperAscii(config.BbsName);
+  ApplyBoardAnswers(config, AskBoardAnswers(dialogs, config));
 }
 
 const std::vector<std::string>& InstallNotice() {

@@ -4,7 +4,9 @@
 // of INSTALL and CONFIG, and the news notices.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "gamefiles/config_file.h"
 #include "platform/clock.h"
 #include "platform/lock.h"
+#include "sysop/sysop_context.h"
 #include "ui/dialogs.h"
 
 namespace kw {
@@ -62,15 +65,15 @@ std::vector<std::string> ModuleListEntry(const std::string& program_path,
                                          const std::string& shown_name);
 
 // Under the list's lock creates it holding the five comment lines (unless
-// another process made it meanwhile), then says so in a notice box.
-void CreateThirdPartyList(Dialogs& dialogs, const std::string& shown_name,
+// another process made it meanwhile), then says so in a notice.
+void CreateThirdPartyList(SysopMessages& messages, const std::string& shown_name,
                           const std::string& file_name, Clock& clock);
-// The two halves of it: the file, and the notice box.
+// The two halves of it: the file, and the notice.
 void CreateThirdPartyListFile(const std::string& file_name, Clock& clock);
-void ShowNewThirdPartyListNotice(Dialogs& dialogs, const std::string& shown_name);
+void ShowNewThirdPartyListNotice(SysopMessages& messages, const std::string& shown_name);
 
 // Under the news file's lock creates it with its header, then says so.
-void CreateNewsFileWithNotice(Dialogs& dialogs, const std::string& shown_name,
+void CreateNewsFileWithNotice(SysopMessages& messages, const std::string& shown_name,
                               const std::string& file_name, Clock& clock);
 
 // The host's files a command edits: each name as the sysop reads it in the
@@ -96,22 +99,42 @@ inline constexpr std::string_view kCreatingInLordDirectory =
 
 // A missing module list: its error box and the notice of a new list; true
 // when the list is missing, for the caller to make it (CreateThirdPartyListFile).
-bool ShowModuleListMissing(Dialogs& dialogs, const HostFiles& host, const MissingFileBox& box);
+bool ShowModuleListMissing(SysopMessages& messages, const HostFiles& host,
+                           const MissingFileBox& box);
 // A missing module list: its error box, then the list with its comments and
 // the notice.
-void EnsureModuleList(Dialogs& dialogs, const HostFiles& host, const MissingFileBox& box,
+void EnsureModuleList(SysopMessages& messages, const HostFiles& host, const MissingFileBox& box,
                       Clock& clock);
 // A missing news file: its error box, then the file with its header and the
 // notice.
-void EnsureNewsFile(Dialogs& dialogs, const HostFiles& host, const MissingFileBox& box,
+void EnsureNewsFile(SysopMessages& messages, const HostFiles& host, const MissingFileBox& box,
                     Clock& clock);
 
 // ---- The settings questions of INSTALL and CONFIG ----
 
+// The longest answers the prompts take.
+inline constexpr size_t kLongestPath = 79;
+inline constexpr size_t kLongestSysopName = 79;
+inline constexpr size_t kLongestSysopLordName = 20;
+inline constexpr size_t kLongestBbsName = 50;
+
+// The answers to the settings questions, from the prompts or the options;
+// one not given keeps what the configuration holds, as Cancel keeps a
+// prompt's preset.
+struct BoardAnswers {
+  std::optional<std::string> sysop_lord_name;
+  std::optional<std::string> bbs_name;
+  std::optional<int32_t> visits;  // 1..kMostVisitsPerDay
+};
+
 // Asks for the sysop's name in the game, the board's name and the visit
 // limit, each preset with what `config` holds (the names in capitals, the
-// limit within 1..kMostVisitsPerDay; Cancel keeps the preset), then puts the
-// sysop's and the board's names in capitals.
+// limit within 1..kMostVisitsPerDay; Cancel keeps the preset).
+BoardAnswers AskBoardAnswers(Dialogs& dialogs, const ModuleConfig& config);
+// Puts the answers in `config` (one not given: the name it holds, or the
+// limit within 1..kMostVisitsPerDay), the three names in capitals.
+void ApplyBoardAnswers(ModuleConfig& config, const BoardAnswers& answers);
+// The two together.
 void AskBoardSettings(Dialogs& dialogs, ModuleConfig& config);
 
 // ---- The news notices of INSTALL and REMOVE ----

@@ -9,9 +9,11 @@
 //   report.cpp           REPORT: writes the usage report file and shows it
 //   watch.cpp            WATCH: the sysop's console on a running node's screen and keys
 //   nodes.cpp            NODES: the running nodes, a plain line each
+//   check.cpp            CHECK: reads every file the module uses and says what is wrong
 //   file_viewer.*        the local screen's pager for a text file (REPORT's)
 //   command_helpers.*    texts, locked appends, the module list's entry, the settings
 //                        questions of INSTALL and CONFIG, the news notices
+//   options.*            INSTALL, CONFIG and REMOVE answered by command-line options
 //   sysop_context.*      what a command works on, how it ends, its dialogs
 //                        and the opening of every dialog command
 //
@@ -21,7 +23,10 @@
 // Each runs on the local screen and returns how it ended; the program entry
 // ends the run with that exit code and draws its usage screen from the
 // table. A dialog command started without a terminal changes nothing and
-// ends the run with exit code 2.
+// ends the run with exit code 2, unless options after its word give its
+// answers: it then runs without dialogs, in plain lines (sysop/options.h).
+// CHECK and NODES write plain lines and need no terminal; WATCH needs one,
+// whatever words follow it.
 #pragma once
 
 #include <functional>
@@ -49,6 +54,10 @@ struct SysopCommand {
   Needs needs;             // kTerminal: its dialogs need one to be shown on
   CommandEnd (*run)(const SysopContext&);
   int pause_after_ms;  // once it is done (kDone), before the run ends
+  // The usage screen lists the words of the DOS program only and stays as
+  // sysops know it; a word added since is left to the program's help.
+  enum class Listed { kOnUsageScreen, kNotOnUsageScreen };
+  Listed listed = Listed::kOnUsageScreen;
 };
 
 // The words in the order they are compared and listed.
@@ -58,10 +67,13 @@ std::span<const SysopCommand> SysopCommands();
 // mode.
 const SysopCommand* FindSysopCommand(std::string_view first_word);
 
-// Runs the command and its pause. Needing a terminal and started without one
-// (standard input or output not a terminal), it says so on standard error and
-// ends with kEndedOnError, changing nothing.
+// Runs the command and its pause. Needing a terminal for its dialogs and
+// started without one (standard input or output not a terminal) and without
+// options, it says so on standard error and ends with kEndedOnError,
+// changing nothing. A command run from its options makes no pause.
 CommandEnd RunSysopCommand(const SysopCommand& command, const SysopContext& context);
+// What a command needing a terminal says and ends with when it has none.
+CommandEnd RefuseWithoutTerminal(std::string_view word, const SysopContext& context);
 
 // ---- The commands ----
 
@@ -71,9 +83,13 @@ CommandEnd RemoveCommand(const SysopContext& context);
 // Writes the report file, shows it, removes leftover locks; without a
 // visitor database it says so and ends with kEndedOnError.
 CommandEnd ReportCommand(const SysopContext& context);
-// Attaches to the node the first word names, or to the one node running;
-// with none running, or several and no word, says so and ends with
-// kNothingDone.
+// Reads every file the module uses, changing nothing, and prints one line
+// per finding; kDone when all is well, kWarned for warnings, kEndedOnError
+// for errors.
+CommandEnd CheckCommand(const SysopContext& context);
+// Attaches to the node the word after it names, or to the one node
+// running; with none running, or several and no word, says so and ends
+// with kNothingDone.
 CommandEnd WatchCommand(const SysopContext& context);
 // Lists the running nodes on standard output; always kDone.
 CommandEnd NodesCommand(const SysopContext& context);
@@ -99,18 +115,31 @@ struct RemovedModuleFiles {
 // The files named from KELWICK4.DAT in the program directory (or the program
 // directory itself when there is none), for a clean-up after a declined
 // REMOVE.
-RemovedModuleFiles ModuleFilesFromConfig(SysopSession& session);
+RemovedModuleFiles ModuleFilesFromConfig(const SysopContext& context);
 
 // Unhooks the module and returns the files to clean up; nullopt when the
-// program directory holds no KELWICK4.DAT (its error box shown, 3 seconds
+// program directory holds no KELWICK4.DAT (its error told, 3 seconds
 // waited: the command ends with kEndedOnError).
-std::optional<RemovedModuleFiles> RemoveModule(SysopSession& session);
+std::optional<RemovedModuleFiles> RemoveModule(const SysopContext& context,
+                                               SysopMessages& messages);
 // Takes every entry of the program at `program_path` out of the module list,
 // keeping every other line in its order; `work_file` holds the kept lines on
 // the way.
 void RemoveHostEntry(const std::string& list_name, const std::string& work_file,
                      const std::string& program_path, Clock& clock);
-void CleanUpDataFiles(SysopSession& session, const RemovedModuleFiles& files);
+// The answers to the clean-up's questions, each given its box's title and
+// text: whether to skip the clean-up, and for each file whether to delete it.
+using YesNoAnswer = std::function<bool(const std::string& title, const std::string& question)>;
+struct CleanUpAnswers {
+  YesNoAnswer skip;
+  YesNoAnswer delete_file;
+};
+// Asked in yes/no boxes.
+CleanUpAnswers CleanUpAskedInDialogs(Dialogs& dialogs);
+// Given by REMOVE's options: skipped with `keep_data`, else every file deleted.
+CleanUpAnswers CleanUpAnsweredAtOnce(bool keep_data);
+void CleanUpDataFiles(const SysopContext& context, SysopMessages& messages,
+                      const RemovedModuleFiles& files, const CleanUpAnswers& answers);
 
 // NODES's line of a node that answered; `since` is its start in local time.
 std::string NodeLine(const watch::NodeSummary& node, const CalendarTime& since);

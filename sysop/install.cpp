@@ -1,6 +1,7 @@
 // INSTALL: the module's entry in the host's module list, its settings in
-// KELWICK4.DAT and the news notice, asked for and told in dialogs. There is
-// no way back to an earlier step; each dialog waits for the sysop.
+// KELWICK4.DAT and the news notice. The answers come from the dialogs, each
+// waiting for the sysop with no way back to an earlier step, or from the
+// command-line options; either way they go to one carrying-out step.
 //
 // Nothing is written until the last answer is in: the dialogs come in their
 // usual order (the new list's notice before the version question, say), but
@@ -16,39 +17,126 @@
 #include "platform/files.h"
 #include "sysop/command_helpers.h"
 #include "sysop/commands.h"
+#include "sysop/options.h"
 
 namespace kw {
 
 namespace {
 
-constexpr size_t kLongestPath = 79;
+// Everything INSTALL asks.
+struct InstallAnswers {
+  std::string lord_path;  // absolute, with its separator
+  std::string igm_path;   // the same
+  bool version_in_menu = false;
+  std::string sysop_name;
+  BoardAnswers board;
+};
 
 // The game splits the command line it runs at blanks, so neither the
 // program's path nor the game's directory in the entry may hold one.
 bool HoldsBlank(const std::string& path) { return path.find(' ') != std::string::npos; }
 
-// A directory typed until `holds` finds the program it must hold, made
-// absolute (so a visit finds it wherever it starts); nullopt when the sysop
-// cancels. With Blanks::kRefused a directory holding a blank is refused too.
-enum class Blanks { kAllowed, kRefused };
-std::optional<std::string> AskForDirectory(SysopSession& session, const char* prompt,
-                                           const char* error_title, const char* error_text,
-                                           bool (*holds)(SysopSession&, const std::string&),
-                                           Blanks blanks) {
+// What keeps a directory from being the game's or the module's.
+enum class DirectoryFault { kNone, kNoProgram, kBlank };
+
+DirectoryFault GameDirectoryFault(const std::string& directory) {
+  if (!HostGameIn(directory)) return DirectoryFault::kNoProgram;
+  return HoldsBlank(directory) ? DirectoryFault::kBlank : DirectoryFault::kNone;
+}
+
+DirectoryFault ModuleDirectoryFault(const std::string& directory, const std::string& program_path) {
+  return ModuleProgramIn(directory, program_path) ? DirectoryFault::kNone
+                                                  : DirectoryFault::kNoProgram;
+}
+
+// A directory as typed or given, made absolute (so a visit finds it wherever
+// it starts), with its separator.
+std::string DirectoryGiven(const SysopContext& context, const std::string& typed) {
+  return WithBackslash(AbsoluteDirectoryIn(context.current_dir, WithBackslash(typed)));
+}
+
+constexpr MissingFileBox kMissingListBox{" KELWICK INSTALL ERROR #2:", "|",
+                                         kCreatingInLordDirectory};
+
+// Said once the game's directory is known, before anything more is asked: a
+// missing module list (made with the other writes). A list we may not write
+// ends the run before anything is asked or changed.
+void TellAboutModuleList(SysopMessages& messages, const std::string& lord_path) {
+  const HostFiles host = HostFilesIn(lord_path, lord_path);
+  if (!ShowModuleListMissing(messages, host, kMissingListBox)) RequireWritable(host.list);
+}
+
+void TellVersionChoice(SysopMessages& messages, bool version_in_menu) {
+  messages.Tell(" VERSION DATA USAGE: ",
+                version_in_menu ? "Version data was included in 3RDPARTY.DAT IGM entry lines."
+                                : "Version data was omitted from 3RDPARTY.DAT IGM entry lines.");
+}
+
+// Every answer is in: the list (made if it is missing), its copy before the
+// change, the entry, the settings and the news notice.
+CommandEnd CarryOutInstall(const SysopContext& context, SysopMessages& messages,
+                           const InstallAnswers& answers) {
+  Clock& clock = context.clock;
+  ModuleConfig config;
+  config.LordPath = answers.lord_path;
+  config.IgmPath = answers.igm_path;
+  config.SysopName = answers.sysop_name;
+  // A new installation offers the most visits a day.
+  config.MaxVisitsPerDay = kMostVisitsPerDay;
+  ApplyBoardAnswers(config, answers.board);
+  const HostFiles host = HostFilesIn(config.LordPath, config.LordPath);
+
+  // The list and its copy, then the entry, both lines in one locked append.
+  // No check for one that is already there: INSTALL run twice leaves two.
+  if (!FileThere(host.list)) CreateThirdPartyListFile(host.list, clock);
+  RequireWritable(host.list);
+  CopyFile(host.list, ResolveDosName(host.lord_dir + "3RDPARTY.CWI"));
+  const std::string shown_name =
+      answers.version_in_menu ? context.module_title : "`!Kelwick's House";
+  AppendLinesLocked(ModuleListEntry(context.program_path, config.LordPath, shown_name), host.list,
+                    clock);
+
+  // The settings, replacing older ones in one rename; an old configuration
+  // in the sysop's directory goes only once the new one is there.
+  WriteConfig(config, config.IgmPath, clock);
+  const std::string left_here = ResolveDosName(context.OnDisk(kConfigFileName));
+  std::error_code same_error;
+  if (!std::filesystem::equivalent(left_here, ResolveDosName(config.IgmPath + kConfigFileName),
+                                   same_error))
+    EraseIfThere(left_here);
+
+  // The news notice.
+  EnsureNewsFile(messages, host, {" KELWICK INSTALL ERROR:", "||", kCreatingInLordDirectory},
+                 clock);
+  AppendLinesLocked(InstallNotice(), host.news, clock);
+
+  messages.Tell(" KELWICK INSTALL SUCCESS: ", "Kelwick's House IGM Install Completed");
+  return CommandEnd::kDone;
+}
+
+// ---- The dialogs ----
+
+// A directory typed until `fault` finds nothing wrong with it; nullopt when
+// the sysop cancels.
+std::optional<std::string> AskForDirectory(
+    SysopSession& session, const char* prompt, const char* error_title, const char* error_text,
+    DirectoryFault (*fault)(const SysopSession&, const std::string&)) {
   for (;;) {
     const std::optional<std::string> typed = session.dialogs.PathPrompt(prompt, "", kLongestPath);
     if (!typed) return std::nullopt;
-    const std::string path =
-        AbsoluteDirectoryIn(session.context.current_dir, WithBackslash(*typed));
-    if (!holds(session, path)) {
-      session.dialogs.MessageBox(error_title, error_text);
-    } else if (blanks == Blanks::kRefused && HoldsBlank(path)) {
-      session.dialogs.MessageBox(" KELWICK INSTALL ERROR: ",
-                                 "LORD splits the IGM command line at blanks, so its path must "
-                                 "not |hold one.  Path typed:  " +
-                                     path);
-    } else {
-      return WithBackslash(path);
+    const std::string path = DirectoryGiven(session.context, *typed);
+    switch (fault(session, path)) {
+      case DirectoryFault::kNone:
+        return path;
+      case DirectoryFault::kNoProgram:
+        session.dialogs.MessageBox(error_title, error_text);
+        break;
+      case DirectoryFault::kBlank:
+        session.dialogs.MessageBox(" KELWICK INSTALL ERROR: ",
+                                   "LORD splits the IGM command line at blanks, so its path must "
+                                   "not |hold one.  Path typed:  " +
+                                       path);
+        break;
     }
   }
 }
@@ -59,11 +147,68 @@ CommandEnd SayCancelled(Dialogs& dialogs) {
   return CommandEnd::kDone;
 }
 
+// ---- The options ----
+
+constexpr OptionSpec kInstallOptions[] = {
+    {"--game", true},  {"--module", true}, {"--sysop", true},           {"--sysop-name", true},
+    {"--board", true}, {"--visits", true}, {"--version-in-menu", false},
+};
+constexpr const char* kInstallUsage =
+    "kelwick INSTALL --game DIR --module DIR --sysop NAME --sysop-name NAME --board NAME "
+    "--visits N [--version-in-menu]";
+
+CommandEnd InstallFromOptions(const SysopContext& context) {
+  OptionMessages messages(context, "INSTALL", kInstallUsage);
+  std::string error;
+  const std::optional<CommandOptions> options =
+      CommandOptions::Parse(context.options, kInstallOptions, error);
+  if (!options) return messages.Refuse(error);
+  std::string missing;
+  for (const OptionSpec& spec : kInstallOptions)
+    if (spec.takes_value && !options->Has(spec.name))
+      missing += (missing.empty() ? "" : ", ") + std::string(spec.name);
+  if (!missing.empty()) return messages.Refuse("missing " + missing);
+  if (HoldsBlank(context.program_path))
+    return messages.Refuse("this program's path holds a blank, at which the game would split "
+                           "the module's command line: " +
+                           context.program_path);
+
+  InstallAnswers answers;
+  const std::string& game = *options->Value("--game");
+  answers.lord_path = DirectoryGiven(context, game);
+  switch (GameDirectoryFault(answers.lord_path)) {
+    case DirectoryFault::kNone:
+      break;
+    case DirectoryFault::kNoProgram:
+      return messages.Refuse("--game " + game + " holds neither LORD.EXE nor lord");
+    case DirectoryFault::kBlank:
+      return messages.Refuse("--game " + answers.lord_path +
+                             " holds a blank, at which the game would split the module's "
+                             "command line");
+  }
+  const std::string& module = *options->Value("--module");
+  answers.igm_path = DirectoryGiven(context, module);
+  if (ModuleDirectoryFault(answers.igm_path, context.program_path) != DirectoryFault::kNone)
+    return messages.Refuse("--module " + module + " holds neither " +
+                           FileNameOf(context.program_path) + " nor KELWICK.EXE");
+  if (std::string fault = NameOfOption(*options->Value("--sysop"), kLongestSysopName,
+                                       answers.sysop_name);
+      !fault.empty())
+    return messages.Refuse("--sysop " + fault);
+  const std::optional<BoardAnswers> board = BoardAnswersFrom(*options, error);
+  if (!board) return messages.Refuse(error);
+  answers.board = *board;
+  answers.version_in_menu = options->Has("--version-in-menu");
+
+  TellAboutModuleList(messages, answers.lord_path);
+  TellVersionChoice(messages, answers.version_in_menu);
+  return CarryOutInstall(context, messages, answers);
+}
+
 }  // namespace
 
 CommandEnd InstallModule(SysopSession& session) {
   Dialogs& dialogs = session.dialogs;
-  Clock& clock = session.context.clock;
   const std::string& program_path = session.context.program_path;
 
   // The entry's first word is this program's path: with a blank in it the
@@ -75,81 +220,45 @@ CommandEnd InstallModule(SysopSession& session) {
             program_path + "||Move KELWICK to a path without blanks.  Nothing was changed.");
   }
 
-  // The host game's directory.
-  ModuleConfig config;
+  // The host game's directory, and what is to be said of its module list.
+  InstallAnswers answers;
   const std::optional<std::string> lord_path = AskForDirectory(
       session, "Enter path to LORD directory:", " KELWICK INSTALL ERROR #1:",
       "LORD.EXE does not exist in that directory!  You |MUST use a directory path that contains "
       "the DOS LORD game files!",
-      [](SysopSession&, const std::string& directory) { return HostGameIn(directory); },
-      Blanks::kRefused);
+      [](const SysopSession&, const std::string& directory) {
+        return GameDirectoryFault(directory);
+      });
   if (!lord_path) return SayCancelled(dialogs);
-  config.LordPath = *lord_path;
-  const HostFiles host = HostFilesIn(config.LordPath, config.LordPath);
-
-  // A module list to add to: said now, made with the other writes. A list we
-  // may not write ends the run before anything is asked or changed.
-  const bool list_missing = ShowModuleListMissing(
-      dialogs, host, {" KELWICK INSTALL ERROR #2:", "|", kCreatingInLordDirectory});
-  if (!list_missing) RequireWritable(host.list);
+  answers.lord_path = *lord_path;
+  TellAboutModuleList(session, answers.lord_path);
 
   // The name players see.
-  std::string shown_name = "`!Kelwick's House";
-  if (dialogs.YesNoBox(" VERSION DATA USAGE: ",
-                       "Include version data in the 3RDPARTY.DAT IGM entry line?")) {
-    shown_name = session.context.module_title;
-    dialogs.MessageBox(" VERSION DATA USAGE: ",
-                       "Version data was included in 3RDPARTY.DAT IGM entry lines.");
-  } else {
-    dialogs.MessageBox(" VERSION DATA USAGE: ",
-                       "Version data was omitted from 3RDPARTY.DAT IGM entry lines.");
-  }
+  answers.version_in_menu = dialogs.YesNoBox(
+      " VERSION DATA USAGE: ", "Include version data in the 3RDPARTY.DAT IGM entry line?");
+  TellVersionChoice(session, answers.version_in_menu);
 
   // The module's directory, the names and the visit limit.
   const std::optional<std::string> igm_path = AskForDirectory(
       session, "Enter path to IGM directory:", " KELWICK INSTALL ERROR #3:",
       "KELWICK.EXE does not exist in that directory!!  You |MUST use a directory path that "
       "contains that file.",
-      [](SysopSession& s, const std::string& directory) {
-        return ModuleProgramIn(directory, s.context.program_path);
-      },
-      Blanks::kAllowed);
+      [](const SysopSession& s, const std::string& directory) {
+        return ModuleDirectoryFault(directory, s.context.program_path);
+      });
   if (!igm_path) return SayCancelled(dialogs);
-  config.IgmPath = *igm_path;
-  config.SysopName =
-      dialogs.TextPrompt("Sysop's First/Last Name:", "", "", 79, PromptCase::kCapitals);
-  // A new installation offers the most visits a day.
-  config.MaxVisitsPerDay = kMostVisitsPerDay;
-  AskBoardSettings(dialogs, config);
+  answers.igm_path = *igm_path;
+  answers.sysop_name = dialogs.TextPrompt("Sysop's First/Last Name:", "", "", kLongestSysopName,
+                                          PromptCase::kCapitals);
+  ModuleConfig presets;
+  presets.MaxVisitsPerDay = kMostVisitsPerDay;
+  answers.board = AskBoardAnswers(dialogs, presets);
 
-  // Every answer is in: the list (made if it was missing), its copy before
-  // the change, and the entry, both lines in one locked append. No check for
-  // one that is already there: INSTALL run twice leaves two.
-  if (list_missing) {
-    CreateThirdPartyListFile(host.list, clock);
-    RequireWritable(host.list);
-  }
-  CopyFile(host.list, ResolveDosName(host.lord_dir + "3RDPARTY.CWI"));
-  AppendLinesLocked(ModuleListEntry(program_path, config.LordPath, shown_name), host.list, clock);
-
-  // The settings, replacing older ones in one rename; an old configuration
-  // in the sysop's directory goes only once the new one is there.
-  WriteConfig(config, config.IgmPath, clock);
-  const std::string left_here = ResolveDosName(session.OnDisk(kConfigFileName));
-  std::error_code same_error;
-  if (!std::filesystem::equivalent(left_here, ResolveDosName(config.IgmPath + kConfigFileName),
-                                   same_error))
-    EraseIfThere(left_here);
-
-  // The news notice.
-  EnsureNewsFile(dialogs, host, {" KELWICK INSTALL ERROR:", "||", kCreatingInLordDirectory}, clock);
-  AppendLinesLocked(InstallNotice(), host.news, clock);
-
-  dialogs.MessageBox(" KELWICK INSTALL SUCCESS: ", "Kelwick's House IGM Install Completed");
-  return CommandEnd::kDone;
+  return CarryOutInstall(session.context, session, answers);
 }
 
 CommandEnd InstallCommand(const SysopContext& context) {
+  if (!context.options.empty()) return InstallFromOptions(context);
   return RunDialogCommand(context, {DialogCommand::Clear::kNo, " KELWICK INSTALL: ", "install",
                                     &InstallModule, nullptr});
 }

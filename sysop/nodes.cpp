@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/sysop_log.h"
 #include "sysop/command_helpers.h"
 #include "sysop/commands.h"
 #include "watch/node_list.h"
@@ -20,20 +19,19 @@ std::string TwoDigits(int value) {
   return text;
 }
 
-// A node's line, or the sysop's message about a socket that could not be
-// asked, naming it.
-void Tell(const NodeAnswer& answer, std::string& listing, LocalTerminal* terminal) {
+// A node's line on standard output, or the sysop's message about a socket
+// that could not be asked, naming it; true for a line.
+bool Tell(const NodeAnswer& answer, LocalTerminal& terminal) {
   const std::string node = "Node " + std::to_string(answer.socket.node);
   std::string problem;
   switch (answer.outcome) {
     case NodeAnswer::Outcome::kAnswered:
-      listing +=
-          LogLines(NodeLine(*answer.hello, watch::LocalCalendarOf(answer.hello->since_unix)));
-      return;
+      terminal.PrintLine(NodeLine(*answer.hello, watch::LocalCalendarOf(answer.hello->since_unix)));
+      return true;
     case NodeAnswer::Outcome::kSilent:
-      listing += LogLines(node + ": no answer within " +
-                          std::to_string(watch::kNodeAnswerWaitMs / 1000) + " seconds");
-      return;
+      terminal.PrintLine(node + ": no answer within " +
+                         std::to_string(watch::kNodeAnswerWaitMs / 1000) + " seconds");
+      return true;
     case NodeAnswer::Outcome::kHungUp:
       problem =
           "closed the connection without a word (it admits only its own user, root and "
@@ -46,8 +44,8 @@ void Tell(const NodeAnswer& answer, std::string& listing, LocalTerminal* termina
       problem = "cannot be reached: " + answer.error;
       break;
   }
-  if (terminal)
-    terminal->ReportToSysop("kelwick NODES: " + node + " (" + answer.socket.path + ") " + problem);
+  terminal.ReportToSysop("kelwick NODES: " + node + " (" + answer.socket.path + ") " + problem);
+  return false;
 }
 
 }  // namespace
@@ -68,12 +66,14 @@ std::string NodeLine(const watch::NodeSummary& node, const CalendarTime& since) 
 }
 
 void PrintNodes(const std::vector<watch::NodeAnswer>& answers, const SysopContext& context) {
-  // Plain lines: the terminal, if any, goes back to its own mode and shows
-  // them as any program's output.
-  if (context.terminal) context.terminal->Detach();
-  std::string listing;
-  for (const NodeAnswer& answer : answers) Tell(answer, listing, context.terminal);
-  watch::WriteToStandardOutput(listing.empty() ? "No node is running.\n" : listing);
+  // Plain lines: the terminal goes back to its own mode and shows them as
+  // any program's output, the sysop's messages on standard error beside them.
+  if (!context.terminal) return;
+  LocalTerminal& terminal = *context.terminal;
+  terminal.Detach();
+  bool listed = false;
+  for (const NodeAnswer& answer : answers) listed = Tell(answer, terminal) || listed;
+  if (!listed) terminal.PrintLine("No node is running.");
 }
 
 CommandEnd NodesCommand(const SysopContext& context) {

@@ -1,6 +1,7 @@
 // REMOVE: the module's entries out of the host's module list (copies of the
 // list taken first), and the REMOVE notice in the news; the clean-up
-// questions (clean_up.cpp) follow whatever the sysop answered.
+// questions (clean_up.cpp) follow whatever the sysop answered. With the
+// options --yes (and --keep-data) the same steps run without the dialogs.
 #include <algorithm>
 
 #include "console/text.h"
@@ -9,6 +10,7 @@
 #include "platform/lock.h"
 #include "sysop/command_helpers.h"
 #include "sysop/commands.h"
+#include "sysop/options.h"
 
 namespace kw {
 
@@ -20,17 +22,17 @@ std::string ListCopy(const std::string& lord_dir, const char* extension) {
   return ResolveDosName(lord_dir + "3RDPARTY." + extension);
 }
 
-RemovedModuleFiles FilesNamedFrom(const SysopSession& session,
+RemovedModuleFiles FilesNamedFrom(const SysopContext& context,
                                   const std::optional<StoredConfig>& stored) {
   // Without a configuration the module's files lie next to the program.
   const std::string igm_dir = stored && !stored->config.IgmPath.empty()
-                                  ? session.OnDisk(WithBackslash(stored->config.IgmPath))
-                                  : session.context.program_dir;
+                                  ? context.OnDisk(WithBackslash(stored->config.IgmPath))
+                                  : context.program_dir;
   const std::string module_list =
       stored
-          ? ResolveDosName(session.OnDisk(WithBackslash(stored->config.LordPath)) + kModuleListName)
+          ? ResolveDosName(context.OnDisk(WithBackslash(stored->config.LordPath)) + kModuleListName)
           : "";
-  return {igm_dir, session.context.current_dir, module_list};
+  return {igm_dir, context.current_dir, module_list};
 }
 
 }  // namespace
@@ -76,20 +78,20 @@ void RemoveHostEntry(const std::string& list_name, const std::string& work_file,
   EraseIfThere(work_file);
 }
 
-RemovedModuleFiles ModuleFilesFromConfig(SysopSession& session) {
-  return FilesNamedFrom(session, ReadConfigFile(session.context.program_dir + kConfigFileName,
-                                                session.context.clock));
+RemovedModuleFiles ModuleFilesFromConfig(const SysopContext& context) {
+  return FilesNamedFrom(context,
+                        ReadConfigFile(context.program_dir + kConfigFileName, context.clock));
 }
 
-std::optional<RemovedModuleFiles> RemoveModule(SysopSession& session) {
-  Dialogs& dialogs = session.dialogs;
-  Clock& clock = session.context.clock;
-  const std::string& program_dir = session.context.program_dir;
+std::optional<RemovedModuleFiles> RemoveModule(const SysopContext& context,
+                                               SysopMessages& messages) {
+  Clock& clock = context.clock;
+  const std::string& program_dir = context.program_dir;
 
   // The settings INSTALL wrote.
   const std::optional<StoredConfig> stored = ReadConfigFile(program_dir + kConfigFileName, clock);
   if (!stored) {
-    (void)session.EndOnError(
+    (void)messages.EndOnError(
         " KELWICK Un-INSTALL ERROR #1: ",
         "Unable to find IGM config file!  Have you installed yet? |Directory Path:  " +
             program_dir + "|" + "Searched for file:  " + kConfigFileName,
@@ -98,10 +100,10 @@ std::optional<RemovedModuleFiles> RemoveModule(SysopSession& session) {
   }
   // The names.
   const std::string lord_path = WithBackslash(stored->config.LordPath);
-  const HostFiles host = HostFilesIn(lord_path, session.OnDisk(lord_path));
+  const HostFiles host = HostFilesIn(lord_path, context.OnDisk(lord_path));
 
   // A list to take the entries out of.
-  EnsureModuleList(dialogs, host,
+  EnsureModuleList(messages, host,
                    {" KELWICK Un-INSTALL ERROR #2: ", "||", kCreatingInLordDirectory}, clock);
   // A list we may not write stays as it is, and so do its copies.
   RequireWritable(host.list);
@@ -112,43 +114,67 @@ std::optional<RemovedModuleFiles> RemoveModule(SysopSession& session) {
   CopyFile(host.list, ListCopy(host.lord_dir, "BAK"));
 
   // Every entry of this program out (a leftover work file goes first).
-  RemoveHostEntry(host.list, host.lord_dir + "3RDPARTY.xyz", session.context.program_path, clock);
+  RemoveHostEntry(host.list, host.lord_dir + "3RDPARTY.xyz", context.program_path, clock);
 
   // The news notice, once the list has been rewritten.
-  EnsureNewsFile(dialogs, host,
+  EnsureNewsFile(messages, host,
                  {" KELWICK UNINSTALL ERROR #3:", "||", "Creating a new LORD Daily News file. |"},
                  clock);
   AppendLinesLocked(RemoveNotice(), host.news, clock);
 
-  dialogs.MessageBox(" KELWICK UNINSTALL SUCCESS: ",
-                     "Un-Install Notice was added to LOGNOW.TXT file.");
-  dialogs.MessageBox(" KELWICK UNINSTALL: ",
-                     "First stage of Kelwick's House Un-Install is completed. ||Executing the IGM "
-                     "Data Files Clean-up process next.");
-  return FilesNamedFrom(session, stored);
+  messages.Tell(" KELWICK UNINSTALL SUCCESS: ", "Un-Install Notice was added to LOGNOW.TXT file.");
+  messages.Tell(" KELWICK UNINSTALL: ",
+                "First stage of Kelwick's House Un-Install is completed. ||Executing the IGM "
+                "Data Files Clean-up process next.");
+  return FilesNamedFrom(context, stored);
 }
 
 namespace {
 
-// The clean-up follows either way; after a declined removal it finds the
-// files through the configuration all the same.
-CommandEnd RemoveThenCleanUp(SysopSession& session) {
-  const std::optional<RemovedModuleFiles> files = RemoveModule(session);
+// The removal, then the clean-up with the answers given.
+CommandEnd RemoveThenCleanUp(const SysopContext& context, SysopMessages& messages,
+                             const CleanUpAnswers& answers) {
+  const std::optional<RemovedModuleFiles> files = RemoveModule(context, messages);
   if (!files) return CommandEnd::kEndedOnError;
-  CleanUpDataFiles(session, *files);
+  CleanUpDataFiles(context, messages, *files, answers);
   return CommandEnd::kDone;
 }
 
+CommandEnd RemoveInDialogs(SysopSession& session) {
+  return RemoveThenCleanUp(session.context, session, CleanUpAskedInDialogs(session.dialogs));
+}
+
+// The clean-up follows a declined removal as well; it finds the files
+// through the configuration all the same.
 CommandEnd CleanUpOnly(SysopSession& session) {
-  CleanUpDataFiles(session, ModuleFilesFromConfig(session));
+  CleanUpDataFiles(session.context, session, ModuleFilesFromConfig(session.context),
+                   CleanUpAskedInDialogs(session.dialogs));
   return CommandEnd::kDone;
+}
+
+constexpr OptionSpec kRemoveOptions[] = {{"--yes", false}, {"--keep-data", false}};
+constexpr const char* kRemoveUsage = "kelwick REMOVE --yes [--keep-data]";
+
+// --yes stands for the confirmation, so a REMOVE is never run by an option
+// given by mistake; --keep-data skips the clean-up, which otherwise deletes
+// every data file it would ask about.
+CommandEnd RemoveFromOptions(const SysopContext& context) {
+  OptionMessages messages(context, "REMOVE", kRemoveUsage);
+  std::string error;
+  const std::optional<CommandOptions> options =
+      CommandOptions::Parse(context.options, kRemoveOptions, error);
+  if (!options) return messages.Refuse(error);
+  if (!options->Has("--yes"))
+    return messages.Refuse("--yes is missing, which confirms the removal");
+  return RemoveThenCleanUp(context, messages, CleanUpAnsweredAtOnce(options->Has("--keep-data")));
 }
 
 }  // namespace
 
 CommandEnd RemoveCommand(const SysopContext& context) {
+  if (!context.options.empty()) return RemoveFromOptions(context);
   return RunDialogCommand(context, {DialogCommand::Clear::kFirst, "KELWICK UN-INSTALL: ",
-                                    "remove", &RemoveThenCleanUp, &CleanUpOnly});
+                                    "remove", &RemoveInDialogs, &CleanUpOnly});
 }
 
 }  // namespace kw

@@ -5,8 +5,12 @@
 
 namespace kw {
 
-std::string SysopSession::OnDisk(const std::string& path) const {
-  return PathIn(context.current_dir, path);
+std::string SysopContext::OnDisk(const std::string& path) const {
+  return PathIn(current_dir, path);
+}
+
+void SysopSession::Tell(const std::string& title, const std::string& text) {
+  dialogs.MessageBox(title, text);
 }
 
 CommandEnd SysopSession::EndOnError(const std::string& title, const std::string& text,

@@ -22,7 +22,13 @@ struct SysopContext {
   const std::string& program_path;  // the running program's full path
   const std::string& current_dir;   // where the sysop started it, ending in '/'
   const std::string& module_title;  // ModuleTitle, colour codes and version
-  std::span<const std::string> words;  // the command line after the command word
+  // The words after the command word: the answers of a command run without
+  // its dialogs.
+  std::span<const std::string> options = {};
+
+  // A path as the sysop typed it or a file holds it, made absolute against
+  // the directory the sysop started the program in.
+  std::string OnDisk(const std::string& path) const;
 };
 
 // How a sysop command, or a step of one, ends: the run's exit code. A command
@@ -31,29 +37,47 @@ struct SysopContext {
 // signal met in a key wait.
 enum class CommandEnd {
   kDone = 0,          // finished, or cancelled by the sysop
+  kWarned = 1,        // finished, having warned of something (CHECK)
   kNothingDone = 1,   // found nothing to act on and said so (WATCH with no node to watch)
   kEndedOnError = 2,  // ended on an error the sysop was told of
 };
 inline int ExitCodeOf(CommandEnd end) { return static_cast<int>(end); }
 
+// How a command that changes the board tells the sysop what it did and why
+// it stopped: in message boxes on the local screen when the sysop answers
+// its dialogs (SysopSession), in plain lines when its options gave the
+// answers (OptionMessages, sysop/options.h). The title and text are those
+// of the dialog's box in both.
+class SysopMessages {
+ public:
+  virtual ~SysopMessages() = default;
+  // A notice the command goes on after.
+  virtual void Tell(const std::string& title, const std::string& text) = 0;
+  // An error that ends the command: told (in a box, its text also in the
+  // board's log when standard error goes to one), then a wait of `pause_ms`
+  // for the sysop to read it; returns kEndedOnError for the command to end
+  // with.
+  [[nodiscard]] virtual CommandEnd EndOnError(const std::string& title, const std::string& text,
+                                              int pause_ms = 0) = 0;
+  // A wait for the sysop to read what was told.
+  virtual void Pause(int milliseconds) = 0;
+};
+
 // A command's dialogs on the local screen.
-class SysopSession {
+class SysopSession final : public SysopMessages {
  public:
   explicit SysopSession(const SysopContext& context)
       : context(context),
         device(context.screen, context.terminal, context.clock),
         dialogs(device) {}
 
-  // A path as the sysop typed it or a file holds it, made absolute against
-  // the directory the sysop started the program in.
-  std::string OnDisk(const std::string& path) const;
+  std::string OnDisk(const std::string& path) const { return context.OnDisk(path); }
+  // A message box.
+  void Tell(const std::string& title, const std::string& text) override;
   // Presents the screen, then waits.
-  void Pause(int milliseconds) { device.Pause(milliseconds); }
-  // A message box for an error that ends the command: the box, its text
-  // also in the board's log when standard error goes to one, a wait of
-  // `pause_ms`; returns kEndedOnError for the command to end with.
+  void Pause(int milliseconds) override { device.Pause(milliseconds); }
   [[nodiscard]] CommandEnd EndOnError(const std::string& title, const std::string& text,
-                                      int pause_ms = 0);
+                                      int pause_ms = 0) override;
 
   const SysopContext& context;
   LocalDevice device;

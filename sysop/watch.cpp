@@ -81,15 +81,17 @@ CommandEnd Watch(const SysopContext& context, const watch::FoundSocket& found) {
 }  // namespace
 
 CommandEnd WatchCommand(const SysopContext& context) {
+  if (!(context.terminal && context.terminal->Attached()))
+    return RefuseWithoutTerminal("WATCH", context);
   const std::string host = watch::ThisHost();
-  if (context.words.size() > 1)
+  if (context.options.size() > 1)
     return Say(context, "names one node at most, as in: kelwick WATCH 2",
                CommandEnd::kEndedOnError);
-  if (!context.words.empty()) {
-    const std::optional<int> node = NodeNumberOf(context.words[0]);
+  if (!context.options.empty()) {
+    const std::optional<int> node = NodeNumberOf(context.options[0]);
     if (!node)
       return Say(context,
-                 "\"" + context.words[0] + "\" is no node number; for node 2: kelwick WATCH 2",
+                 "\"" + context.options[0] + "\" is no node number; for node 2: kelwick WATCH 2",
                  CommandEnd::kEndedOnError);
     for (const watch::FoundSocket& found : watch::FindSockets(context.program_dir, host))
       if (found.node == *node) return Watch(context, found);
@@ -107,8 +109,8 @@ CommandEnd WatchCommand(const SysopContext& context) {
   if (running.size() == 1 && running[0]->hello) return Watch(context, running[0]->socket);
   PrintNodes(answers, context);
   if (running.size() > 1)
-    watch::WriteToStandardOutput("Several nodes are running: name one, as in: kelwick WATCH " +
-                                 std::to_string(running[0]->socket.node) + "\n");
+    context.terminal->PrintLine("Several nodes are running: name one, as in: kelwick WATCH " +
+                                std::to_string(running[0]->socket.node));
   return CommandEnd::kNothingDone;
 }
 

@@ -1,12 +1,13 @@
 // demo_world: writes a small host game directory and the module's settings,
-// so a local visit can be tried on a fresh machine.
+// so a local visit, and the sysop commands, can be tried on a fresh machine.
 //
 //   demo_world <host-directory> <module-directory>
 //
 // The host directory gets PLAYER.DAT (six players of different levels,
 // sexes, horses and marriages), INFO.1 for a local visit as the first player,
-// MARRAGE.DAT, MARBARD.DAT and a news file LOGNOW.TXT; the module directory
-// gets KELWICK4.DAT and the history notes KELWHIST.TXT. Existing files are
+// MARRAGE.DAT, MARBARD.DAT, a news file LOGNOW.TXT and a stand-in for the
+// game's program, `lord`, which INSTALL looks for; the module directory gets
+// KELWICK4.DAT and the history notes KELWHIST.TXT. Existing files are
 // replaced.
 #include <sys/stat.h>
 
@@ -18,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "module/host_record.h"
+#include "host/host_record.h"
 #include "platform/files.h"
 
 namespace kw {
@@ -122,6 +123,14 @@ std::string ConfigBytes(const std::string& host_dir, const std::string& module_d
   return Lines({host_dir, module_dir, "Demo Sysop", "Demo Knight", "The Demo Board", "5"});
 }
 
+// The game's program as INSTALL finds it: a script that says what it is.
+std::string GameStandInBytes() {
+  return "#!/bin/sh\n"
+         "echo 'The demo world holds no game: this stands in for its program, which "
+         "kelwick INSTALL looks for.' >&2\n"
+         "exit 1\n";
+}
+
 std::string HistoryBytes() {
   return Lines({
       "`$Kelwick's House `0- history notes for this board",
@@ -165,6 +174,9 @@ int Main(int argc, char** argv) {
     WriteFileAtomic(host_dir + "MARRAGE.DAT", Lines({std::to_string(kBarmaidsSpouse)}));
     WriteFileAtomic(host_dir + "MARBARD.DAT", Lines({std::to_string(kBardsSpouse)}));
     WriteFileAtomic(host_dir + "LOGNOW.TXT", NewsBytes());
+    const std::string stand_in = host_dir + "lord";
+    WriteFileAtomic(stand_in, GameStandInBytes());
+    if (::chmod(stand_in.c_str(), 0755) != 0) ThrowIoError("make runnable", stand_in, errno);
     WriteFileAtomic(module_dir + "KELWICK4.DAT", ConfigBytes(host_dir, module_dir));
     WriteFileAtomic(module_dir + "KELWHIST.TXT", HistoryBytes());
   } catch (const FatalIoError& error) {

@@ -130,7 +130,8 @@ int RemoveLeftoverLocks(const std::string& program_dir, LockTrace* trace) {
 }
 
 int RemoveLeftoverTemporaries(const std::string& directory) {
-  return RemoveLeftoverTemporaries(directory, RealtimeMsNow(), kStaleLockMs);
+  LockClocks clocks;
+  return RemoveLeftoverTemporaries(directory, clocks, kStaleLockMs);
 }
 
 DatabaseDate TodayOf(const CalendarTime& now) { return {now.year, now.month, now.day}; }

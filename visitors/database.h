@@ -60,8 +60,9 @@ inline constexpr const char* kModuleLockNames[] = {
 int RemoveLeftoverLocks(const std::string& program_dir, LockTrace* trace);
 
 // Deletes the temporary files that whole-file rewrites of a killed program
-// left in `directory`: those whose process has gone, or older than the stale
-// limit. Returns how many it deleted.
+// left in `directory`: those of this machine whose process has gone, and any
+// older than the stale limit by the file system's clock. Returns how many it
+// deleted.
 int RemoveLeftoverTemporaries(const std::string& directory);
 
 // The date as KELWTIME.DAT stores it.

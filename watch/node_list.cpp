@@ -2,7 +2,6 @@
 
 #include <sys/socket.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -91,19 +90,6 @@ CalendarTime LocalCalendarOf(int64_t unix_seconds) {
   tm fields{};
   localtime_r(&moment, &fields);
   return CalendarFromTm(fields, 0);
-}
-
-void WriteToStandardOutput(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t count = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (count > 0) {
-      text.remove_prefix(static_cast<size_t>(count));
-    } else if (count < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;  // nobody takes the listing any more (a closed pipe)
-    }
-  }
 }
 
 }  // namespace kw::watch

@@ -41,8 +41,4 @@ std::vector<NodeAnswer> AskNodes(const std::string& module_dir, std::string_view
 // The local calendar time of a moment in seconds since 1970 (UTC).
 CalendarTime LocalCalendarOf(int64_t unix_seconds);
 
-// Writes `text` whole to standard output, where the plain listing goes
-// (piped to another program, or a terminal left in its own mode).
-void WriteToStandardOutput(std::string_view text);
-
 }  // namespace kw::watch

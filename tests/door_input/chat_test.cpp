@@ -167,7 +167,7 @@ TEST(Chat, SysopsCursorKeysEndOrEraseAndEscEnds) {
 TEST(Chat, LeavingGivesBothSidesTheirEarlierPicture) {
   ChatRun run;
   InputFixture& f = run.f;
-  f.door->StatusLine(0);
+  f.door->StatusLine();
   f.door->DoorColor(14, 0);
   f.door->DoorGotoXY(5, 4);
   f.door->DoorWrite("Welcome to the house");

@@ -30,7 +30,7 @@ TEST(Countdown, ShowsMinutesAndSecondsLeft) {
     SCOPED_TRACE(c.shown);
     InputFixture f;
     f.clock.Advance(c.at_ms);
-    f.door->StatusLine(0);
+    f.door->StatusLine();
     EXPECT_EQ(Countdown(f.screen), c.shown);
     EXPECT_EQ(f.door->MinutesLeft(), c.minutes_left);
   }
@@ -42,7 +42,7 @@ TEST(Countdown, CrossesMidnightWithoutAJump) {
   f.info().StartTime = {23, 58, 30};
   int previous = 30 * 60 + 1;
   for (int second = 0; second <= 240; ++second) {
-    f.door->StatusLine(0);
+    f.door->StatusLine();
     std::string shown = Countdown(f.screen);
     size_t colon = shown.find(':');
     int left = std::stoi(shown.substr(0, colon)) * 60 + std::stoi(shown.substr(colon + 1));

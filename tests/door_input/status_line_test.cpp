@@ -125,11 +125,11 @@ TEST(StatusLine, KeepsTheCallersWindowCursorAndColours) {
   for (const auto& w : windows) {
     SCOPED_TRACE("style " + std::to_string(w.style));
     InputFixture f(CallerMode::kRemote, w.style);
-    f.door->StatusLine(w.style);  // DoorStart's first draw sets the window
+    f.door->StatusLine();  // DoorStart's first draw sets the window
     f.door->DoorColor(14, 0);
     f.door->DoorGotoXY(10, 5);
     f.clock.Advance(1000);
-    f.door->StatusLine(w.style);
+    f.door->StatusLine();
     EXPECT_EQ(f.screen.WindowTop(), w.top);
     EXPECT_EQ(f.screen.WindowBottom(), w.bottom);
     EXPECT_EQ(f.screen.CursorColumn(), 10);
@@ -151,13 +151,13 @@ TEST(StatusLine, F1TogglesHelpAndBringsTheMainLineBack) {
 
 TEST(StatusLine, RedrawsAtMostOncePerClockSecond) {
   InputFixture f;
-  f.door->StatusLine(0);
+  f.door->StatusLine();
   f.screen.Set(1, 25, Cell{'#', 0x07});
   f.clock.Advance(900);
-  f.door->StatusLine(0);
+  f.door->StatusLine();
   EXPECT_EQ(f.screen.At(1, 25).character, '#');
   f.clock.Advance(100);
-  f.door->StatusLine(0);
+  f.door->StatusLine();
   EXPECT_EQ(f.screen.At(1, 25).character, 'J');
 }
 
@@ -169,16 +169,16 @@ TEST(StatusLine, EachSecondPaintsItsRowsAnewWithTheFieldsAsTheyAreThen) {
   for (const auto& [style, rows] : layouts) {
     SCOPED_TRACE("style " + std::to_string(style));
     InputFixture f(CallerMode::kRemote, style);
-    f.door->StatusLine(style);
+    f.door->StatusLine();
     const Cell drawn = f.screen.At(2, 25);
     for (int row : rows) f.screen.Set(2, row, Cell{'#', 0x07});
     f.clock.Advance(1000);
-    f.door->StatusLine(style);
+    f.door->StatusLine();
     for (int row : rows) EXPECT_NE(f.screen.At(2, row), (Cell{'#', 0x07})) << "row " << row;
     EXPECT_EQ(f.screen.At(2, 25), drawn);
     f.door->info().CallerName = "Al Other";
     f.clock.Advance(1000);
-    f.door->StatusLine(style);
+    f.door->StatusLine();
     EXPECT_NE(Trimmed(f.screen, 25).find("Al Other"), std::string::npos);
   }
 }

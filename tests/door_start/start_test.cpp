@@ -62,6 +62,34 @@ TEST(DoorStartSwitches, ReadAsTheTableSays) {
   }
 }
 
+// Where the caller is: nobody in local mode, whatever else is named; the
+// board's port to connect back to before any socket; a value that names no
+// port is kept, for the line's opening to refuse.
+TEST(DoorStartSwitches, TheCallersLineAsTheSwitchesName) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    CallerArrival arrival;
+    int socket_fd, port;
+  } cases[] = {
+      {"standard input and output", {"/N1"}, CallerArrival::kStandardIo, -1, -1},
+      {"socket", {"/H5"}, CallerArrival::kSocket, 5, -1},
+      {"connect back", {"-p2323"}, CallerArrival::kConnectBack, -1, 2323},
+      {"connect back wins over a socket", {"/H5", "/P2323"}, CallerArrival::kConnectBack, -1, 2323},
+      {"connect back to no number", {"/Pnine"}, CallerArrival::kConnectBack, -1, -1},
+      {"local wins over both", {"/P2323", "/H5", "/L"}, CallerArrival::kNone, -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorInfo info;
+    ReadCommandLine(c.args, info);
+    const CallerLine line = CallerLineOf(info);
+    EXPECT_EQ(line.arrival, c.arrival);
+    EXPECT_EQ(line.socket_fd, c.socket_fd);
+    EXPECT_EQ(line.port, c.port);
+  }
+}
+
 TEST(DoorStartSwitches, LongValuesAreCutToTheirFields) {
   DoorInfo info;
   ReadCommandLine({"/C" + std::string(100, 'c'), "/G/" + std::string(100, 'g')}, info);

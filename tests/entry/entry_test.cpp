@@ -68,32 +68,30 @@ TEST(UsageScreen, ShowsEveryLineInItsColourThenEndsAfterOneKeyAndThreeSeconds) {
     const char* attribute;  // of column 1
   };
   const Row rows[] = {
-      // The two command lines below REPORT's move the page up one row.
-      {1, "  You are using KELWICK.EXE v4.30.", "0B"},
-      {2, "", "0B"},
-      {3, "  KHOUSE4 ERROR:  Invalid command line usage!", "0C"},
-      {4, "", "0C"},
-      {5, "    Valid Command Lines:", "0A"},
-      {6, "  KHOUSE4 INSTALL - (First time setup/config)", "0E"},
-      {7, "  KHOUSE4 CONFIG  - (Change Sysop Handle )", "0E"},
-      {8, "  KHOUSE4 REMOVE  - (Remove/Uninstall program", "0E"},
-      {9, "  KHOUSE4 REPORT  - (Create/Update Customer Activity Report)", "0E"},
-      {10, "  Note: The IGM will automatically display the report on-screen.", "0E"},
-      {11, "  KHOUSE4 WATCH   - ([node#] Watch a node, take its keys; Ctrl-] leaves)", "0E"},
-      {12, "  KHOUSE4 NODES   - (List the running nodes)", "0E"},
-      {13, "", "0E"},
-      {14, "  KHOUSE4 /N(node#) /G(path to LORD.EXE)", "0E"},
-      {15, "  -- (IGM Mode - see 3rdParty.dat)", "0E"},
-      {16, "", "0E"},
-      {17, "    Example Usage:", "0A"},
-      {18, "  KHOUSE4 Install", "0E"},
-      {19, "  KHOUSE4 /N1 /GC:\\INTERNET\\LORD", "0E"},
-      {20, "", "0E"},
-      {21, "  WARNING:  Do NOT try to run this IGM outside of a LORD Game!!", "0C"},
-      {22, "  You can ONLY do that with commands like REPORT!!", "0B"},
-      {23, "", "0B"},
-      {24, "  Press any key to carry onward", "0E"},
-      {25, "", "0E"},  // the row the page moved up brought, in the text's colour
+      {1, "", "07"},
+      {2, "  You are using KELWICK.EXE v4.30.", "0B"},
+      {3, "", "0B"},
+      {4, "  KHOUSE4 ERROR:  Invalid command line usage!", "0C"},
+      {5, "", "0C"},
+      {6, "    Valid Command Lines:", "0A"},
+      {7, "  KHOUSE4 INSTALL - (First time setup/config)", "0E"},
+      {8, "  KHOUSE4 CONFIG  - (Change Sysop Handle )", "0E"},
+      {9, "  KHOUSE4 REMOVE  - (Remove/Uninstall program", "0E"},
+      {10, "  KHOUSE4 REPORT  - (Create/Update Customer Activity Report)", "0E"},
+      {11, "  Note: The IGM will automatically display the report on-screen.", "0E"},
+      {12, "", "0E"},
+      {13, "  KHOUSE4 /N(node#) /G(path to LORD.EXE)", "0E"},
+      {14, "  -- (IGM Mode - see 3rdParty.dat)", "0E"},
+      {15, "", "0E"},
+      {16, "    Example Usage:", "0A"},
+      {17, "  KHOUSE4 Install", "0E"},
+      {18, "  KHOUSE4 /N1 /GC:\\INTERNET\\LORD", "0E"},
+      {19, "", "0E"},
+      {20, "  WARNING:  Do NOT try to run this IGM outside of a LORD Game!!", "0C"},
+      {21, "  You can ONLY do that with commands like REPORT!!", "0B"},
+      {22, "", "0B"},
+      {23, "  Press any key to carry onward", "0E"},
+      {24, "", "07"},
   };
   for (const Row& expected : rows) {
     SCOPED_TRACE("row " + std::to_string(expected.row));
@@ -128,10 +126,10 @@ TEST(UsageScreen, GoesToStandardErrorWhenNoTerminalShowsIt) {
   ProgramUnderTest program({}, TerminalMode::kDetached);
   EXPECT_EQ(program.Start(), 0);  // no keyboard: nothing to wait for
   const std::vector<std::string>& lines = program.terminal.sysop_reports();
-  ASSERT_EQ(lines.size(), 27u);
+  ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(lines[1], "  You are using KELWICK.EXE v4.30.");
   EXPECT_EQ(lines[3], "  KHOUSE4 ERROR:  Invalid command line usage!");
-  EXPECT_EQ(lines[26], "  Returning you to the DOS command line prompt in 3 seconds.");
+  EXPECT_EQ(lines[24], "  Returning you to the DOS command line prompt in 3 seconds.");
 }
 
 TEST(Dispatch, CommandWordsMatchInAnyCaseAndOtherWordsMeanModuleMode) {

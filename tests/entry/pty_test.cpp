@@ -20,15 +20,14 @@ TEST(KelwickOnPty, ShowsTheUsageScreenAndEndsAfterOneKeyAndThreeSeconds) {
   ASSERT_TRUE(program.WaitFor("  Press any key to carry onward", std::chrono::seconds(5)))
       << program.screen().Picture();
   const LocalScreen& screen = program.screen();
-  // A line for each command word: the page fills the screen and moves up one row.
-  EXPECT_EQ(program.Row(1), "  You are using KELWICK.EXE v4.30.");
-  EXPECT_EQ(program.Row(3), "  KHOUSE4 ERROR:  Invalid command line usage!");
-  EXPECT_EQ(program.Row(19), "  KHOUSE4 /N1 /GC:\\INTERNET\\LORD");
-  EXPECT_EQ(program.Row(24), "  Press any key to carry onward");
+  EXPECT_EQ(program.Row(2), "  You are using KELWICK.EXE v4.30.");
+  EXPECT_EQ(program.Row(4), "  KHOUSE4 ERROR:  Invalid command line usage!");
+  EXPECT_EQ(program.Row(18), "  KHOUSE4 /N1 /GC:\\INTERNET\\LORD");
+  EXPECT_EQ(program.Row(23), "  Press any key to carry onward");
   // Colours as the PC shows them: light cyan, light red, yellow.
-  EXPECT_EQ(screen.RowAttributes(1).substr(4, 2), "0B");
-  EXPECT_EQ(screen.RowAttributes(3).substr(4, 2), "0C");
-  EXPECT_EQ(screen.RowAttributes(24).substr(4, 2), "0E");
+  EXPECT_EQ(screen.RowAttributes(2).substr(4, 2), "0B");
+  EXPECT_EQ(screen.RowAttributes(4).substr(4, 2), "0C");
+  EXPECT_EQ(screen.RowAttributes(23).substr(4, 2), "0E");
 
   // While it waits the terminal is raw: no echo, no line editing.
   termios mode{};

@@ -6,7 +6,7 @@
 #include "door/door_info.h"
 #include "fuzz_support.h"
 #include "host_files.h"
-#include "module/host_record.h"
+#include "module/hand_off.h"
 #include "platform/files.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "module/host_record.h"
+#include "host/host_record.h"
 
 namespace kw::fuzz {
 

@@ -5,11 +5,11 @@
 #include "console/text.h"
 #include "fuzz_support.h"
 #include "gamefiles/config_file.h"
-#include "module/config.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "ui/local_device.h"
+#include "visit/config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kw::fuzz::ClearScratchDirectory();

@@ -2,7 +2,7 @@
 // refused), decoded and encoded back to its very bytes, the spouse looked up
 // by the number the record holds, and a changed record saved in place.
 #include "fuzz_support.h"
-#include "module/host_record.h"
+#include "host/host_record.h"
 #include "platform/files.h"
 
 namespace {

@@ -1,8 +1,13 @@
 // The caller's input as the caller link's filters decode it: Enter in its
 // three forms, telnet commands on a socket, UTF-8 typed keys, each split
 // across reads anywhere; the filters alone and the link on a fake transport
-// agree. The first byte chooses the rules and how the rest arrives:
-// bit 0 telnet, bit 1 UTF-8, bits 2 to 7 the size of each read (0: one read).
+// agree. With telnet rules, the option negotiation too: the same answers
+// however the input is split, each a well-formed command, a bounded number
+// per option, sent by the link as the filter gives them, and an exchange
+// with a second end of ours that goes quiet. The first byte chooses the
+// rules and how the rest arrives: bit 0 telnet, bit 1 UTF-8, bits 2 to 7 the
+// size of each read (0: one read).
+#include <array>
 #include <deque>
 #include <memory>
 #include <string>
@@ -45,9 +50,10 @@ class FuzzTransport final : public kw::Transport {
   bool hung_up_ = false;
 };
 
-// The filters alone, in the link's order, fed in reads of `read_size`.
+// The filters alone, in the link's order, fed in reads of `read_size`; the
+// telnet filter's answers go to `replies`.
 std::string Filtered(kw::LineProtocol protocol, kw::CharacterSet set, std::string_view raw,
-                     size_t read_size) {
+                     size_t read_size, std::string* replies = nullptr) {
   kw::TelnetFilter telnet;
   kw::CharacterSetFilter character_set;
   character_set.Set(set);
@@ -56,13 +62,15 @@ std::string Filtered(kw::LineProtocol protocol, kw::CharacterSet set, std::strin
   for (size_t at = 0; at < raw.size(); at += read_size) {
     std::string data(raw.substr(at, read_size));
     if (protocol == kw::LineProtocol::kTelnet) data = telnet.Incoming(data);
+    if (replies) *replies += telnet.TakeReplies();
     decoded += enter.Incoming(character_set.Incoming(data));
   }
   return decoded;
 }
 
+// The link's decoding; what it sent back goes to `sent`.
 std::string Decoded(kw::LineProtocol protocol, kw::CharacterSet set, std::string_view raw,
-                    size_t read_size) {
+                    size_t read_size, std::string* sent = nullptr) {
   // No read is empty: an empty read is the end of the input.
   std::deque<std::string> reads;
   for (size_t at = 0; at < raw.size(); at += read_size)
@@ -78,7 +86,51 @@ std::string Decoded(kw::LineProtocol protocol, kw::CharacterSet set, std::string
   }
   FUZZ_CHECK(!connection.Carrier());
   FUZZ_CHECK(connection.ReadByte() == -1);
+  if (sent) *sent = transport.sent;
   return decoded;
+}
+
+// Answers are whole commands (IAC, WILL to DONT, an option), at most
+// kMostAnswersPerOption for each option.
+void CheckAnswers(std::string_view replies) {
+  FUZZ_CHECK(replies.size() % 3 == 0);
+  std::array<int, 256> per_option{};
+  for (size_t at = 0; at + 3 <= replies.size(); at += 3) {
+    FUZZ_CHECK(static_cast<uint8_t>(replies[at]) == kw::TelnetFilter::kIac);
+    const uint8_t verb = static_cast<uint8_t>(replies[at + 1]);
+    FUZZ_CHECK(verb >= kw::TelnetFilter::kWill && verb <= kw::TelnetFilter::kDont);
+    FUZZ_CHECK(++per_option[static_cast<uint8_t>(replies[at + 2])] <=
+               kw::TelnetFilter::kMostAnswersPerOption);
+  }
+}
+
+// The peer's bytes reach an end of ours that made its offers (or none);
+// what it answers goes to a second end of ours, and the two talk on: they
+// must go quiet, and every answer either sends is a well-formed one.
+void CheckExchangeEnds(std::string_view raw, bool offered) {
+  kw::TelnetFilter ours, other;
+  std::string to_other = offered ? ours.Offers() : std::string();
+  ours.Incoming(raw);
+  to_other += ours.TakeReplies();
+  std::string to_ours;
+  std::string all_ours, all_other;  // what each end sent
+  // Each round answers only what changed an option, and an option changes
+  // at most twice per end (asked, answered) after the peer's bytes.
+  constexpr int kRounds = 8;
+  int round = 0;
+  for (; round < kRounds && (!to_other.empty() || !to_ours.empty()); ++round) {
+    all_ours += to_other;
+    all_other += to_ours;
+    // The second end reads nothing but commands; ours may still be inside
+    // a command or subnegotiation the peer's bytes left open.
+    FUZZ_CHECK(other.Incoming(to_other).empty());
+    ours.Incoming(to_ours);
+    to_ours = other.TakeReplies();
+    to_other = ours.TakeReplies();
+  }
+  FUZZ_CHECK(to_other.empty() && to_ours.empty());
+  if (!offered) CheckAnswers(all_ours);
+  CheckAnswers(all_other);
 }
 
 }  // namespace
@@ -106,6 +158,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(Decoded(protocol, set, raw, 1) == whole);
   FUZZ_CHECK(Filtered(protocol, set, raw, raw.size() + 1) == whole);
   FUZZ_CHECK(Filtered(protocol, set, raw, 1) == whole);
+
+  if (protocol == kw::LineProtocol::kTelnet) {
+    // The answers, whole or split, from the filter alone and from the link.
+    std::string whole_replies, split_replies, sent;
+    Filtered(protocol, set, raw, raw.size() + 1, &whole_replies);
+    Filtered(protocol, set, raw, 1, &split_replies);
+    Decoded(protocol, set, raw, read_size > 0 ? read_size : raw.size() + 1, &sent);
+    FUZZ_CHECK(split_replies == whole_replies);
+    // The link sends them as they come, less those it read in the same
+    // poll as the hang-up (nobody left to answer).
+    FUZZ_CHECK(whole_replies.compare(0, sent.size(), sent) == 0);
+    CheckAnswers(whole_replies);
+    CheckExchangeEnds(raw, /*offered=*/true);
+    CheckExchangeEnds(raw, /*offered=*/false);
+  }
 
   // What goes out to a telnet caller reads back as it was sent.
   if (protocol == kw::LineProtocol::kTelnet) {

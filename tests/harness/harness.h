@@ -17,8 +17,9 @@
 //   ScriptedConnection The caller link (filters and buffer) on a
 //                      ScriptedTransport, its script at hand.
 //   ScriptedTerminal   LocalTerminal with scripted keys (each at a virtual
-//                      time), recorded ReportToSysop lines, counted Present
-//                      calls and a copy of the last presented screen.
+//                      time), recorded ReportToSysop and PrintLine lines,
+//                      counted Present calls and a copy of the last
+//                      presented screen.
 //   ScriptedRandom     RandomSource that returns scripted values in order,
 //                      then a fixed-seed generator; records every n asked for.
 //
@@ -234,6 +235,8 @@ class ScriptedTerminal final : public LocalTerminal, public ScriptedSource {
   void AddUtf8Keys(std::string_view bytes, int64_t at_ms = 0);
 
   const std::vector<std::string>& sysop_reports() const { return reports_; }
+  // The lines written to standard output (PrintLine), in order.
+  const std::vector<std::string>& printed_lines() const { return printed_; }
   int present_calls() const { return present_calls_; }
   // The screen as last presented (empty screen before the first Present).
   const LocalScreen& presented() const { return presented_; }
@@ -245,6 +248,11 @@ class ScriptedTerminal final : public LocalTerminal, public ScriptedSource {
   int InputFd() const override { return Attached() ? fd_ : -1; }
   std::optional<LocalKey> PollKey(int64_t now_ms) override;
   void ReportToSysop(std::string_view line) override { reports_.emplace_back(line); }
+  // Detaches first, as the system's terminal does.
+  void PrintLine(std::string_view line) override {
+    Detach();
+    printed_.emplace_back(line);
+  }
   void Restore() override { ++restore_calls_; }
   void Detach() override { mode_ = TerminalMode::kDetached; }
   std::optional<int64_t> NextInputAt() const override;
@@ -259,6 +267,7 @@ class ScriptedTerminal final : public LocalTerminal, public ScriptedSource {
   int fd_;
   std::deque<TimedKey> keys_;
   std::vector<std::string> reports_;
+  std::vector<std::string> printed_;
   int present_calls_ = 0;
   int restore_calls_ = 0;
   LocalScreen presented_;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "module/host_record.h"
+#include "host/host_record.h"
 
 namespace kw {
 

@@ -32,6 +32,7 @@ PtyProgram::PtyProgram(const PtyLaunch& launch) {
   for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   if (launch.lang.find("UTF-8") != std::string::npos) utf8_.emplace();
+  answers_position_requests_ = launch.position_requests == PtyLaunch::PositionRequests::kAnswered;
   child_ = ::forkpty(&controller_, nullptr, nullptr, &size);
   if (child_ == 0) {
     ::setenv("LANG", launch.lang.c_str(), 1);
@@ -74,15 +75,28 @@ bool PtyProgram::ReadUntil(Done done, std::chrono::milliseconds limit) {
 }
 
 void PtyProgram::Feed(std::string_view bytes) {
-  // The screen's interpreter knows no private modes; the cursor's shape
-  // (DECTCEM, "ESC [ ? 25 h" or "l") is taken out here, also when a read
-  // splits it.
+  // The screen's interpreter knows no private modes and sends no reports:
+  // the cursor's shape (DECTCEM, "ESC [ ? 25 h" or "l") is taken out here,
+  // and so is a cursor position request, answered with the cursor's row and
+  // column when the launch asks; also when a read splits them.
   static constexpr std::string_view kCursorMode = "\x1b[?25";
+  static constexpr std::string_view kPositionRequest = "\x1b[6n";
+  constexpr size_t kNone = std::string::npos;
   std::string data = held_ + std::string(bytes);
   held_.clear();
   size_t from = 0;
-  for (size_t at = data.find(kCursorMode); at != std::string::npos;
-       at = data.find(kCursorMode, from)) {
+  for (;;) {
+    const size_t mode = data.find(kCursorMode, from);
+    const size_t request = answers_position_requests_ ? data.find(kPositionRequest, from) : kNone;
+    const size_t at = std::min(mode, request);
+    if (at == kNone) break;
+    if (at == request) {
+      screen_.Render(std::string_view(data).substr(from, at - from));
+      Type("\x1b[" + std::to_string(screen_.CursorScreenRow()) + ";" +
+           std::to_string(screen_.CursorColumn()) + "R");
+      from = at + kPositionRequest.size();
+      continue;
+    }
     if (at + kCursorMode.size() >= data.size()) break;
     screen_.Render(std::string_view(data).substr(from, at - from));
     const char final_byte = data[at + kCursorMode.size()];
@@ -90,14 +104,18 @@ void PtyProgram::Feed(std::string_view bytes) {
     from = at + kCursorMode.size() + 1;
   }
   std::string_view rest = std::string_view(data).substr(from);
-  // A start of the sequence at the very end waits for the next read.
-  for (size_t keep = std::min(rest.size(), kCursorMode.size()); keep > 0; --keep) {
-    if (kCursorMode.substr(0, keep) == rest.substr(rest.size() - keep)) {
-      held_ = std::string(rest.substr(rest.size() - keep));
-      rest.remove_suffix(keep);
-      break;
-    }
+  // A start of either at the very end waits for the next read.
+  size_t keep = 0;
+  for (std::string_view sequence : {kCursorMode, kPositionRequest}) {
+    if (sequence == kPositionRequest && !answers_position_requests_) continue;
+    for (size_t length = std::min(rest.size(), sequence.size()); length > keep; --length)
+      if (sequence.substr(0, length) == rest.substr(rest.size() - length)) {
+        keep = length;
+        break;
+      }
   }
+  held_ = std::string(rest.substr(rest.size() - keep));
+  rest.remove_suffix(keep);
   screen_.Render(rest);
 }
 

@@ -37,6 +37,10 @@ struct PtyLaunch {
   std::string lang = "C";
   // Variables set for the program, each "NAME=value".
   std::vector<std::string> environment = {};
+  // Whether the terminal answers a cursor position request ("ESC [ 6 n")
+  // with where its cursor stands, as a terminal emulator does.
+  enum class PositionRequests { kIgnored, kAnswered };
+  PositionRequests position_requests = PositionRequests::kIgnored;
 };
 
 class PtyProgram {
@@ -69,7 +73,7 @@ class PtyProgram {
   template <typename Done>
   bool ReadUntil(Done done, std::chrono::milliseconds limit);
   // Renders the program's output; the cursor's shape goes to the screen's
-  // cursor flag.
+  // cursor flag, and a position request is answered when the launch asks.
   void Feed(std::string_view bytes);
 
   int controller_ = -1;
@@ -77,8 +81,9 @@ class PtyProgram {
   std::optional<Utf8ToCp437> utf8_;
   pid_t child_ = -1;
   bool reaped_ = false;
+  bool answers_position_requests_ = false;
   LocalScreen screen_;
-  std::string held_;  // a cursor sequence cut off by the end of a read
+  std::string held_;  // a cursor sequence or request cut off by the end of a read
 };
 
 }  // namespace kw

@@ -57,6 +57,7 @@ class ProgramUnderTest::KeyPictureTerminal final : public LocalTerminal {
   }
   int64_t PendingEscapeDeadline() const override { return inner_.PendingEscapeDeadline(); }
   void ReportToSysop(std::string_view line) override { inner_.ReportToSysop(line); }
+  void PrintLine(std::string_view line) override { inner_.PrintLine(line); }
   void Restore() override { inner_.Restore(); }
   void Detach() override { inner_.Detach(); }
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "module/host_record.h"
+#include "host/host_record.h"
 
 namespace kw {
 

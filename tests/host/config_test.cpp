@@ -1,4 +1,4 @@
-#include "module/config.h"
+#include "visit/config.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,10 +1,11 @@
-#include "module/host_record.h"
+#include "host/host_record.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <set>
 
+#include "module/hand_off.h"
 #include "platform/files.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/host_fixture.h"

@@ -1,4 +1,4 @@
-#include "module/news.h"
+#include "visit/news.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ class RecordingDevice final : public ConsoleDevice {
   // Keys ReadKey returns in turn; Enter once they are used up (a menu that
   // waits on for a key it was never given fails the test instead of hanging).
   std::deque<Key> keys;
+  // Runs before each key is read, when set (a test looking at the visit's
+  // state at every prompt).
+  std::function<void()> before_key;
 
   // The transcript with the pending partial line, if any.
   std::vector<std::string> Transcript() const {
@@ -61,6 +65,7 @@ class RecordingDevice final : public ConsoleDevice {
   int CurrentForeground() const override { return foreground_; }
   int CurrentBackground() const override { return background_; }
   Key ReadKey() override {
+    if (before_key) before_key();
     if (keys.empty()) {
       if (++reads_past_script_ > kReadsPastScript)
         throw std::runtime_error("a menu waited for a key the script did not give");

@@ -1,5 +1,5 @@
-#include "module/stat_repair.h"
-#include "module/bounded_change.h"
+#include "host/stat_repair.h"
+#include "host/bounded_change.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The bounded stat change: the amounts of the rule at and around its caps and
 // floors, and the field it is applied to never leaving its range.
-#include "module/bounded_change.h"
+#include "host/bounded_change.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The events on the way out of a normal end, in memory: the meadow's horse
 // with its forest fights, the porch's orphans, and their news entries.
-#include "module/house/departure.h"
+#include "house/departure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The equipment tables and the two trades, on records in memory: the record
 // after the trade and the lines the player reads.
-#include "module/house/equipment.h"
+#include "house/equipment.h"
 
 #include <gtest/gtest.h>
 

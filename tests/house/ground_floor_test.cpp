@@ -1,6 +1,6 @@
 // The places of the ground floor in memory: each menu and event screen as
 // the caller receives it, colour codes and all, and the records they leave.
-#include "module/house/ground_floor.h"
+#include "house/ground_floor.h"
 
 #include <gtest/gtest.h>
 

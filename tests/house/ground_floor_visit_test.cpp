@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "module/bounded_change.h"
+#include "host/bounded_change.h"
 #include "tests/visit/visit_world.h"
 
 namespace kw {

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "module/host_record.h"
-#include "module/news.h"
+#include "host/host_record.h"
 #include "module/visit.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/run_in_process.h"
 #include "tests/harness/test_player.h"
 #include "tests/host/recording_device.h"
+#include "visit/news.h"
 #include "visitors/database.h"
 
 namespace kw {

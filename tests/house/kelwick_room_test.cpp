@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "module/house/upper_floor.h"
+#include "house/upper_floor.h"
 #include "tests/house/house_rig.h"
 #include "tests/house/upper_floor_rig.h"
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "module/bounded_change.h"
+#include "host/bounded_change.h"
 #include "tests/visit/visit_world.h"
 
 namespace kw {

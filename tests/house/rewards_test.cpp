@@ -1,6 +1,6 @@
 // The six reward operations: the stat, the running total and the lines the
 // player reads, at ordinary values and at the cap.
-#include "module/house/rewards.h"
+#include "house/rewards.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "module/house/kitchen_items.h"
+#include "house/kitchen_items.h"
 #include "tests/harness/test_player.h"
 #include "tests/host/recording_device.h"
 

@@ -1,15 +1,15 @@
 // The shape of a place: the menu drawn from the same table the loop reads,
 // the outcomes of the choices, and the front yard's menu as the caller sees
 // it.
-#include "module/house/room.h"
+#include "house/room.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "module/house/front_yard.h"
-#include "module/house/ground_floor.h"
+#include "house/front_yard.h"
+#include "house/ground_floor.h"
 #include "module/visit.h"
 #include "tests/harness/harness.h"
 #include "tests/host/recording_device.h"
@@ -194,6 +194,20 @@ TEST(RunRoom, AnEndingLeavesAtOnceWithoutTheStepAfterTheChoice) {
   place.screen.device.keys.push_back(Key::Character('X'));
   EXPECT_EQ(RunRoom(kTestRoom, place.visit), Outcome::EndVisit(VisitEnding::kHurried));
   EXPECT_EQ(place.screen.device.Transcript(), Pass("X", {"flee"}));
+}
+
+TEST(RunRoom, ThePlaceIsTheRoomWhoseLoopRuns) {
+  // Foyer, living room, kitchen, and back out by each room's G.
+  HouseRig walk;
+  std::vector<std::string> places;
+  walk.screen.device.before_key = [&] {
+    if (places.empty() || places.back() != walk.state.place) places.emplace_back(walk.state.place);
+  };
+  walk.Script("EWGGG");
+  EXPECT_EQ(FoyerMenu(walk.visit), Outcome::Leave());
+  EXPECT_EQ(places, (std::vector<std::string>{"Foyer", "Living Room", "Kitchen", "Living Room",
+                                              "Foyer"}));
+  EXPECT_EQ(walk.state.place, "");
 }
 
 }  // namespace

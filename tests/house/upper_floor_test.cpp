@@ -1,7 +1,7 @@
 // The places of the upper floor in memory: the hall, the attic, Kelwick's
 // room and the closet's fairies, each screen as the caller receives it,
 // colour codes and all, and the records and news entries they leave.
-#include "module/house/upper_floor.h"
+#include "house/upper_floor.h"
 
 #include <gtest/gtest.h>
 

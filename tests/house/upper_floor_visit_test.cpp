@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "module/news.h"
 #include "tests/visit/visit_world.h"
+#include "visit/news.h"
 
 namespace kw {
 namespace {

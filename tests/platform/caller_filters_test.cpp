@@ -44,6 +44,119 @@ TEST(CallerFilters, TelnetRemovesCommandsAndDoublesIacOut) {
   EXPECT_FALSE(TelnetFilter::ChangesOutgoing("plain \xFE"));
 }
 
+// Telnet commands by name, for the negotiation's cases.
+std::string Command(uint8_t verb, uint8_t option) {
+  return {static_cast<char>(TelnetFilter::kIac), static_cast<char>(verb),
+          static_cast<char>(option)};
+}
+constexpr uint8_t kWill = TelnetFilter::kWill, kWont = TelnetFilter::kWont, kDo = TelnetFilter::kDo,
+                  kDont = TelnetFilter::kDont;
+constexpr uint8_t kBinary = TelnetFilter::kBinary, kEcho = TelnetFilter::kEcho,
+                  kSga = TelnetFilter::kSuppressGoAhead;
+constexpr uint8_t kTerminalType = 24, kWindowSize = 31;
+
+// A client's answers to our offers when it agrees to each of them.
+const std::string kAgreed = Command(kDo, kEcho) + Command(kDo, kSga) + Command(kDo, kBinary) +
+                            Command(kWill, kBinary) + Command(kWill, kSga);
+
+TEST(TelnetNegotiation, OffersCharacterModeOnceAndAnswersNoAnswer) {
+  TelnetFilter filter;
+  EXPECT_EQ(filter.Offers(), Command(kWill, kEcho) + Command(kWill, kSga) +
+                                 Command(kWill, kBinary) + Command(kDo, kBinary) +
+                                 Command(kDo, kSga));
+  EXPECT_EQ(filter.Offers(), "");
+  // The answers arrive with the caller's first key between them.
+  EXPECT_EQ(filter.Incoming(kAgreed.substr(0, 6) + "k" + kAgreed.substr(6)), "k");
+  EXPECT_EQ(filter.TakeReplies(), "");
+  for (uint8_t option : {kEcho, kSga, kBinary}) EXPECT_TRUE(filter.LocalEnabled(option));
+  for (uint8_t option : {kSga, kBinary}) EXPECT_TRUE(filter.RemoteEnabled(option));
+  EXPECT_FALSE(filter.RemoteEnabled(kEcho));
+}
+
+// Each case: the client's bytes after our offers (or with none made), and
+// every answer they call for, fed whole and a byte at a time.
+TEST(TelnetNegotiation, AnswersOnlyRequestsThatChangeAnOption) {
+  const struct {
+    const char* name;
+    bool offered;
+    std::string in, replies;
+  } cases[] = {
+      {"the client refuses every offer", true,
+       Command(kDont, kEcho) + Command(kDont, kSga) + Command(kDont, kBinary) +
+           Command(kWont, kBinary) + Command(kWont, kSga),
+       ""},
+      // A board that negotiated already: the client's state is as we want
+      // it, and a client that answers anyway changes nothing.
+      {"a client that answers every offer twice", true, kAgreed + kAgreed, ""},
+      {"requests we support, no offers made", false,
+       Command(kDo, kEcho) + Command(kWill, kSga) + Command(kDo, kBinary),
+       Command(kWill, kEcho) + Command(kDo, kSga) + Command(kWill, kBinary)},
+      {"the same request twice is answered once", false, Command(kDo, kEcho) + Command(kDo, kEcho),
+       Command(kWill, kEcho)},
+      {"what we do not support is refused", true,
+       Command(kWill, kWindowSize) + Command(kWill, kTerminalType) + Command(kDo, kTerminalType) +
+           Command(kWill, kEcho),
+       Command(kDont, kWindowSize) + Command(kDont, kTerminalType) + Command(kWont, kTerminalType) +
+           Command(kDont, kEcho)},
+      {"turning off an option that is on is acknowledged once", true,
+       kAgreed + Command(kDont, kEcho) + Command(kDont, kEcho) + Command(kWont, kBinary),
+       Command(kWont, kEcho) + Command(kDont, kBinary)},
+      {"turning off an option that is off needs nothing", false,
+       Command(kWont, kWindowSize) + Command(kDont, kEcho), ""},
+      {"commands among data and subnegotiations", false,
+       "a" + Command(kDo, kSga) + "\xFF\xFA\x18\x01\xFF\xF0" "b\xFF\xFF", Command(kWill, kSga)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TelnetFilter whole;
+    if (c.offered) whole.Offers();
+    TelnetFilter bytewise = whole;
+    whole.Incoming(c.in);
+    EXPECT_EQ(whole.TakeReplies(), c.replies);
+    std::string replies;
+    for (char byte : c.in) {
+      bytewise.Incoming(std::string_view(&byte, 1));
+      replies += bytewise.TakeReplies();
+    }
+    EXPECT_EQ(replies, c.replies) << "fed a byte at a time";
+  }
+}
+
+// Refused again and again, or switched on and off: four answers for each
+// option, then silence, however long the peer goes on.
+TEST(TelnetNegotiation, APeerThatKeepsAskingIsAnsweredABoundedNumberOfTimes) {
+  TelnetFilter filter;
+  std::string flood;
+  for (int i = 0; i < 1000; ++i)
+    flood += Command(kWill, kWindowSize) + Command(kWill, kBinary) + Command(kWont, kBinary);
+  EXPECT_EQ(filter.Incoming(flood + "k"), "k");
+  const std::string round =
+      Command(kDont, kWindowSize) + Command(kDo, kBinary) + Command(kDont, kBinary);
+  EXPECT_EQ(filter.TakeReplies(),
+            round + round + Command(kDont, kWindowSize) + Command(kDont, kWindowSize));
+}
+
+// Two ends of ours, each offering everything at once, talk until neither
+// has anything to say: they must go quiet within a few exchanges.
+TEST(TelnetNegotiation, TwoEndsThatOfferAtOnceNeverLoop) {
+  TelnetFilter a, b;
+  std::string to_b = a.Offers(), to_a = b.Offers();
+  int exchanges = 0;
+  for (; (!to_a.empty() || !to_b.empty()) && exchanges < 10; ++exchanges) {
+    EXPECT_EQ(b.Incoming(to_b), "");
+    EXPECT_EQ(a.Incoming(to_a), "");
+    to_b = a.TakeReplies();
+    to_a = b.TakeReplies();
+  }
+  EXPECT_LE(exchanges, 2);
+  // Binary and go-ahead agreed both ways; each refuses the other's echo.
+  for (const TelnetFilter* end : {&a, &b}) {
+    EXPECT_TRUE(end->LocalEnabled(kBinary) && end->RemoteEnabled(kBinary));
+    EXPECT_TRUE(end->LocalEnabled(kSga) && end->RemoteEnabled(kSga));
+    EXPECT_FALSE(end->LocalEnabled(kEcho) || end->RemoteEnabled(kEcho));
+  }
+}
+
 TEST(CallerFilters, EnterInItsThreeFormsIsOneCr) {
   const struct {
     const char* name;

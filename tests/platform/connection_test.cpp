@@ -8,10 +8,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -118,6 +124,36 @@ TEST(ConnectionInput, EnterAndTelnetDecoding) {
     EXPECT_EQ(ReadAll(caller), c.decoded);
     EXPECT_TRUE(caller.Carrier());
   }
+}
+
+// The offers go out first, with the first screen; a client's request is
+// answered as soon as it is read, after what the door had buffered, without
+// waiting for the door's next flush. A raw line negotiates nothing.
+TEST(ConnectionTelnet, OffersLeadTheFirstScreenAndRequestsAreAnsweredAtOnce) {
+  VirtualClock clock;
+  ScriptedConnection telnet(clock, LineProtocol::kTelnet);
+  telnet.OfferTelnetOptions();
+  telnet.OfferTelnetOptions();
+  telnet.Send("screen");
+  telnet.Flush();
+  ASSERT_EQ(telnet.writes().size(), 1u);
+  const std::string offers = TelnetFilter().Offers();
+  EXPECT_EQ(telnet.writes()[0], offers + "screen");
+
+  telnet.Send("half a line");
+  telnet.AddInput("\xFF\xFB\x1F" "k\xFF\xFD\x01");  // WILL NAWS, a key, DO ECHO (an answer)
+  EXPECT_EQ(telnet.ReadByte(), 'k');
+  ASSERT_EQ(telnet.writes().size(), 2u);
+  EXPECT_EQ(telnet.writes()[1], "half a line\xFF\xFE\x1F");  // DONT NAWS
+  EXPECT_EQ(telnet.ReadByte(), -1);
+  EXPECT_EQ(telnet.writes().size(), 2u);
+
+  ScriptedConnection raw(clock, LineProtocol::kRaw);
+  raw.OfferTelnetOptions();
+  raw.AddInput("\xFF\xFB\x1F");
+  EXPECT_EQ(ReadAll(raw), "\xFF\xFB\x1F");
+  raw.Flush();
+  EXPECT_EQ(raw.Output(), "");
 }
 
 TEST(ConnectionInput, InputArrivesAtItsTimeAndEndOfFileDropsCarrier) {
@@ -307,6 +343,112 @@ TEST(CallerTransports, TelnetRulesOnlyOnNetworkSockets) {
   EXPECT_EQ(ProtocolOf(ends[0]), LineProtocol::kRaw);
   EXPECT_EQ(ProtocolOf(-1), LineProtocol::kRaw);
   for (int fd : {tcp, local[0], local[1], ends[0], ends[1]}) close(fd);
+}
+
+// A TCP listener on the loopback address, on a port of the system's choice.
+struct LoopbackListener {
+  LoopbackListener() {
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::runtime_error("loopback socket");
+    port = ntohs(address.sin_port);
+  }
+  ~LoopbackListener() { close(fd); }
+  int fd = -1;
+  int port = 0;
+};
+
+// Reads from `fd` until `count` bytes came or nothing more comes for a
+// second; a closed peer ends it early.
+std::string ReadFrom(int fd, size_t count) {
+  std::string bytes;
+  char buffer[256];
+  while (bytes.size() < count) {
+    pollfd readable{fd, POLLIN, 0};
+    if (poll(&readable, 1, 1000) <= 0) break;
+    const ssize_t got = read(fd, buffer, std::min(sizeof buffer, count - bytes.size()));
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  return bytes;
+}
+
+// The door's own connection to a board's port: the board reads the telnet
+// offers, then the door's output; the door reads the board's keys under the
+// telnet rules; the socket closes with the link.
+TEST(CallerTransports, ConnectBackReachesTheBoardsPortAndClosesItsSocket) {
+  LoopbackListener board;
+  ASSERT_EQ(listen(board.fd, 1), 0);
+  auto link = OpenCallerLink({.arrival = CallerArrival::kConnectBack, .port = board.port});
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->protocol(), LineProtocol::kTelnet);
+  const int caller = accept(board.fd, nullptr, nullptr);
+  ASSERT_GE(caller, 0);
+  link->Send("hello");
+  link->Flush();
+  const std::string offers = TelnetFilter().Offers();
+  EXPECT_EQ(ReadFrom(caller, offers.size() + 5), offers + "hello");
+  ASSERT_EQ(write(caller, "k\xFF\xFD\x01\r\n", 6), 6);
+  pollfd readable{link->InputFd(), POLLIN, 0};
+  ASSERT_EQ(poll(&readable, 1, 2000), 1);
+  EXPECT_EQ(ReadAll(*link), "k\r");
+  link.reset();
+  EXPECT_EQ(ReadFrom(caller, 1), "");  // end of file: the door's socket is closed
+  close(caller);
+}
+
+TEST(CallerTransports, ConnectBackFailuresNameTheAddressAndTheReason) {
+  // Bound but not listening: the port is ours, and refuses.
+  LoopbackListener refusing;
+  const struct {
+    int port;
+    std::string reason;
+  } cases[] = {
+      {refusing.port, std::strerror(ECONNREFUSED)},
+      {0, "no TCP port (1 to 65535)"},
+      {65536, "no TCP port (1 to 65535)"},
+      {-1, "no TCP port (1 to 65535)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.port);
+    try {
+      OpenCallerLink({.arrival = CallerArrival::kConnectBack, .port = c.port});
+      ADD_FAILURE() << "connected";
+    } catch (const CallerLinkError& error) {
+      EXPECT_EQ(std::string(error.what()), "cannot connect to the board's port 127.0.0.1:" +
+                                               std::to_string(c.port) + ": " + c.reason);
+    }
+  }
+}
+
+// A caller's socket the board hands over: the offers are the first bytes,
+// and the board's socket stays open after the link.
+TEST(CallerTransports, ASocketLinkOffersCharacterModeFirst) {
+  LoopbackListener board;
+  ASSERT_EQ(listen(board.fd, 1), 0);
+  const int caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(board.port));
+  ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int handed_over = accept(board.fd, nullptr, nullptr);
+  ASSERT_GE(handed_over, 0);
+  {
+    auto link = OpenCallerLink({CallerArrival::kSocket, handed_over});
+    link->Send("x");
+    link->Flush();
+    const std::string offers = TelnetFilter().Offers();
+    EXPECT_EQ(ReadFrom(caller, offers.size() + 1), offers + "x");
+  }
+  EXPECT_EQ(fcntl(handed_over, F_GETFD), 0);  // still open
+  close(handed_over);
+  close(caller);
 }
 
 TEST(CallerTransports, TerminalGoesRawAndIsRestored) {

@@ -10,8 +10,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "platform/files.h"
+#include "platform/lock.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/run_in_process.h"
 
@@ -102,6 +104,175 @@ TEST(TemporaryFiles, RemovesTheLockLayersLeftovers) {
   EXPECT_FALSE(there(claim));
   EXPECT_TRUE(there("KELWPLAY.DAX.old"));  // names that only look alike
   EXPECT_TRUE(there(".take"));
+}
+
+// The maker as the names record it: process id and host, or the bare
+// process id of an older run's naming. A host may hold dots and digits.
+TEST(TemporaryFiles, NamesWithAHostReadBackAsTheirMaker) {
+  const FileMaker elsewhere{4711, "node2.board.example"};
+  EXPECT_EQ(FileNameOf(TemporaryNameFor("/data/KELWBACK.DAT", elsewhere, 1234567)),
+            ".KELWBACK.DAT.4711@node2.board.example.234567.tmp");
+  EXPECT_EQ(FileNameOf(LockAsideNameFor("/data/KELWPLAY.DAX", elsewhere)),
+            "KELWPLAY.DAX.4711@node2.board.example.old");
+  const FileMaker here = ThisProcess();
+  EXPECT_EQ(here.pid, ::getpid());
+  EXPECT_EQ(here.host, HostTag());
+  EXPECT_EQ(HostTag().find_first_of("/@ \t"), std::string::npos);
+  EXPECT_FALSE(HostTag().empty());
+
+  struct Case {
+    const char* name;
+    std::optional<FileMaker> temporary, aside;
+  };
+  const Case cases[] = {
+      {".PLAYER.DAT.12@b.3.tmp", FileMaker{12, "b"}, std::nullopt},
+      {".clock.99@10.0.0.5.0.tmp", FileMaker{99, "10.0.0.5"}, std::nullopt},
+      {".INFO.1.99.0.tmp", FileMaker{99, ""}, std::nullopt},
+      {"KELWPLAY.DAX.12@node-2.old", std::nullopt, FileMaker{12, "node-2"}},
+      {"KELWPLAY.DAX.12.old", std::nullopt, FileMaker{12, ""}},
+      // No host after the mark, no process id or name before it.
+      {".PLAYER.DAT.12@.3.tmp", std::nullopt, std::nullopt},
+      {".PLAYER.DAT.@b.3.tmp", std::nullopt, std::nullopt},
+      {".PLAYER.DAT@b.3.tmp", std::nullopt, std::nullopt},
+      {".12@b.3.tmp", std::nullopt, std::nullopt},
+      {".PLAYER.DAT.0@b.3.tmp", std::nullopt, std::nullopt},
+      {"KELWPLAY.DAX.12@.old", std::nullopt, std::nullopt},
+      {"KELWPLAY.DAX@b.old", std::nullopt, std::nullopt},
+      {"12@b.old", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MakerOfTemporary(c.name), c.temporary);
+    EXPECT_EQ(MakerOfLockAside(c.name), c.aside);
+  }
+  EXPECT_EQ(MakerOfTemporary(FileNameOf(TemporaryNameFor("/d/KELWTIME.DAT", here, 5))), here);
+  EXPECT_EQ(MakerOfLockAside(FileNameOf(LockAsideNameFor("/d/KELWTIME.DAX", here))), here);
+}
+
+// This node's clock set apart from the file system's, and the file system's
+// clock moved on by a given time (as if that long had passed since the files
+// were planted). Counts the file system's time read.
+struct ShiftedClocks : LockClocks {
+  int64_t node_offset_ms = 0;
+  int64_t file_system_later_ms = 0;
+  bool probe_possible = true;
+  int probes = 0;
+
+  int64_t NodeMs() override { return LockClocks::NodeMs() + node_offset_ms; }
+  std::optional<int64_t> FileSystemMs(const std::string& directory) override {
+    ++probes;
+    if (!probe_possible) return std::nullopt;
+    std::optional<int64_t> now = LockClocks::FileSystemMs(directory);
+    if (now) *now += file_system_later_ms;
+    return now;
+  }
+};
+
+std::set<std::string> FilesIn(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+class LeftoversOfSeveralMachinesTest : public ::testing::TestWithParam<int64_t> {
+ protected:
+  TemporaryDirectory dir;
+  ShiftedClocks clocks;
+  void SetUp() override { clocks.node_offset_ms = GetParam(); }
+};
+
+// Files of another machine whose process ids are alive (our own) or dead
+// here, of this machine, and of an older run's naming without a host, each
+// as a temporary file and as a lock moved aside; and a take-over claim. Just
+// made, whichever way this node's clock is off, only this machine's files of
+// a dead process go; once the file system's clock has moved past the stale
+// limit, every one of them does.
+TEST_P(LeftoversOfSeveralMachinesTest, AnotherMachinesFilesGoByTheirAgeOnTheFileSystemsClock) {
+  const pid_t gone = GoneProcessId();
+  ASSERT_GT(gone, 0);
+  const pid_t alive = ::getpid();
+  const std::string other_host = HostTag() + ".elsewhere";
+  struct Case {
+    const char* what;
+    FileMaker maker;
+    bool kept_while_young;
+  };
+  const Case cases[] = {
+      {"another machine's, a pid alive here", {alive, other_host}, true},
+      {"another machine's, a pid dead here", {gone, other_host}, true},
+      {"this machine's, its process alive", {alive, HostTag()}, true},
+      {"this machine's, its process gone", {gone, HostTag()}, false},
+      {"an older run's naming, its process alive", {alive, ""}, true},
+      {"an older run's naming, its process gone", {gone, ""}, false},
+  };
+  std::set<std::string> young_survivors;
+  int planted = 0;
+  for (const Case& c : cases) {
+    for (const std::string& path :
+         {TemporaryNameFor(dir.path() + "KELWPLAY.DAT", c.maker, 7),
+          LockAsideNameFor(dir.path() + "KELWPLAY.DAX", c.maker)}) {
+      SCOPED_TRACE(c.what);
+      dir.Write(FileNameOf(path), "");
+      ++planted;
+      // A lock moved aside keeps the lock's time, old for a lock taken over.
+      if (path.ends_with(".old")) {
+        struct utimbuf long_ago{};
+        long_ago.actime = long_ago.modtime = std::time(nullptr) - 60;
+        ASSERT_EQ(::utime(path.c_str(), &long_ago), 0);
+      }
+      if (c.kept_while_young) young_survivors.insert(FileNameOf(path));
+    }
+  }
+  dir.Write(".KELWTIME.DAX.take", "");
+  young_survivors.insert(".KELWTIME.DAX.take");
+  const int young_removed = planted + 1 - static_cast<int>(young_survivors.size());
+
+  constexpr int64_t kStaleMs = kStaleLockMs;
+  EXPECT_EQ(RemoveLeftoverTemporaries(dir.path(), clocks, kStaleMs), young_removed);
+  EXPECT_EQ(FilesIn(dir.path()), young_survivors);
+  clocks.file_system_later_ms = kStaleMs - 500;
+  EXPECT_EQ(RemoveLeftoverTemporaries(dir.path(), clocks, kStaleMs), 0);
+  EXPECT_EQ(FilesIn(dir.path()), young_survivors);
+  clocks.file_system_later_ms = kStaleMs + 500;
+  EXPECT_EQ(RemoveLeftoverTemporaries(dir.path(), clocks, kStaleMs),
+            static_cast<int>(young_survivors.size()));
+  EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeAheadAndBehind, LeftoversOfSeveralMachinesTest,
+                         ::testing::Values(10000, -10000), [](const auto& info) {
+                           return std::string(info.param > 0 ? "Ahead" : "Behind");
+                         });
+
+// The file system's time costs a probe file only where an age is judged:
+// none for a directory without leftovers or with only dead processes'
+// files of this machine, one for a sweep however many ages it judges. Where
+// no probe can be made, this node's clock judges.
+TEST(TemporaryFiles, TheFileSystemsTimeIsReadOnceAndOnlyWhereAnAgeIsJudged) {
+  TemporaryDirectory dir;
+  ShiftedClocks clocks;
+  const pid_t gone = GoneProcessId();
+  ASSERT_GT(gone, 0);
+  dir.Write("KELWPLAY.DAT", "data");
+  EXPECT_EQ(RemoveLeftoverTemporaries(dir.path(), clocks, kStaleLockMs), 0);
+  dir.Write(FileNameOf(TemporaryNameFor(dir.path() + "PLAYER.DAT", {gone, HostTag()}, 1)), "");
+  dir.Write(FileNameOf(LockAsideNameFor(dir.path() + "PLAYER.DAX", {gone, HostTag()})), "");
+  EXPECT_EQ(RemoveLeftoverTemporaries(dir.path(), clocks, kStaleLockMs), 2);
+  EXPECT_EQ(clocks.probes, 0);
+
+  const std::string other_host = HostTag() + ".elsewhere";
+  for (uint32_t n = 0; n < 3; ++n)
+    dir.Write(FileNameOf(TemporaryNameFor(dir.path() + "PLAYER.DAT", {gone, other_host}, n)), "");
+  dir.Write(".PLAYER.DAX.take", "");
+  EXPECT_EQ(RemoveLeftoverTemporaries(dir.path(), clocks, kStaleLockMs), 0);
+  EXPECT_EQ(clocks.probes, 1);
+
+  clocks.probe_possible = false;
+  EXPECT_EQ(RemoveLeftoverTemporaries(dir.path(), clocks, kStaleLockMs), 0);
+  clocks.node_offset_ms = kStaleLockMs + 1000;
+  EXPECT_EQ(RemoveLeftoverTemporaries(dir.path(), clocks, kStaleLockMs), 4);
+  EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"KELWPLAY.DAT"});
 }
 
 }  // namespace

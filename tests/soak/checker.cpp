@@ -10,9 +10,9 @@
 #include <set>
 #include <sstream>
 
-#include "module/host_record.h"
+#include "host/host_record.h"
 #include "platform/lock.h"
-#include "module/news.h"
+#include "visit/news.h"
 #include "visitors/visitor_record.h"
 
 namespace kw::soak {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "module/host_record.h"
-#include "module/news.h"
+#include "host/host_record.h"
 #include "tests/soak/checker.h"
+#include "visit/news.h"
 #include "visitors/visitor_record.h"
 
 namespace kw::soak {

@@ -328,6 +328,15 @@ TEST_F(SysopCommand, ConfigWithTheModuleDirectoryGoneEndsAfterItsErrorBox) {
                 "Searched for:  /no/such/dir/KELWICK4.DAT"}));
 }
 
+TEST_F(SysopCommand, ConfigWithoutItsFileEndsAtOnceAfterTheErrorBox) {
+  auto program = Program("CONFIG");
+  program->terminal.AddKeys("\r\r");  // OK, the error box
+  EXPECT_EQ(program->Start(), 2);
+  // At once: not the 2 seconds that follow a command.
+  EXPECT_EQ(program->clock.slept_ms(), 0);
+  EXPECT_FALSE(std::filesystem::exists(module_dir + "KELWICK4.DAT"));
+}
+
 TEST_F(SysopCommand, RemoveWithoutConfigurationEndsBeforeTheCleanUp) {
   auto program = Program("REMOVE");
   program->directory.Write("KELWPLAY.DAT", "x");

@@ -12,8 +12,6 @@
 #include "tests/harness/event_clock.h"
 #include "tests/harness/run_in_process.h"
 #include "tests/visit/visit_world.h"
-#include "ui/dialogs.h"
-#include "ui/local_device.h"
 
 namespace kw {
 namespace {
@@ -22,9 +20,14 @@ TEST(ModuleListRace, AListMadeByAnotherNodeWhileWeWaitedForItsLockIsKept) {
   TemporaryDirectory host;
   const std::string list = host.path() + "3RDPARTY.DAT";
   EventClock clock;
-  LocalScreen screen;
-  LocalDevice device(screen, nullptr, clock);  // every box answered at once
-  Dialogs dialogs(device);
+  // Every notice taken at once.
+  struct Unread final : SysopMessages {
+    void Tell(const std::string&, const std::string&) override {}
+    CommandEnd EndOnError(const std::string&, const std::string&, int) override {
+      return CommandEnd::kEndedOnError;
+    }
+    void Pause(int) override {}
+  } messages;
 
   // The other node found the list missing too and holds its lock; half a
   // second into our wait it has written the list with its entry and let go.
@@ -34,7 +37,7 @@ TEST(ModuleListRace, AListMadeByAnotherNodeWhileWeWaitedForItsLockIsKept) {
     WriteFileAtomic(other, list, theirs);
     UnlockFile(other);
   });
-  CreateThirdPartyList(dialogs, "3RDPARTY.DAT", list, clock);
+  CreateThirdPartyList(messages, "3RDPARTY.DAT", list, clock);
   EXPECT_GE(clock.MonotonicMs(), 500);  // it did wait
   EXPECT_EQ(ReadBytes(list), theirs);
   EXPECT_FALSE(FileThere(LockNameFor(list)));

@@ -6,7 +6,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -129,9 +128,8 @@ TEST_F(SysopOnPty, InstallIntoAFreshHostDirectory) {
            {"A new LOGNOW.TXT file has been created", "\r"},
            {"Kelwick's House IGM Install Completed", "\r"}})
     ASSERT_TRUE(Answer(*program, shown, keys)) << shown << "\n" << program->screen().Picture();
-  const auto answered = std::chrono::steady_clock::now();
+  // Its closing pause is timed on the virtual clock (SysopCommand tests).
   EXPECT_EQ(program->ExitCode(), 0);
-  EXPECT_GE(std::chrono::steady_clock::now() - answered, std::chrono::milliseconds(1900));
 
   EXPECT_EQ(HostFile("3RDPARTY.DAT"), Lines(Joined(kComments, Entry("`!Kelwick's House`0 v4.30"))));
   EXPECT_EQ(HostFile("3RDPARTY.CWI"), Lines(kComments));
@@ -308,10 +306,10 @@ TEST_F(SysopOnPty, ConfigWithoutItsFileEndsAfterTheErrorBox) {
   ASSERT_TRUE(Answer(*program, "Unable to find KELWICK4.DAT! Have you installed yet?", "\r"))
       << program->screen().Picture();
   EXPECT_TRUE(program->ScreenHolds("Searched for:  " + module.path() + "KELWICK4.DAT"));
-  const auto answered = std::chrono::steady_clock::now();
-  EXPECT_EQ(program->ExitCode(), 2);  // it ended on an error
-  // At once: not the two seconds that follow a command.
-  EXPECT_LT(std::chrono::steady_clock::now() - answered, std::chrono::milliseconds(1500));
+  // It ended on an error; that it ends at once, without the pause that
+  // follows a command, is timed on the virtual clock
+  // (SysopCommand.ConfigWithoutItsFileEndsAtOnceAfterTheErrorBox).
+  EXPECT_EQ(program->ExitCode(), 2);
   EXPECT_FALSE(fs::exists(module.path() + "KELWICK4.DAT"));
 }
 

@@ -52,18 +52,42 @@ TcpPair ConnectedTcpPair() {
   return pair;
 }
 
-// One kelwick process with its standard input and output on pipes, or with
-// the caller on a TCP socket handed over with /H. The caller's terminal
-// answers the character-set probe at once with `probe_column` (4: code page
-// 437, 2: UTF-8).
-enum class Transport { kPipes, kTcpSocket };
+// A TCP socket listening on the loopback address, and its port.
+struct TcpListener {
+  int fd = -1, port = 0;
+};
+TcpListener LoopbackListener() {
+  TcpListener listener;
+  listener.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener.fd < 0 || ::bind(listener.fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(listener.fd, 1) != 0 ||
+      ::getsockname(listener.fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    throw std::runtime_error("tcp listener");
+  listener.port = ntohs(address.sin_port);
+  return listener;
+}
+
+// One kelwick process with its standard input and output on pipes, with the
+// caller on a TCP socket handed over with /H, or with the caller on a port
+// of the board's that the module connects back to (/P). The caller's
+// terminal answers the character-set probe at once with `probe_column` (4:
+// code page 437, 2: UTF-8).
+enum class Transport { kPipes, kTcpSocket, kConnectBack };
 
 class Node {
  public:
   Node(const VisitWorld& world, int node, Transport transport, int probe_column)
-      : probe_(probe_column), socket_(transport == Transport::kTcpSocket) {
+      : probe_(probe_column), socket_(transport != Transport::kPipes) {
     if (!socket_) {
       StartOnPipes(world, node);
+      return;
+    }
+    if (transport == Transport::kConnectBack) {
+      StartConnectingBack(world, node);
       return;
     }
     constexpr int kBoardSocket = 5;  // the descriptor number /H names
@@ -87,6 +111,30 @@ class Node {
     output_ = ::dup(pair.caller);
   }
   Node(const VisitWorld& world, int node) : Node(world, node, Transport::kPipes, 4) {}
+
+  void StartConnectingBack(const VisitWorld& world, int node) {
+    const TcpListener board = LoopbackListener();
+    const std::string program = world.module_dir() + "kelwick";
+    const std::string node_switch = "/N" + std::to_string(node);
+    const std::string host_switch = "/G" + world.host_dir();
+    const std::string port_switch = "/P" + std::to_string(board.port);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      int null = ::open("/dev/null", O_RDWR);
+      for (int fd : {0, 1, 2}) ::dup2(null, fd);
+      ::setenv("KELWICK_TEST_PAUSE_MS", "0", 1);
+      if (::chdir(world.module_dir().c_str()) != 0) ::_exit(127);
+      ::execl(program.c_str(), "kelwick", node_switch.c_str(), host_switch.c_str(),
+              port_switch.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    pollfd calling{board.fd, POLLIN, 0};
+    if (::poll(&calling, 1, 10000) == 1)
+      input_ = ::accept4(board.fd, nullptr, nullptr, SOCK_CLOEXEC);
+    ::close(board.fd);
+    if (input_ < 0) throw std::runtime_error("the module never connected back");
+    output_ = ::dup(input_);
+  }
 
   void StartOnPipes(const VisitWorld& world, int node) {
     int to_child[2], from_child[2];
@@ -300,6 +348,25 @@ TEST(KelwickProcess, Utf8CallerOnATcpSocketAnsweringTheProbe) {
   EXPECT_EQ(node.Finish(), 1);
 }
 
+// A board that serves the caller on a port of its own: the module connects
+// back to it, negotiates character mode first and runs the visit there
+// under the telnet rules; the caller's hang-up ends it as lost carrier.
+TEST(KelwickProcess, ConnectsBackToTheBoardsPort) {
+  auto owner = WorldWithPlayers(1);
+  VisitWorld& world = *owner;
+  world.WriteHandOff(1, 0, 45);
+  Node node(world, 1, Transport::kConnectBack, /*probe_column=*/4);
+  node.Type("\xFF\xFD\x01\xFF\xFD\x03\xFF\xFB\x03");  // DO ECHO, DO SGA, WILL SGA: answers
+  ASSERT_TRUE(node.WaitFor("MORE")) << VisibleText(node.seen());
+  EXPECT_TRUE(node.seen().starts_with("\xFF\xFB\x01\xFF\xFB\x03")) << "the offers first";
+  // Code page 437, as the terminal answered.
+  EXPECT_TRUE(Contains(VisibleText(node.seen()), "\xFE Author:")) << VisibleText(node.seen());
+  node.Type("\r");
+  ASSERT_TRUE(node.WaitFor("H,Q,1]")) << VisibleText(node.seen());
+  node.HangUp();
+  EXPECT_EQ(node.Finish(), 1);
+}
+
 TEST(KelwickProcess, EightNodesEnteringAtOnceEachGetTheirOwnRecord) {
   constexpr int kNodes = 8;
   auto owner = WorldWithPlayers(kNodes);
@@ -481,6 +548,48 @@ TEST(KelwickProcess, AStartUpErrorEndsWithTwoAndOnePlainLineOnStandardError) {
     EXPECT_EQ(run.exit_code, c.exit_code);
     EXPECT_EQ(run.errors, c.errors);
   }
+}
+
+// A board's port that refuses the module, or a /P that names no port: the
+// run ends before the visit with exit code 2 and one line on standard error
+// naming the address and the reason, the game's files as they were; the
+// hand-off file's error meant for the caller on that port comes first.
+TEST(KelwickProcess, ABoardsPortThatCannotBeReachedEndsWithTwo) {
+  auto owner = WorldWithPlayers(1);
+  VisitWorld& world = *owner;
+  world.WriteHandOff(1, 0, 45);
+  // Bound but not listening: the port is the test's, and refuses.
+  const int closed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+  const std::string refused = "\xE2\x96\xA0 ERROR: cannot connect to the board's port 127.0.0.1:" +
+                              port + ": Connection refused\n";
+  const struct {
+    std::string node, value, errors;
+  } cases[] = {
+      {"1", port, refused},
+      {"1", "70000",
+       "\xE2\x96\xA0 ERROR: cannot connect to the board's port 127.0.0.1:70000: no TCP "
+       "port (1 to 65535)\n"},
+      {"2", port,
+       "ERROR: Error1 opening " + world.host_dir() +
+           "INFO.2 File, screaching to program halt!\n" + refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("/N" + c.node + " /P" + c.value);
+    const ChildEnd run = RunCapturingErrors(
+        world.module_dir(), {"/N" + c.node, "/G" + world.host_dir(), "/P" + c.value});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(world.ReadHostFile("PLAYER.DAT"), world.PlayerFileBytes());
+    EXPECT_TRUE(LockFilesIn(world.host_dir()).empty());
+  }
+  ::close(closed);
 }
 
 }  // namespace

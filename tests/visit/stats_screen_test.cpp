@@ -1,7 +1,7 @@
 // The stats screen drawn through the real door layer onto the local screen,
 // read back as a picture: each cell at its row and column.
 #include <ostream>
-#include "module/stats_screen.h"
+#include "visit/stats_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "console/text.h"
-#include "program/run.h"
+#include "house/house_texts.h"
 #include "module/visit.h"
 #include "platform/ascii.h"
+#include "program/run.h"
 #include "tests/visit/visit_world.h"
 
 namespace kw {

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "module/host_record.h"
+#include "host/host_record.h"
 #include "platform/cp437.h"
 #include "platform/screen.h"
 #include "tests/harness/run_in_process.h"

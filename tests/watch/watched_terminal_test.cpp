@@ -419,5 +419,36 @@ TEST(WatchedDoor, PausesAndSlowCallersStillServeTheConsole) {
   }
 }
 
+// The console's keys are the sysop's keys in the door's key wait: F7 gives
+// the caller five minutes, a character goes to the visit as the caller's
+// would, and the console then shows the screen the door drew.
+TEST(WatchedDoor, TheConsolesKeysAreTheSysopsKeysInTheKeyWait) {
+  DoorFixture f;
+  WatchedTerminal watched(f.terminal, f.clock);
+  std::string error;
+  ASSERT_TRUE(watched.Offer(nullptr, Summary, error));
+  f.services.terminal = &watched;
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  watched.AddConsole(Descriptor(ends[0]));
+  TestConsole console{Descriptor(ends[1])};
+  console.Send(Attach{true});
+  console.Send(KeyPress{LocalKey{0, 65}});  // F7
+  console.Send(KeyPress{LocalKey{'y', 0}});
+
+  const int16_t before = f.door->MinutesLeft();
+  EXPECT_EQ(f.door->DoorReadKey(), Key::Character('y'));
+  EXPECT_EQ(f.door->MinutesLeft(), before + 5);
+  f.clock.Advance(1000);
+  f.door->RefreshStatus();
+  f.door->FlushOutput();
+  console.Follow();
+  LocalScreen seen;
+  seen.SetCells(console.grid);
+  EXPECT_EQ(seen.Picture(), f.screen.Picture());
+  EXPECT_EQ(seen.RowAttributes(25), f.screen.RowAttributes(25));
+  f.services.terminal = &f.terminal;
+}
+
 }  // namespace
 }  // namespace kw::watch
