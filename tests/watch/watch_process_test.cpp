@@ -322,8 +322,9 @@ TEST_F(WatchedVisit, NodesListsTheNodeAndAfterASigkillRemovesItsSocket) {
     ToTheFrontYard(caller);
     auto nodes = Nodes();
     EXPECT_EQ(nodes->ExitCode(), 0);
-    EXPECT_TRUE(nodes->ScreenHolds("Node 1: Test Caller, playing Sir Test, 60 minutes left, in "
-                                   "Front Yard, since "))
+    EXPECT_TRUE(
+        nodes->ScreenHolds("Node 1: Test Caller, playing Sir Test, 60 minutes left, in "
+                           "Front Yard, since "))
         << nodes->screen().Picture();
     ::kill(caller.pid(), SIGKILL);
     caller.Finish();
