@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -155,9 +154,18 @@ ino_t InodeOf(const std::string& path) {
 
 // The countdown of the caller's time on the status line ("59:30").
 std::optional<int> SecondsLeftShown(const std::string& status_row) {
-  std::smatch found;
-  if (!std::regex_search(status_row, found, std::regex("(\\d+):(\\d\\d)"))) return std::nullopt;
-  return std::stoi(found[1]) * 60 + std::stoi(found[2]);
+  auto digit = [&status_row](size_t at) {
+    return at < status_row.size() && status_row[at] >= '0' && status_row[at] <= '9';
+  };
+  for (size_t colon = status_row.find(':'); colon != std::string::npos;
+       colon = status_row.find(':', colon + 1)) {
+    size_t start = colon;
+    while (start > 0 && digit(start - 1)) --start;
+    if (start == colon || !digit(colon + 1) || !digit(colon + 2) || digit(colon + 3)) continue;
+    return std::stoi(status_row.substr(start, colon - start)) * 60 +
+           std::stoi(status_row.substr(colon + 1, 2));
+  }
+  return std::nullopt;
 }
 
 // A host game with one player and the module set up, kelwick beside its
