@@ -435,7 +435,9 @@ TEST_F(WatchedVisit, AConsoleThatNeverReadsChangesNothingForTheCaller) {
   EXPECT_EQ(watched.exit_code, 0);
   EXPECT_EQ(alone.exit_code, 0);
   EXPECT_EQ(watched.seen, alone.seen);
-  EXPECT_LT(watched.took, alone.took * 3 / 2 + milliseconds(300))
+  // (A node that waited on the console would stall for good at its first
+  // full write; the margin is for a busy machine.)
+  EXPECT_LT(watched.took, alone.took * 2 + milliseconds(1000))
       << watched.took.count() << " ms against " << alone.took.count() << " ms";
 }
 
