@@ -46,8 +46,9 @@ bool WriteAll(int fd, std::string_view bytes) {
 // picture on standard output, messages on standard error.
 class SystemTerminal final : public LocalTerminal {
  public:
-  explicit SystemTerminal(bool attach)
-      : encoding_(EncodingFromLocale()),
+  SystemTerminal(bool attach, AlternateScreenNote* note)
+      : note_(note),
+        encoding_(EncodingFromLocale()),
         view_(encoding_),
         decoder_(encoding_ == TerminalEncoding::kUtf8 ? TypedText::kUtf8
                                                       : TypedText::kSingleBytes) {
@@ -65,10 +66,21 @@ class SystemTerminal final : public LocalTerminal {
   bool Attached() const override { return attached_; }
 
   void Present(const LocalScreen& screen) override {
-    if (!attached_ || stalled_) return;
+    if (!attached_ || stalled_ || restored_) return;
+    std::string bytes;
+    // The first picture goes to the alternate screen, so the sysop's own is
+    // kept; a run that never draws never switches.
+    if (!on_alternate_screen_) {
+      bytes = kEnterAlternateScreen;
+      NoteAlternateScreen(true);
+    }
+    bytes += view_.Frame(screen);
     // A terminal that would not take a picture is written no more: every
     // later write would block as well.
-    if (!WriteAll(kOutput, view_.Frame(screen))) stalled_ = true;
+    if (!WriteAll(kOutput, bytes)) {
+      stalled_ = true;
+      NoteAlternateScreen(false);
+    }
   }
 
   int InputFd() const override { return attached_ ? kInput : -1; }
@@ -102,23 +114,42 @@ class SystemTerminal final : public LocalTerminal {
   }
 
   void ReportToSysop(std::string_view line) override {
-    // On the terminal the message is on the screen already; standard error
-    // gets it when nobody watches the screen or when it goes to a log.
-    if (attached_ && ::isatty(kErrors)) return;
+    // Standard error gets it at once when nobody watches the screen or when
+    // it goes to a log. On the terminal the message is on the screen, which
+    // goes at the end: it is held for the sysop's own screen afterwards, in
+    // the terminal's encoding.
+    if (attached_ && !restored_ && ::isatty(kErrors)) {
+      std::string lines = LogLines(line);
+      held_reports_ += encoding_ == TerminalEncoding::kUtf8 ? lines : Utf8ToCp437().Feed(lines);
+      return;
+    }
     WriteAll(kErrors, LogLines(line));
   }
 
   void Restore() override {
     if (!attached_ || restored_) return;
-    // Plain colours for the shell; the picture and the cursor stay where
-    // the program left them.
-    if (!stalled_) WriteAll(kOutput, std::string("\x1b[0m") + (view_.CursorHidden() ? kShowCursor : ""));
+    // Plain colours and the cursor for the shell; after a picture, the
+    // sysop's screen back as it was.
+    if (!stalled_) {
+      if (on_alternate_screen_)
+        WriteAll(kOutput, kLeaveAlternateScreen);
+      else
+        WriteAll(kOutput, std::string("\x1b[0m") + (view_.CursorHidden() ? kShowCursor : ""));
+    }
+    NoteAlternateScreen(false);
     RestoreTerminalMode(kInput, saved_mode_);
     restored_ = true;
   }
 
+  void WriteHeldReports() override {
+    if (held_reports_.empty()) return;
+    WriteAll(kErrors, held_reports_);
+    held_reports_.clear();
+  }
+
   void Detach() override {
     Restore();
+    WriteHeldReports();
     attached_ = false;
   }
 
@@ -130,19 +161,29 @@ class SystemTerminal final : public LocalTerminal {
   bool attached_ = false;
   bool restored_ = false;
   bool stalled_ = false;
+  bool on_alternate_screen_ = false;
+  AlternateScreenNote* note_;
+  // The sysop's messages the local screen showed, as lines for standard
+  // error.
+  std::string held_reports_;
   termios saved_mode_{};
   TerminalEncoding encoding_;
   TerminalView view_;
   KeyDecoder decoder_;
   int64_t last_byte_ms_ = 0;
   int64_t last_byte_system_ms_ = 0;
+
+  void NoteAlternateScreen(bool shown) {
+    on_alternate_screen_ = shown;
+    if (note_) *note_ = shown ? 1 : 0;
+  }
 };
 
 }  // namespace
 
-std::unique_ptr<LocalTerminal> MakeSystemTerminal(bool use_terminal) {
+std::unique_ptr<LocalTerminal> MakeSystemTerminal(bool use_terminal, AlternateScreenNote* note) {
   bool attach = use_terminal && ::isatty(0) && ::isatty(1);
-  return std::make_unique<SystemTerminal>(attach);
+  return std::make_unique<SystemTerminal>(attach, note);
 }
 
 }  // namespace kw
