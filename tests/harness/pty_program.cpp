@@ -32,6 +32,7 @@ PtyProgram::PtyProgram(const PtyLaunch& launch) {
   for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   if (launch.lang.find("UTF-8") != std::string::npos) utf8_.emplace();
+  screen_.Render(launch.shell_screen);
   child_ = ::forkpty(&controller_, nullptr, nullptr, &size);
   if (child_ == 0) {
     ::setenv("LANG", launch.lang.c_str(), 1);
@@ -68,37 +69,65 @@ bool PtyProgram::ReadUntil(Done done, std::chrono::milliseconds limit) {
     const ssize_t got = ::read(controller_, buffer, sizeof buffer);
     if (got <= 0) return done();  // EIO: the program closed its side
     const std::string_view output(buffer, static_cast<size_t>(got));
+    output_ += output;
     Feed(utf8_ ? utf8_->Feed(output) : std::string(output));
   }
   return true;
 }
 
 void PtyProgram::Feed(std::string_view bytes) {
-  // The screen's interpreter knows no private modes; the cursor's shape
-  // (DECTCEM, "ESC [ ? 25 h" or "l") is taken out here, also when a read
-  // splits it.
-  static constexpr std::string_view kCursorMode = "\x1b[?25";
+  // The screen's interpreter knows no private modes: they are taken out
+  // here, also when a read splits one.
+  static constexpr std::string_view kPrivateMode = "\x1b[?";
   std::string data = held_ + std::string(bytes);
   held_.clear();
   size_t from = 0;
-  for (size_t at = data.find(kCursorMode); at != std::string::npos;
-       at = data.find(kCursorMode, from)) {
-    if (at + kCursorMode.size() >= data.size()) break;
+  for (size_t at = data.find(kPrivateMode, from); at != std::string::npos;
+       at = data.find(kPrivateMode, from)) {
+    const size_t number = at + kPrivateMode.size();
+    const size_t final_at = data.find_first_not_of("0123456789", number);
+    if (final_at == std::string::npos) break;  // the rest waits for the next read
     screen_.Render(std::string_view(data).substr(from, at - from));
-    const char final_byte = data[at + kCursorMode.size()];
-    if (final_byte == 'h' || final_byte == 'l') screen_.SetCursorVisible(final_byte == 'h');
-    from = at + kCursorMode.size() + 1;
+    const char final_byte = data[final_at];
+    if (final_byte == 'h' || final_byte == 'l')
+      SetPrivateMode(std::string_view(data).substr(number, final_at - number), final_byte == 'h');
+    from = final_at + 1;
   }
   std::string_view rest = std::string_view(data).substr(from);
-  // A start of the sequence at the very end waits for the next read.
-  for (size_t keep = std::min(rest.size(), kCursorMode.size()); keep > 0; --keep) {
-    if (kCursorMode.substr(0, keep) == rest.substr(rest.size() - keep)) {
-      held_ = std::string(rest.substr(rest.size() - keep));
-      rest.remove_suffix(keep);
-      break;
+  // A start of a sequence at the very end waits for the next read.
+  const size_t last_escape = rest.rfind('\x1b');
+  if (last_escape != std::string_view::npos) {
+    const std::string_view tail = rest.substr(last_escape);
+    const bool open = tail.size() <= kPrivateMode.size()
+                          ? kPrivateMode.substr(0, tail.size()) == tail
+                          : tail.starts_with(kPrivateMode) &&
+                                tail.find_first_not_of("0123456789", kPrivateMode.size()) ==
+                                    std::string_view::npos;
+    if (open) {
+      held_ = std::string(tail);
+      rest.remove_suffix(tail.size());
     }
   }
   screen_.Render(rest);
+}
+
+void PtyProgram::SetPrivateMode(std::string_view number, bool set) {
+  if (number == "25") {
+    screen_.SetCursorVisible(set);
+  } else if (number == "1049") {
+    // As xterm does: the cursor and colours saved with the screen, the
+    // alternate screen blank when entered.
+    if (set && !hidden_) {
+      hidden_ = Hidden{screen_.Cells(), screen_.CursorColumn(), screen_.CursorScreenRow(),
+                       screen_.Attribute()};
+      screen_.SetCells(LocalScreen::Grid{});
+    } else if (!set && hidden_) {
+      screen_.SetCells(hidden_->cells);
+      screen_.GotoXY(hidden_->column, hidden_->row);
+      screen_.SetAttribute(hidden_->attribute);
+      hidden_.reset();
+    }
+  }
 }
 
 bool PtyProgram::WaitFor(std::string_view text, std::chrono::milliseconds limit) {
@@ -141,6 +170,34 @@ bool PtyProgram::ScreenHolds(std::string_view text) const {
 std::string PtyProgram::Row(int row) const {
   const std::string text = screen_.RowText(row);
   return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+}  // namespace kw
+
+namespace kw {
+
+::testing::AssertionResult DrewOnTheAlternateScreenOnly(std::string_view output) {
+  static constexpr std::string_view kEnter = "\x1b[?1049h", kLeave = "\x1b[?1049l";
+  auto count = [output](std::string_view what) {
+    int found = 0;
+    for (size_t at = output.find(what); at != std::string_view::npos; at = output.find(what, at + 1))
+      ++found;
+    return found;
+  };
+  const size_t entered = output.find(kEnter), left = output.rfind(kLeave);
+  if (count(kEnter) != 1 || count(kLeave) != 1 || left < entered)
+    return ::testing::AssertionFailure() << count(kEnter) << " switches to the alternate screen, "
+                                         << count(kLeave) << " back";
+  if (output.substr(0, entered).find('\x1b') != std::string_view::npos)
+    return ::testing::AssertionFailure() << "drawn before the switch: " << output.substr(0, entered);
+  const std::string_view after = output.substr(left + kLeave.size());
+  if (after.find('\x1b') != std::string_view::npos)
+    return ::testing::AssertionFailure() << "drawn after leaving: " << after;
+  const std::string_view drawn = output.substr(0, left);
+  const size_t hidden = drawn.rfind("\x1b[?25l"), shown = drawn.rfind("\x1b[?25h");
+  if (hidden != std::string_view::npos && (shown == std::string_view::npos || shown < hidden))
+    return ::testing::AssertionFailure() << "left with the cursor hidden";
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace kw
