@@ -59,6 +59,10 @@ TEST(KelwickOnPty, ShowsTheUsageScreenAndEndsAfterOneKeyAndThreeSeconds) {
 // The sysop's shell as the terminal showed it before the program.
 constexpr const char* kShell = "sysop@board:~$ ls\r\nKELWICK4.DAT  kelwick\r\nsysop@board:~$ ";
 
+// The sysop's own visit at the front yard, ended each way a run ends: the
+// screen, the cursor and where it stood come back as the shell had them,
+// nothing of the status line or the house left. (Pauses capped, so each
+// visit takes milliseconds.)
 TEST(KelwickOnPty, ALocalVisitLeavesTheSysopsScreenAsItWasHoweverItEnds) {
   const struct {
     const char* name;
@@ -75,6 +79,7 @@ TEST(KelwickOnPty, ALocalVisitLeavesTheSysopsScreenAsItWasHoweverItEnds) {
        }, 0},
       {"F10", [](PtyProgram& visit) { visit.Type("\x1b[21~"); }, std::nullopt},
       {"SIGTERM", [](PtyProgram& visit) { ::kill(visit.pid(), SIGTERM); }, 1},
+      {"SIGINT from outside", [](PtyProgram& visit) { ::kill(visit.pid(), SIGINT); }, 128 + SIGINT},
       {"a crash", [](PtyProgram& visit) { ::kill(visit.pid(), SIGSEGV); }, 128 + SIGSEGV},
   };
   LocalScreen shell;

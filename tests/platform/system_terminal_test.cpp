@@ -126,6 +126,58 @@ TEST(SystemTerminal, DetachedWhenNotATerminal) {
   close(pipe_ends[0]);
 }
 
+// The alternate screen: switched to with the first picture only, its note
+// kept for the crash handler, and left before anything else is written to
+// the terminal (a caller's bytes after Detach, the messages the screen
+// showed, which follow in the terminal's encoding).
+TEST(SystemTerminal, DrawsOnTheAlternateScreenOnlyAndLeavesItBeforeAnythingElse) {
+  const struct {
+    const char* name;
+    bool draws;
+  } cases[] = {{"a picture drawn", true}, {"nothing drawn", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int controller = -1;
+    pid_t child = forkpty(&controller, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setenv("LANG", "C", 1);
+      unsetenv("LC_ALL");
+      unsetenv("LC_CTYPE");
+      int status = 0;
+      AlternateScreenNote note = 0;
+      auto terminal = MakeSystemTerminal(true, &note);
+      terminal->ReportToSysop("\a\xFE held");
+      if (note != 0) status |= 1;
+      LocalScreen screen;
+      screen.PutText("picture");
+      if (c.draws) terminal->Present(screen);
+      if (note != (c.draws ? 1 : 0)) status |= 2;
+      terminal->Detach();
+      if (note != 0) status |= 4;
+      terminal->Present(screen);  // a detached terminal draws no more
+      ssize_t ignored = write(1, "caller", 6);
+      (void)ignored;
+      _exit(status);
+    }
+    const std::string output = ReadUntilClosed(controller);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: noted before drawing, 2: not noted, 4: noted after";
+    if (c.draws) {
+      const size_t left = output.find("\x1b[?1049l");
+      EXPECT_EQ(output.find("\x1b[?1049h"), 0u) << output;
+      EXPECT_LT(output.find("picture"), left);
+      EXPECT_EQ(output.substr(left), "\x1b[?1049l\xFE held\r\ncaller") << output;
+      EXPECT_EQ(output.find("picture", left), std::string::npos);
+    } else {
+      // Plain colours for the shell only.
+      EXPECT_EQ(output, "\x1b[0m\xFE held\r\ncaller");
+    }
+    close(controller);
+  }
+}
+
 TEST(TerminationSignals, TermAndHupAreNotedAndWakeAWait) {
   EXPECT_FALSE(TerminationRequested());
   EXPECT_EQ(TerminationSignalFd(), -1);
