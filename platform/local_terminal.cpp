@@ -42,6 +42,13 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// True when the terminal has room for a few bytes now: after a picture that
+// was cut short, the way back is written only so, never waited for.
+bool TakesBytesNow(int fd) {
+  pollfd writable{fd, POLLOUT, 0};
+  return ::poll(&writable, 1, 0) > 0 && (writable.revents & POLLOUT) != 0;
+}
+
 // The terminal the program was started in: keyboard on standard input,
 // picture on standard output, messages on standard error.
 class SystemTerminal final : public LocalTerminal {
@@ -75,12 +82,10 @@ class SystemTerminal final : public LocalTerminal {
       NoteAlternateScreen(true);
     }
     bytes += view_.Frame(screen);
-    // A terminal that would not take a picture is written no more: every
-    // later write would block as well.
-    if (!WriteAll(kOutput, bytes)) {
-      stalled_ = true;
-      NoteAlternateScreen(false);
-    }
+    // A terminal that would not take a picture (or a stop request cut the
+    // write short) is drawn on no more: every later picture would block as
+    // well.
+    if (!WriteAll(kOutput, bytes)) stalled_ = true;
   }
 
   int InputFd() const override { return attached_ ? kInput : -1; }
@@ -130,7 +135,7 @@ class SystemTerminal final : public LocalTerminal {
     if (!attached_ || restored_) return;
     // Plain colours and the cursor for the shell; after a picture, the
     // sysop's screen back as it was.
-    if (!stalled_) {
+    if (CanWrite(kOutput)) {
       if (on_alternate_screen_)
         WriteAll(kOutput, kLeaveAlternateScreen);
       else
@@ -143,7 +148,7 @@ class SystemTerminal final : public LocalTerminal {
 
   void WriteHeldReports() override {
     if (held_reports_.empty()) return;
-    WriteAll(kErrors, held_reports_);
+    if (CanWrite(kErrors)) WriteAll(kErrors, held_reports_);
     held_reports_.clear();
   }
 
@@ -172,6 +177,9 @@ class SystemTerminal final : public LocalTerminal {
   KeyDecoder decoder_;
   int64_t last_byte_ms_ = 0;
   int64_t last_byte_system_ms_ = 0;
+
+  // After a stall only what the terminal takes at once.
+  bool CanWrite(int fd) const { return !stalled_ || TakesBytesNow(fd); }
 
   void NoteAlternateScreen(bool shown) {
     on_alternate_screen_ = shown;

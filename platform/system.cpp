@@ -34,16 +34,17 @@ AlternateScreenNote alternate_screen_shown = 0;
 // when the program switched to it, else shows the cursor again (a no-op on
 // a terminal that never hid it); the normal ways out do it when they restore
 // the terminal. Only write(), so it is safe in a signal handler.
-void LeaveScreenAfterCrash() {
+void PutScreenBack() {
   if (!output_on_terminal) return;
   constexpr std::string_view kCursorShown = kShowCursor;
   const std::string_view bytes = alternate_screen_shown ? kLeaveAlternateScreen : kCursorShown;
   [[maybe_unused]] ssize_t ignored = ::write(1, bytes.data(), bytes.size());
 }
 
-// An exit() that bypasses the normal ways out.
+// At exit: the mode as found, and the sysop's screen when an exit() cut the
+// run short before the terminal was restored.
 void RestoreStartupMode() {
-  if (alternate_screen_shown) LeaveScreenAfterCrash();
+  if (alternate_screen_shown) PutScreenBack();
   if (startup_mode_saved) RestoreTerminalMode(0, startup_mode);
 }
 
@@ -55,7 +56,7 @@ void RestoreStartupMode() {
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT};
 
 void RestoreModeAndDie(int signal_number) {
-  LeaveScreenAfterCrash();
+  PutScreenBack();
   if (startup_mode_saved) ::tcsetattr(0, TCSANOW, &startup_mode);
   ::raise(signal_number);
 }

@@ -178,6 +178,46 @@ TEST(SystemTerminal, DrawsOnTheAlternateScreenOnlyAndLeavesItBeforeAnythingElse)
   }
 }
 
+// A terminal that takes nothing more (nobody reads it): SIGTERM cuts the
+// blocked picture short, and the way out (the way back from the alternate
+// screen, the held messages) writes only what the terminal takes at once, so
+// the run ends instead of waiting on the terminal for ever. The child needs
+// a moment of real time to fill the terminal's buffer before the signal.
+TEST(SystemTerminal, ATerminalThatTakesNothingMoreDoesNotHoldTheWayOut) {
+  int controller = -1;
+  pid_t child = forkpty(&controller, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("LANG", "C", 1);
+    TerminationSignals signals;
+    auto terminal = MakeSystemTerminal(true);
+    terminal->ReportToSysop("held");
+    LocalScreen pictures[2];
+    for (int row = 1; row <= LocalScreen::kRows; ++row)
+      for (int column = 1; column <= LocalScreen::kColumns; ++column)
+        pictures[1].Set(column, row, Cell{'x', 0x1F});
+    for (int frame = 0; !TerminationRequested(); ++frame) terminal->Present(pictures[frame % 2]);
+    terminal->Restore();
+    terminal->WriteHeldReports();
+    _exit(0);
+  }
+  usleep(100 * 1000);
+  kill(child, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int waited_ms = 0; waited_ms < 2000 && ended == 0; waited_ms += 10) {
+    ended = waitpid(child, &status, WNOHANG);
+    if (ended == 0) usleep(10 * 1000);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  EXPECT_EQ(ended, child) << "the way out waited on the terminal";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(controller);
+}
+
 TEST(TerminationSignals, TermAndHupAreNotedAndWakeAWait) {
   EXPECT_FALSE(TerminationRequested());
   EXPECT_EQ(TerminationSignalFd(), -1);
