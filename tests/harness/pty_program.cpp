@@ -9,8 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 namespace kw {
 
 namespace {
@@ -171,10 +169,6 @@ std::string PtyProgram::Row(int row) const {
   const std::string text = screen_.RowText(row);
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
-
-}  // namespace kw
-
-namespace kw {
 
 ::testing::AssertionResult DrewOnTheAlternateScreenOnly(std::string_view output) {
   static constexpr std::string_view kEnter = "\x1b[?1049h", kLeave = "\x1b[?1049l";
