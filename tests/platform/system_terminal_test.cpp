@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <stdexcept>
 #include <string>
 
 #include "platform/local_terminal.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
+#include "platform/system.h"
 
 namespace kw {
 namespace {
@@ -215,6 +217,40 @@ TEST(SystemTerminal, ATerminalThatTakesNothingMoreDoesNotHoldTheWayOut) {
   }
   EXPECT_EQ(ended, child) << "the way out waited on the terminal";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(controller);
+}
+
+// An exception that escapes the program's entry still passes the way out:
+// the sysop's screen back, then the held message, then the exception goes on.
+TEST(SystemTerminal, AnEscapingExceptionLeavesTheAlternateScreenFirst) {
+  int controller = -1;
+  pid_t child = forkpty(&controller, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("LANG", "C", 1);
+    char name[] = "program";
+    char* argv[] = {name, nullptr};
+    try {
+      RunSystemProgram(1, argv, [](Services& services) -> int {
+        LocalScreen screen;
+        screen.PutText("picture");
+        services.terminal->Present(screen);
+        services.terminal->ReportToSysop("held");
+        throw std::runtime_error("escaping");
+      });
+    } catch (const std::runtime_error&) {
+      _exit(3);
+    }
+    _exit(0);
+  }
+  const std::string output = ReadUntilClosed(controller);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(output.find("\x1b[?1049h"), 0u) << output;
+  const size_t left = output.find("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos) << output;
+  EXPECT_EQ(output.substr(left), "\x1b[?1049lheld\r\n");
   close(controller);
 }
 
