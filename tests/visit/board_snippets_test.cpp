@@ -1,13 +1,15 @@
-// kelwick started as each board starts a door of its own: the settings the
-// README's "Hooking it up" shows, read from README.md itself, their
-// specifiers put in as the board does, the program run with the descriptors
-// and the drop file that board gives it in a temporary board directory.
+// kelwick hooked up as the README's "Hooking it up" says, the settings read
+// from README.md itself: started by the game from the entry line INSTALL
+// writes, on the caller's pseudo-terminal, for a whole visit; and started
+// as each board starts a door of its own, the board's specifiers put in as
+// it does, with the descriptors and the drop file that board gives it, in a
+// temporary board directory.
 //
 // A visit needs the game's hand-off file, which only the game writes, so a
 // board's own start reaches the caller and tells him that the game starts
-// the house; each test checks that it gets that far on the board's line (the
-// node configuration file and the drop file read, the caller's line found)
-// and ends with exit code 2.
+// the house; each board's run is checked to get that far on the board's
+// line (the node configuration file and the drop file read, the caller's
+// line found) and to end with exit code 2.
 //
 // They run on the real clock: a board hands the door real descriptors (a
 // pseudo-terminal, an inherited socket, a port of its own), so the kernel
@@ -398,6 +400,43 @@ TEST(BoardSnippets, EachBoardsWayOfStartingTheDoorReachesTheCaller) {
       }
     }
   }
+}
+
+// The way the house is meant to be reached: the board runs the game on a
+// pseudo-terminal that carries the caller, and the game runs the entry line
+// INSTALL wrote, its node in place of the '*', on that same terminal.
+TEST(BoardSnippets, TheGamesEntryLineOnTheCallersPseudoTerminalMakesAWholeVisit) {
+  const std::string kEntryLine = "/bbs/lord/kelwick/kelwick /N* /G/bbs/lord";
+  ASSERT_TRUE(Contains(ReadBytes(KELWICK_README), "`" + kEntryLine + "`"));
+  // A player with a horse and 32,000 children meets nothing on the way out.
+  VisitWorld world({{"Jane", "Jane Caller", [](HostPlayerRecord& r) {
+                       r.Horse = 1;
+                       r.Kids = 32000;
+                     }}});
+  world.WriteConfig(5);
+  world.WriteHandOff(1, 0, 30, /*port=*/1);
+  std::filesystem::copy_file(KELWICK_BINARY, world.module_dir() + "kelwick");
+  const std::string host_dir = world.host_dir().substr(0, world.host_dir().size() - 1);
+  const std::string module_dir = world.module_dir().substr(0, world.module_dir().size() - 1);
+  const std::vector<std::string> argv = SplitAtBlanks(
+      Substituted(kEntryLine, {{"/bbs/lord/kelwick", module_dir}, {"/bbs/lord", host_dir}, {"*", "1"}}));
+  ASSERT_EQ(argv.size(), 3u);
+
+  PtyProgram visit({.program = argv[0],
+                    .args = {argv[1], argv[2]},
+                    .directory = world.host_dir(),
+                    .environment = {kPauseCap},
+                    .position_requests = PtyLaunch::PositionRequests::kAnswered});
+  // Version screen, head back to town, no stats, no reports, goodbye.
+  for (const auto& [shown, key] : std::vector<std::pair<std::string, std::string>>{
+           {"MORE", "\r"}, {"What is your choice?", "h"}, {"Do you wish to see your", "n"},
+           {"Do you wish to see the", "n"}, {"Thanks for visiting", "\r"}}) {
+    ASSERT_TRUE(visit.WaitFor(shown)) << shown << "\n" << visit.screen().Picture();
+    visit.Type(key);
+  }
+  EXPECT_EQ(visit.ExitCode(), 0) << visit.screen().Picture();
+  ASSERT_EQ(world.VisitorsOnDisk().size(), 1u);
+  EXPECT_EQ(world.VisitorsOnDisk()[0].VisitsToday, 1);
 }
 
 }  // namespace
