@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,19 +205,16 @@ std::string CallerTranscript(int socket, milliseconds limit = milliseconds(10000
   return seen;
 }
 
-// The exit code of `pid`, waited for up to `limit` (then killed: -1).
+// The exit code of `pid`, waited for up to `limit` (then killed: -1); the
+// wait sleeps in poll on the process's descriptor.
 int ExitCodeOf(pid_t pid, milliseconds limit = milliseconds(10000)) {
-  const auto deadline = steady_clock::now() + limit;
+  const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  pollfd ended{process, POLLIN, 0};
+  if (process < 0 || ::poll(&ended, 1, static_cast<int>(limit.count())) != 1) ::kill(pid, SIGKILL);
+  if (process >= 0) ::close(process);
   int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) != pid) {
-    if (steady_clock::now() >= deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return -1;
-    }
-    ::usleep(10000);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && !WIFSIGNALED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The door started as a board that hands over an inherited socket starts it:
