@@ -17,34 +17,43 @@ namespace {
 
 using editor::EditorRun;
 
-void WriteLines(Console& console, std::initializer_list<std::string> lines) {
-  for (const std::string& line : lines) console.WriteColorLine(line);
+// The message a run ends on at once: on the screen, and in the sysop's
+// report, for it is still to be read when the screen has gone.
+void EndingMessage(EditorRun& run, LocalTerminal* terminal,
+                   std::initializer_list<std::string> lines) {
+  for (const std::string& line : lines) {
+    run.console.WriteColorLine(line);
+    if (terminal) terminal->ReportToSysop(StripTilde(line, BacktickCodes::kOn));
+  }
 }
 
-void DatabaseMissing(EditorRun& run) {
-  WriteLines(run.console,
-             {" ", "  `@ERROR:  `0KELWEDIT `!could not locate `@Kelwick's House's `!KELWPLAY.DAT ",
-              "  `!file, which is `%REQUIRED `!for you to edit database records.", " ",
-              "  `0KELWEDIT `!looked for this file, which was not found: ",
-              "    `$" + run.database_name, " ", "  `!Terminating `0KELWEDIT `!immediately.  "});
+void DatabaseMissing(EditorRun& run, LocalTerminal* terminal) {
+  EndingMessage(run, terminal,
+                {" ",
+                 "  `@ERROR:  `0KELWEDIT `!could not locate `@Kelwick's House's `!KELWPLAY.DAT ",
+                 "  `!file, which is `%REQUIRED `!for you to edit database records.", " ",
+                 "  `0KELWEDIT `!looked for this file, which was not found: ",
+                 "    `$" + run.database_name, " ", "  `!Terminating `0KELWEDIT `!immediately.  "});
 }
 
-void DatabaseEmpty(EditorRun& run) {
-  WriteLines(run.console,
-             {" ", "  `@ERROR:  `0KELWEDIT `!found `@Kelwick's House's `!KELWPLAY.DAT, but it holds",
-              "  `!no whole player record, so there is nothing to edit.", " ",
-              "  `0KELWEDIT `!looked in this file: ", "    `$" + run.database_name, " ",
-              "  `!A record appears with the first visit of the day.", " ",
-              "  `!Terminating `0KELWEDIT `!immediately.  "});
+void DatabaseEmpty(EditorRun& run, LocalTerminal* terminal) {
+  EndingMessage(run, terminal,
+                {" ",
+                 "  `@ERROR:  `0KELWEDIT `!found `@Kelwick's House's `!KELWPLAY.DAT, but it holds",
+                 "  `!no whole player record, so there is nothing to edit.", " ",
+                 "  `0KELWEDIT `!looked in this file: ", "    `$" + run.database_name, " ",
+                 "  `!A record appears with the first visit of the day.", " ",
+                 "  `!Terminating `0KELWEDIT `!immediately.  "});
 }
 
-void DatabaseTooLarge(EditorRun& run) {
-  WriteLines(run.console,
-             {" ", "  `@ERROR:  `0KELWEDIT `!found `@Kelwick's House's `!KELWPLAY.DAT, but it holds",
-              "  `!more records than the editor can page through: at most `%" +
-                  CommaText(static_cast<int32_t>(editor::kMostRecords)) + "`!.",
-              " ", "  `0KELWEDIT `!looked in this file: ", "    `$" + run.database_name, " ",
-              "  `!Terminating `0KELWEDIT `!immediately.  "});
+void DatabaseTooLarge(EditorRun& run, LocalTerminal* terminal) {
+  EndingMessage(run, terminal,
+                {" ",
+                 "  `@ERROR:  `0KELWEDIT `!found `@Kelwick's House's `!KELWPLAY.DAT, but it holds",
+                 "  `!more records than the editor can page through: at most `%" +
+                     CommaText(static_cast<int32_t>(editor::kMostRecords)) + "`!.",
+                 " ", "  `0KELWEDIT `!looked in this file: ", "    `$" + run.database_name, " ",
+                 "  `!Terminating `0KELWEDIT `!immediately.  "});
 }
 
 void CreditsBox(EditorRun& run) {
@@ -67,11 +76,11 @@ int Edit(EditorRun& run, const Services& services) {
   run.database_name = editor::ReadEditorConfig(run, services.current_dir) + kVisitorDatabaseName;
   run.database = PathIn(services.current_dir, run.database_name);
   if (!FileThere(run.database)) {
-    DatabaseMissing(run);
+    DatabaseMissing(run, services.terminal);
     return 0;
   }
   if (editor::CountRecords(run) > editor::kMostRecords) {
-    DatabaseTooLarge(run);
+    DatabaseTooLarge(run, services.terminal);
     return 2;  // an end on a reported error
   }
   try {
@@ -79,7 +88,7 @@ int Edit(EditorRun& run, const Services& services) {
     editor::EditLoop(run);
   } catch (const editor::DatabaseHoldsNoRecord&) {
     run.console.ClearScreen();
-    DatabaseEmpty(run);
+    DatabaseEmpty(run, services.terminal);
     return 0;
   }
   CreditsBox(run);
@@ -120,7 +129,8 @@ int RunEditor(Services& services) {
     ReportError(run, *terminal, error.what());
     exit_code = 2;
   }
-  // The screen stays as it is; only the cursor comes back.
+  // The cursor comes back; the screen goes with the terminal's restore (the
+  // messages the run ended on are in the sysop's report).
   screen.SetCursorVisible(true);
   run.device.Present();
   terminal->Restore();

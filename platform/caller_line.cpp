@@ -21,8 +21,12 @@ std::unique_ptr<Connection> LinkFor(const CallerLine& line) {
     case CallerArrival::kStandardIo:
       return std::make_unique<Connection>(TransportOn(0, 1), ProtocolOf(0));
     case CallerArrival::kSocket:
-      return std::make_unique<Connection>(TransportOn(line.socket_fd, line.socket_fd),
-                                          LineProtocol::kTelnet);
+      // A socket handed over is a telnet line; a descriptor that is no
+      // socket at all (a pseudo-terminal a board names as the caller's
+      // handle) takes no telnet rules, and no offers its terminal would show.
+      return std::make_unique<Connection>(
+          TransportOn(line.socket_fd, line.socket_fd),
+          IsSocket(line.socket_fd) ? LineProtocol::kTelnet : LineProtocol::kRaw);
     case CallerArrival::kConnectBack:
       return std::make_unique<Connection>(ConnectBackTransport::ToLoopbackPort(line.port),
                                           LineProtocol::kTelnet);

@@ -42,12 +42,20 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// True when the terminal has room for a few bytes now: after a picture that
+// was cut short, the way back is written only so, never waited for.
+bool TakesBytesNow(int fd) {
+  pollfd writable{fd, POLLOUT, 0};
+  return ::poll(&writable, 1, 0) > 0 && (writable.revents & POLLOUT) != 0;
+}
+
 // The terminal the program was started in: keyboard on standard input,
 // picture on standard output, messages on standard error.
 class SystemTerminal final : public LocalTerminal {
  public:
-  explicit SystemTerminal(bool attach)
-      : encoding_(EncodingFromLocale()),
+  SystemTerminal(bool attach, AlternateScreenNote* note)
+      : note_(note),
+        encoding_(EncodingFromLocale()),
         view_(encoding_),
         decoder_(encoding_ == TerminalEncoding::kUtf8 ? TypedText::kUtf8
                                                       : TypedText::kSingleBytes) {
@@ -65,11 +73,19 @@ class SystemTerminal final : public LocalTerminal {
   bool Attached() const override { return attached_; }
 
   void Present(const LocalScreen& screen) override {
-    if (!attached_ || stalled_) return;
-    // A terminal that would not take a picture is written no more: every
-    // later write would block as well.
-    drawn_ = true;
-    if (!WriteAll(kOutput, view_.Frame(screen))) stalled_ = true;
+    if (!attached_ || stalled_ || restored_) return;
+    std::string bytes;
+    // The first picture goes to the alternate screen, so the sysop's own is
+    // kept; a run that never draws never switches.
+    if (!on_alternate_screen_) {
+      bytes = kEnterAlternateScreen;
+      NoteAlternateScreen(true);
+    }
+    bytes += view_.Frame(screen);
+    // A terminal that would not take a picture (or a stop request cut the
+    // write short) is drawn on no more: every later picture would block as
+    // well.
+    if (!WriteAll(kOutput, bytes)) stalled_ = true;
   }
 
   int InputFd() const override { return attached_ ? kInput : -1; }
@@ -103,9 +119,15 @@ class SystemTerminal final : public LocalTerminal {
   }
 
   void ReportToSysop(std::string_view line) override {
-    // On the terminal the message is on the screen already; standard error
-    // gets it when nobody watches the screen or when it goes to a log.
-    if (attached_ && ::isatty(kErrors)) return;
+    // Standard error gets it at once when nobody watches the screen or when
+    // it goes to a log. On the terminal the message is on the screen, which
+    // goes at the end: it is held for the sysop's own screen afterwards, in
+    // the terminal's encoding.
+    if (attached_ && !restored_ && ::isatty(kErrors)) {
+      std::string lines = LogLines(line);
+      held_reports_ += encoding_ == TerminalEncoding::kUtf8 ? lines : Utf8ToCp437().Feed(lines);
+      return;
+    }
     WriteAll(kErrors, LogLines(line));
   }
 
@@ -116,17 +138,24 @@ class SystemTerminal final : public LocalTerminal {
 
   void Restore() override {
     if (!attached_ || restored_) return;
-    // Plain colours for the shell; the picture and the cursor stay where
-    // the program left them. Nothing when nothing was drawn, so a command
-    // that printed plain lines leaves them as they are (piped on, say).
-    if (drawn_ && !stalled_)
-      WriteAll(kOutput, std::string("\x1b[0m") + (view_.CursorHidden() ? kShowCursor : ""));
+    // After a picture, plain colours, the cursor and the sysop's screen back
+    // as they were. Nothing when nothing was drawn, so a command that
+    // printed plain lines leaves them as they are (piped on, say).
+    if (on_alternate_screen_ && CanWrite(kOutput)) WriteAll(kOutput, kLeaveAlternateScreen);
+    NoteAlternateScreen(false);
     RestoreTerminalMode(kInput, saved_mode_);
     restored_ = true;
   }
 
+  void WriteHeldReports() override {
+    if (held_reports_.empty()) return;
+    if (CanWrite(kErrors)) WriteAll(kErrors, held_reports_);
+    held_reports_.clear();
+  }
+
   void Detach() override {
     Restore();
+    WriteHeldReports();
     attached_ = false;
   }
 
@@ -138,20 +167,32 @@ class SystemTerminal final : public LocalTerminal {
   bool attached_ = false;
   bool restored_ = false;
   bool stalled_ = false;
-  bool drawn_ = false;
+  bool on_alternate_screen_ = false;
+  AlternateScreenNote* note_;
+  // The sysop's messages the local screen showed, as lines for standard
+  // error.
+  std::string held_reports_;
   termios saved_mode_{};
   TerminalEncoding encoding_;
   TerminalView view_;
   KeyDecoder decoder_;
   int64_t last_byte_ms_ = 0;
   int64_t last_byte_system_ms_ = 0;
+
+  // After a stall only what the terminal takes at once.
+  bool CanWrite(int fd) const { return !stalled_ || TakesBytesNow(fd); }
+
+  void NoteAlternateScreen(bool shown) {
+    on_alternate_screen_ = shown;
+    if (note_) *note_ = shown ? 1 : 0;
+  }
 };
 
 }  // namespace
 
-std::unique_ptr<LocalTerminal> MakeSystemTerminal(bool use_terminal) {
+std::unique_ptr<LocalTerminal> MakeSystemTerminal(bool use_terminal, AlternateScreenNote* note) {
   bool attach = use_terminal && ::isatty(0) && ::isatty(1);
-  return std::make_unique<SystemTerminal>(attach);
+  return std::make_unique<SystemTerminal>(attach, note);
 }
 
 }  // namespace kw

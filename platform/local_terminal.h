@@ -1,13 +1,15 @@
 // The local screen's terminal and keyboard (in place of the PC text screen).
 //
 // An attached terminal (local mode, the sysop commands, the editor) draws the
-// LocalScreen, redrawing only changed cells, in raw mode restored at every way
-// out, and decodes its key sequences into PC keys. A detached one (a caller on
-// standard input and output) draws nothing and writes the sysop's messages as
-// plain lines to standard error.
+// LocalScreen, redrawing only changed cells, on the terminal's alternate
+// screen from its first picture on, in raw mode; every way out restores the
+// mode and puts the sysop's own screen back. It decodes its key sequences
+// into PC keys. A detached one (a caller on standard input and output) draws
+// nothing and writes the sysop's messages as plain lines to standard error.
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -54,8 +56,10 @@ class LocalTerminal {
   virtual int64_t PendingEscapeDeadline() const { return -1; }
   // A message for the sysop's eyes (start-up errors, help, I/O error report):
   // written to standard error, as plain UTF-8 lines (LogLines), when detached
-  // or when standard error is no terminal (a board's log); nothing when the
-  // terminal shows the local screen and standard error alike.
+  // or when standard error is no terminal (a board's log). When the terminal
+  // shows the local screen and standard error alike, the screen shows it and
+  // the terminal holds it for WriteHeldReports, since that screen goes at
+  // the end.
   virtual void ReportToSysop(std::string_view line) = 0;
   // A dialog's message the same way, one report per line of its text.
   void ReportDialogToSysop(std::string_view title, std::string_view text) {
@@ -78,15 +82,28 @@ class LocalTerminal {
     (void)now_ms;
     return -1;
   }
-  // Restores the terminal's mode (idempotent).
+  // Restores the terminal's mode and the sysop's screen, and draws no more
+  // (idempotent).
   virtual void Restore() = 0;
+  // Writes the messages ReportToSysop held to standard error, for the sysop
+  // to read once the local screen has gone: the program's way out calls it
+  // after Restore.
+  virtual void WriteHeldReports() {}
   // Stops drawing and reading keys for good: a caller holds standard output.
-  // The sysop's messages then go to standard error. Restores the mode.
+  // Restores the mode and the sysop's screen before the caller's first byte;
+  // the sysop's messages, held ones first, then go to standard error.
   virtual void Detach() {}
 };
 
-// The real terminal on a descriptor (usually 0/1); nullptr-free factory:
-// attached when `fd` is a terminal and `use_terminal` is true.
-std::unique_ptr<LocalTerminal> MakeSystemTerminal(bool use_terminal);
+// Set while the terminal shows the alternate screen: a crash handler, which
+// can reach no object, then leaves it with one write of
+// kLeaveAlternateScreen.
+using AlternateScreenNote = volatile std::sig_atomic_t;
+
+// The real terminal on descriptors 0 and 1 (messages on 2): attached when
+// both are terminals and `use_terminal` is true. `note`, when given, is kept
+// up to date for the whole life of the terminal.
+std::unique_ptr<LocalTerminal> MakeSystemTerminal(bool use_terminal,
+                                                  AlternateScreenNote* note = nullptr);
 
 }  // namespace kw

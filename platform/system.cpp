@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/caller_line.h"
+#include "platform/local_terminal.h"
 #include "platform/lock_trace.h"
 #include "platform/signals.h"
 #include "platform/terminal_view.h"
@@ -27,16 +28,24 @@ bool startup_mode_saved = false;
 // Standard output was a terminal at start, so a full-screen tool may have
 // hidden its cursor.
 bool output_on_terminal = false;
+// The terminal shows the alternate screen: kept up to date by the terminal.
+AlternateScreenNote alternate_screen_shown = 0;
 
-// Shows the cursor again after a crash (a no-op on a terminal that never hid
-// it); the normal ways out show it when they restore the terminal. Only
-// write(), so it is safe in a signal handler.
-void ShowCursor() {
+// Puts the sysop's screen back after a crash: leaves the alternate screen
+// when the program switched to it, else shows the cursor again (a no-op on
+// a terminal that never hid it); the normal ways out do it when they restore
+// the terminal. Only write(), so it is safe in a signal handler.
+void PutScreenBack() {
   if (!output_on_terminal) return;
-  [[maybe_unused]] ssize_t ignored = ::write(1, kShowCursor, std::strlen(kShowCursor));
+  constexpr std::string_view kCursorShown = kShowCursor;
+  const std::string_view bytes = alternate_screen_shown ? kLeaveAlternateScreen : kCursorShown;
+  [[maybe_unused]] ssize_t ignored = ::write(1, bytes.data(), bytes.size());
 }
 
+// At exit: the mode as found, and the sysop's screen when an exit() cut the
+// run short before the terminal was restored.
 void RestoreStartupMode() {
+  if (alternate_screen_shown) PutScreenBack();
   if (startup_mode_saved) RestoreTerminalMode(0, startup_mode);
 }
 
@@ -48,7 +57,7 @@ void RestoreStartupMode() {
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT};
 
 void RestoreModeAndDie(int signal_number) {
-  ShowCursor();
+  PutScreenBack();
   if (startup_mode_saved) ::tcsetattr(0, TCSANOW, &startup_mode);
   ::raise(signal_number);
 }
@@ -97,7 +106,7 @@ int RunSystemProgram(int argc, char** argv, const std::function<int(Services&)>&
               (static_cast<uint64_t>(::getpid()) << 32));
   // Attached when the program runs in a terminal; a caller on standard input
   // and output detaches it when the door opens the connection.
-  std::unique_ptr<LocalTerminal> terminal = MakeSystemTerminal(true);
+  std::unique_ptr<LocalTerminal> terminal = MakeSystemTerminal(true, &alternate_screen_shown);
 
   Services services;
   services.clock = &clock;
@@ -117,14 +126,20 @@ int RunSystemProgram(int argc, char** argv, const std::function<int(Services&)>&
   char cwd[PATH_MAX];
   services.current_dir = ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" : "./";
 
+  // The sysop's screen back first, then what only the local screen told the
+  // sysop, so it stays in view once the program has gone.
+  auto leave_terminal = [&terminal] {
+    terminal->Restore();
+    terminal->WriteHeldReports();
+  };
   int exit_code = 2;
   try {
     exit_code = entry(services);
   } catch (...) {
-    terminal->Restore();
+    leave_terminal();
     throw;
   }
-  terminal->Restore();
+  leave_terminal();
   return exit_code;
 }
 

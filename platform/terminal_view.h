@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/screen.h"
 
@@ -20,6 +21,13 @@ TerminalEncoding EncodingFromLocale();
 // DECTCEM: the terminal's cursor shown or hidden.
 inline constexpr const char* kShowCursor = "\x1b[?25h";
 inline constexpr const char* kHideCursor = "\x1b[?25l";
+
+// The alternate screen (mode 1049), as full-screen programs use it: entered
+// with the sysop's screen and cursor saved and a blank screen to draw on;
+// left with plain colours, the cursor shown and the sysop's screen back as
+// it was (the leaving bytes are the last a run writes to its screen).
+inline constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h\x1b[0m\x1b[2J";
+inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 // The SGR sequence that selects a PC attribute on an ANSI terminal.
 std::string SgrForAttribute(uint8_t attribute);

@@ -1,13 +1,15 @@
-// The real kelwedit on a pseudo-terminal: stopped by a signal, the cursor it
-// hid comes back on the sysop's terminal whichever way it ends; a search
-// through a large database stops at Esc or a signal and holds the lock
-// briefly.
+// The real kelwedit on a pseudo-terminal: quit or stopped by a signal, the
+// sysop's screen as it was and the cursor it hid come back whichever way it
+// ends, with the message a run ended on below the shell; a search through a
+// large database stops at Esc or a signal and holds the lock briefly.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "tests/editor/editor_fixture.h"
 #include "tests/harness/pty_program.h"
@@ -15,26 +17,64 @@
 namespace kw::editor {
 namespace {
 
-TEST(KelwEditOnPty, ASignalEndsItWithTheCursorShownAgain) {
+TEST(KelwEditOnPty, QuitOrASignalGivesTheSysopsScreenAndCursorBack) {
   const struct {
-    int signal_number;
+    int signal_number;  // 0: the sysop quits
     int exit_code;
-  } cases[] = {{SIGTERM, 1}, {SIGHUP, 1}, {SIGSEGV, 128 + SIGSEGV}};
+  } cases[] = {{0, 0}, {SIGTERM, 1}, {SIGHUP, 1}, {SIGSEGV, 128 + SIGSEGV}};
+  constexpr const char* kShell = "sysop@board:~$ kelwedit\r\n";
+  LocalScreen shell;
+  shell.Render(kShell);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.signal_number);
     TemporaryDirectory home;
     home.Write("KELWEDIT.CFG", "\r\n");
     home.Write("KELWPLAY.DAT", DatabaseBytes({Player("Jane", "Lady")}));
-    PtyProgram editor({KELWEDIT_BINARY, {}, home.path()});
+    PtyProgram editor(
+        {.program = KELWEDIT_BINARY, .args = {}, .directory = home.path(), .shell_screen = kShell});
     ASSERT_TRUE(editor.WaitFor("Input key to change")) << editor.screen().Picture();
     editor.Type("h");  // a round trip: the first picture has been read whole
     ASSERT_TRUE(editor.WaitFor("(H) Had Food Yet?   : Yes!")) << editor.screen().Picture();
     EXPECT_FALSE(editor.screen().CursorVisible());
-    ::kill(editor.pid(), c.signal_number);
+    if (c.signal_number == 0) {
+      editor.Type("q");
+      ASSERT_TRUE(editor.WaitFor("Credits")) << editor.screen().Picture();
+      editor.Type("\r");
+    } else {
+      ::kill(editor.pid(), c.signal_number);
+    }
     EXPECT_EQ(editor.ExitCode(), c.exit_code);
     EXPECT_TRUE(editor.screen().CursorVisible());
+    EXPECT_TRUE(DrewOnTheAlternateScreenOnly(editor.output()));
+    EXPECT_EQ(editor.screen().Picture(), shell.Picture());
+    EXPECT_EQ(editor.screen().CursorScreenRow(), shell.CursorScreenRow());
     EXPECT_EQ(DecodeVisitorRecords(ReadBytes(home.path() + "KELWPLAY.DAT"))[0].HadFood, 1);
   }
+}
+
+// A run that ends at once on its message: the sysop finds the message in
+// plain lines below the shell once the editor's screen has gone.
+TEST(KelwEditOnPty, TheMessageItEndsOnStaysBelowTheSysopsShell) {
+  TemporaryDirectory home;
+  home.Write("KELWEDIT.CFG", "\r\n");  // and no KELWPLAY.DAT
+  PtyProgram editor({.program = KELWEDIT_BINARY,
+                     .args = {},
+                     .directory = home.path(),
+                     .shell_screen = "sysop@board:~$ kelwedit\r\n"});
+  EXPECT_EQ(editor.ExitCode(), 0);
+  EXPECT_TRUE(DrewOnTheAlternateScreenOnly(editor.output()));
+  const std::vector<std::string> rows = {
+      "sysop@board:~$ kelwedit",
+      "  ERROR:  KELWEDIT could not locate Kelwick's House's KELWPLAY.DAT",
+      "  file, which is REQUIRED for you to edit database records.",
+      "  KELWEDIT looked for this file, which was not found:",
+      "    KELWPLAY.DAT",
+      "  Terminating KELWEDIT immediately.",
+      "",
+  };
+  for (size_t row = 0; row < rows.size(); ++row)
+    EXPECT_EQ(editor.Row(static_cast<int>(row) + 1), rows[row]);
+  EXPECT_EQ(editor.screen().CursorScreenRow(), 7);
 }
 
 // A search through a sparse KELWPLAY.DAT of 8 GB (79 million records, a

@@ -1,9 +1,11 @@
 // SearchPlayer over names with and without colour codes, and the new-day
-// reset's advisory boxes in their order.
+// reset's advisory boxes in their order and the record screen after them.
 #include <gtest/gtest.h>
 
+#include "editor/edit_loop.h"
 #include "editor/new_day.h"
 #include "editor/record_access.h"
+#include "editor/record_screen.h"
 #include "editor/search.h"
 #include "tests/editor/editor_fixture.h"
 
@@ -178,6 +180,40 @@ TEST_F(NewDay, PlayerNumberAboveTheGameIsCutTo160Only) {
     EXPECT_EQ(run.record.PlayerNumber, kept);
     while (terminal.keys_left() > 0) terminal.PollKey(clock.MonotonicMs());
   }
+}
+
+// After the last box the record screen is drawn again whole, as a fresh
+// look at the saved record shows it: nothing of a box or the notice is left.
+TEST_F(NewDay, TheRecordScreenIsDrawnAgainWholeAfterTheLastBox) {
+  VisitorRecord jane = Player("Jane", "Lady");
+  jane.VisitsToday = 3;
+  jane.GoldCoins = 500;
+  jane.HadDrink = 1;
+  WriteDatabase({jane});
+  LoadCurrent(run);
+  terminal.AddKeys("*\r\rq");
+  EditLoop(run);
+  ASSERT_EQ(terminal.keys_left(), 0u);
+  ASSERT_EQ(keyboard.at_keys.size(), 4u);  // the record, two boxes, the record again
+  const LocalScreen& after = keyboard.at_keys.back();
+
+  LocalScreen fresh_screen;
+  EditorRun fresh(fresh_screen, &keyboard, clock);
+  fresh.database = run.database;
+  fresh.database_name = run.database_name;
+  fresh.console.SetBacktickCodesOn(true);
+  LoadCurrent(fresh);
+  DrawRecordScreen(fresh);
+  EXPECT_EQ(fresh.record.VisitsToday, 0);
+  EXPECT_EQ(after.Picture(), fresh_screen.Picture());
+  // Colours as they show: a blank's foreground is not seen.
+  auto shown_colour = [](const Cell& cell) {
+    return cell.character == ' ' ? cell.attribute & 0xF0 : cell.attribute;
+  };
+  for (int row = 1; row <= LocalScreen::kRows; ++row)
+    for (int column = 1; column <= LocalScreen::kColumns; ++column)
+      ASSERT_EQ(shown_colour(after.At(column, row)), shown_colour(fresh_screen.At(column, row)))
+          << column << "," << row;
 }
 
 }  // namespace

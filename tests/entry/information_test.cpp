@@ -197,10 +197,11 @@ TEST_F(Information, AnOutputThatCannotBeWrittenEndsWithTwo) {
 }
 
 // On a terminal the text arrives as on a pipe: nothing of the local screen
-// (no clear, no hidden cursor) comes before or after it.
+// (no clear, no hidden cursor, no alternate screen) comes before or after it.
 TEST_F(Information, OnATerminalThePlainTextAlone) {
   PtyProgram program({KELWICK_BINARY, {"--version"}, run_dir().string()});
   EXPECT_EQ(program.ExitCode(), 0);
+  EXPECT_EQ(program.output().find("\x1b[?1049"), std::string::npos) << program.output();
   EXPECT_EQ(program.Row(1), VersionLine().substr(0, VersionLine().size() - 1));
   EXPECT_EQ(program.Row(2), "");
   EXPECT_TRUE(RunDirectoryEmpty());

@@ -9,8 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 namespace kw {
 
 namespace {
@@ -33,6 +31,7 @@ PtyProgram::PtyProgram(const PtyLaunch& launch) {
   argv.push_back(nullptr);
   if (launch.lang.find("UTF-8") != std::string::npos) utf8_.emplace();
   answers_position_requests_ = launch.position_requests == PtyLaunch::PositionRequests::kAnswered;
+  screen_.Render(launch.shell_screen);
   child_ = ::forkpty(&controller_, nullptr, nullptr, &size);
   if (child_ == 0) {
     ::setenv("LANG", launch.lang.c_str(), 1);
@@ -69,6 +68,7 @@ bool PtyProgram::ReadUntil(Done done, std::chrono::milliseconds limit) {
     const ssize_t got = ::read(controller_, buffer, sizeof buffer);
     if (got <= 0) return done();  // EIO: the program closed its side
     const std::string_view output(buffer, static_cast<size_t>(got));
+    output_ += output;
     Feed(utf8_ ? utf8_->Feed(output) : std::string(output));
   }
   return true;
@@ -76,17 +76,18 @@ bool PtyProgram::ReadUntil(Done done, std::chrono::milliseconds limit) {
 
 void PtyProgram::Feed(std::string_view bytes) {
   // The screen's interpreter knows no private modes and sends no reports:
-  // the cursor's shape (DECTCEM, "ESC [ ? 25 h" or "l") is taken out here,
-  // and so is a cursor position request, answered with the cursor's row and
-  // column when the launch asks; also when a read splits them.
-  static constexpr std::string_view kCursorMode = "\x1b[?25";
+  // the private modes (the cursor's shape "ESC [ ? 25 h" or "l", the
+  // alternate screen "ESC [ ? 1049 h" or "l") are taken out here, and so is
+  // a cursor position request, answered with the cursor's row and column
+  // when the launch asks; also when a read splits them.
+  static constexpr std::string_view kPrivateMode = "\x1b[?";
   static constexpr std::string_view kPositionRequest = "\x1b[6n";
   constexpr size_t kNone = std::string::npos;
   std::string data = held_ + std::string(bytes);
   held_.clear();
   size_t from = 0;
   for (;;) {
-    const size_t mode = data.find(kCursorMode, from);
+    const size_t mode = data.find(kPrivateMode, from);
     const size_t request = answers_position_requests_ ? data.find(kPositionRequest, from) : kNone;
     const size_t at = std::min(mode, request);
     if (at == kNone) break;
@@ -97,26 +98,53 @@ void PtyProgram::Feed(std::string_view bytes) {
       from = at + kPositionRequest.size();
       continue;
     }
-    if (at + kCursorMode.size() >= data.size()) break;
+    const size_t number = at + kPrivateMode.size();
+    const size_t final_at = data.find_first_not_of("0123456789", number);
+    if (final_at == kNone) break;  // the rest waits for the next read
     screen_.Render(std::string_view(data).substr(from, at - from));
-    const char final_byte = data[at + kCursorMode.size()];
-    if (final_byte == 'h' || final_byte == 'l') screen_.SetCursorVisible(final_byte == 'h');
-    from = at + kCursorMode.size() + 1;
+    const char final_byte = data[final_at];
+    if (final_byte == 'h' || final_byte == 'l')
+      SetPrivateMode(std::string_view(data).substr(number, final_at - number), final_byte == 'h');
+    from = final_at + 1;
   }
   std::string_view rest = std::string_view(data).substr(from);
-  // A start of either at the very end waits for the next read.
-  size_t keep = 0;
-  for (std::string_view sequence : {kCursorMode, kPositionRequest}) {
-    if (sequence == kPositionRequest && !answers_position_requests_) continue;
-    for (size_t length = std::min(rest.size(), sequence.size()); length > keep; --length)
-      if (sequence.substr(0, length) == rest.substr(rest.size() - length)) {
-        keep = length;
-        break;
-      }
+  // A start of a sequence at the very end waits for the next read.
+  const size_t last_escape = rest.rfind('\x1b');
+  if (last_escape != std::string_view::npos) {
+    const std::string_view tail = rest.substr(last_escape);
+    const bool open_mode = tail.size() <= kPrivateMode.size()
+                               ? kPrivateMode.substr(0, tail.size()) == tail
+                               : tail.starts_with(kPrivateMode) &&
+                                     tail.find_first_not_of("0123456789", kPrivateMode.size()) ==
+                                         std::string_view::npos;
+    const bool open_request = answers_position_requests_ &&
+                              tail.size() < kPositionRequest.size() &&
+                              kPositionRequest.starts_with(tail);
+    if (open_mode || open_request) {
+      held_ = std::string(tail);
+      rest.remove_suffix(tail.size());
+    }
   }
-  held_ = std::string(rest.substr(rest.size() - keep));
-  rest.remove_suffix(keep);
   screen_.Render(rest);
+}
+
+void PtyProgram::SetPrivateMode(std::string_view number, bool set) {
+  if (number == "25") {
+    screen_.SetCursorVisible(set);
+  } else if (number == "1049") {
+    // As xterm does: the cursor and colours saved with the screen, the
+    // alternate screen blank when entered.
+    if (set && !hidden_) {
+      hidden_ = Hidden{screen_.Cells(), screen_.CursorColumn(), screen_.CursorScreenRow(),
+                       screen_.Attribute()};
+      screen_.SetCells(LocalScreen::Grid{});
+    } else if (!set && hidden_) {
+      screen_.SetCells(hidden_->cells);
+      screen_.GotoXY(hidden_->column, hidden_->row);
+      screen_.SetAttribute(hidden_->attribute);
+      hidden_.reset();
+    }
+  }
 }
 
 bool PtyProgram::WaitFor(std::string_view text, std::chrono::milliseconds limit) {
@@ -159,6 +187,30 @@ bool PtyProgram::ScreenHolds(std::string_view text) const {
 std::string PtyProgram::Row(int row) const {
   const std::string text = screen_.RowText(row);
   return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+::testing::AssertionResult DrewOnTheAlternateScreenOnly(std::string_view output) {
+  static constexpr std::string_view kEnter = "\x1b[?1049h", kLeave = "\x1b[?1049l";
+  auto count = [output](std::string_view what) {
+    int found = 0;
+    for (size_t at = output.find(what); at != std::string_view::npos; at = output.find(what, at + 1))
+      ++found;
+    return found;
+  };
+  const size_t entered = output.find(kEnter), left = output.rfind(kLeave);
+  if (count(kEnter) != 1 || count(kLeave) != 1 || left < entered)
+    return ::testing::AssertionFailure() << count(kEnter) << " switches to the alternate screen, "
+                                         << count(kLeave) << " back";
+  if (output.substr(0, entered).find('\x1b') != std::string_view::npos)
+    return ::testing::AssertionFailure() << "drawn before the switch: " << output.substr(0, entered);
+  const std::string_view after = output.substr(left + kLeave.size());
+  if (after.find('\x1b') != std::string_view::npos)
+    return ::testing::AssertionFailure() << "drawn after leaving: " << after;
+  const std::string_view drawn = output.substr(0, left);
+  const size_t hidden = drawn.rfind("\x1b[?25l"), shown = drawn.rfind("\x1b[?25h");
+  if (hidden != std::string_view::npos && (shown == std::string_view::npos || shown < hidden))
+    return ::testing::AssertionFailure() << "left with the cursor hidden";
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace kw

@@ -451,6 +451,23 @@ TEST(CallerTransports, ASocketLinkOffersCharacterModeFirst) {
   close(caller);
 }
 
+// A handle a board names that is no socket (its caller's pseudo-terminal):
+// no telnet offers reach its terminal.
+TEST(CallerTransports, AHandleThatIsNoSocketTakesNoTelnetRules) {
+  int controller = -1, device = -1;
+  ASSERT_EQ(openpty(&controller, &device, nullptr, nullptr, nullptr), 0);
+  {
+    auto link = OpenCallerLink({CallerArrival::kSocket, device});
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->protocol(), LineProtocol::kRaw);
+    link->Send("x");
+    link->Flush();
+    EXPECT_EQ(ReadFrom(controller, 1), "x");
+  }
+  close(device);
+  close(controller);
+}
+
 TEST(CallerTransports, TerminalGoesRawAndIsRestored) {
   int controller = -1, device = -1;
   ASSERT_EQ(openpty(&controller, &device, nullptr, nullptr, nullptr), 0);

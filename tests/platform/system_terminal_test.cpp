@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <stdexcept>
 #include <string>
 
 #include "platform/local_terminal.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
+#include "platform/system.h"
 
 namespace kw {
 namespace {
@@ -124,6 +126,132 @@ TEST(SystemTerminal, DetachedWhenNotATerminal) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(errors, "for the sysop\n\xE2\x96\xA0 ERROR: Unable to open file 'node.cfg'!\n");
   close(pipe_ends[0]);
+}
+
+// The alternate screen: switched to with the first picture only, its note
+// kept for the crash handler, and left before anything else is written to
+// the terminal (a caller's bytes after Detach, the messages the screen
+// showed, which follow in the terminal's encoding).
+TEST(SystemTerminal, DrawsOnTheAlternateScreenOnlyAndLeavesItBeforeAnythingElse) {
+  const struct {
+    const char* name;
+    bool draws;
+  } cases[] = {{"a picture drawn", true}, {"nothing drawn", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int controller = -1;
+    pid_t child = forkpty(&controller, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setenv("LANG", "C", 1);
+      unsetenv("LC_ALL");
+      unsetenv("LC_CTYPE");
+      int status = 0;
+      AlternateScreenNote note = 0;
+      auto terminal = MakeSystemTerminal(true, &note);
+      terminal->ReportToSysop("\a\xFE held");
+      if (note != 0) status |= 1;
+      LocalScreen screen;
+      screen.PutText("picture");
+      if (c.draws) terminal->Present(screen);
+      if (note != (c.draws ? 1 : 0)) status |= 2;
+      terminal->Detach();
+      if (note != 0) status |= 4;
+      terminal->Present(screen);  // a detached terminal draws no more
+      ssize_t ignored = write(1, "caller", 6);
+      (void)ignored;
+      _exit(status);
+    }
+    const std::string output = ReadUntilClosed(controller);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: noted before drawing, 2: not noted, 4: noted after";
+    if (c.draws) {
+      const size_t left = output.find("\x1b[?1049l");
+      EXPECT_EQ(output.find("\x1b[?1049h"), 0u) << output;
+      EXPECT_LT(output.find("picture"), left);
+      EXPECT_EQ(output.substr(left), "\x1b[?1049l\xFE held\r\ncaller") << output;
+      EXPECT_EQ(output.find("picture", left), std::string::npos);
+    } else {
+      // Nothing drawn, nothing to put back: not even a colour reset.
+      EXPECT_EQ(output, "\xFE held\r\ncaller");
+    }
+    close(controller);
+  }
+}
+
+// A terminal that takes nothing more (nobody reads it): SIGTERM cuts the
+// blocked picture short, and the way out (the way back from the alternate
+// screen, the held messages) writes only what the terminal takes at once, so
+// the run ends instead of waiting on the terminal for ever. The child needs
+// a moment of real time to fill the terminal's buffer before the signal.
+TEST(SystemTerminal, ATerminalThatTakesNothingMoreDoesNotHoldTheWayOut) {
+  int controller = -1;
+  pid_t child = forkpty(&controller, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("LANG", "C", 1);
+    TerminationSignals signals;
+    auto terminal = MakeSystemTerminal(true);
+    terminal->ReportToSysop("held");
+    LocalScreen pictures[2];
+    for (int row = 1; row <= LocalScreen::kRows; ++row)
+      for (int column = 1; column <= LocalScreen::kColumns; ++column)
+        pictures[1].Set(column, row, Cell{'x', 0x1F});
+    for (int frame = 0; !TerminationRequested(); ++frame) terminal->Present(pictures[frame % 2]);
+    terminal->Restore();
+    terminal->WriteHeldReports();
+    _exit(0);
+  }
+  usleep(100 * 1000);
+  kill(child, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int waited_ms = 0; waited_ms < 2000 && ended == 0; waited_ms += 10) {
+    ended = waitpid(child, &status, WNOHANG);
+    if (ended == 0) usleep(10 * 1000);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  EXPECT_EQ(ended, child) << "the way out waited on the terminal";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(controller);
+}
+
+// An exception that escapes the program's entry still passes the way out:
+// the sysop's screen back, then the held message, then the exception goes on.
+TEST(SystemTerminal, AnEscapingExceptionLeavesTheAlternateScreenFirst) {
+  int controller = -1;
+  pid_t child = forkpty(&controller, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("LANG", "C", 1);
+    char name[] = "program";
+    char* argv[] = {name, nullptr};
+    try {
+      RunSystemProgram(1, argv, [](Services& services) -> int {
+        LocalScreen screen;
+        screen.PutText("picture");
+        services.terminal->Present(screen);
+        services.terminal->ReportToSysop("held");
+        throw std::runtime_error("escaping");
+      });
+    } catch (const std::runtime_error&) {
+      _exit(3);
+    }
+    _exit(0);
+  }
+  const std::string output = ReadUntilClosed(controller);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(output.find("\x1b[?1049h"), 0u) << output;
+  const size_t left = output.find("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos) << output;
+  EXPECT_EQ(output.substr(left), "\x1b[?1049lheld\r\n");
+  close(controller);
 }
 
 TEST(TerminationSignals, TermAndHupAreNotedAndWakeAWait) {

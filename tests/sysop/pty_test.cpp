@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -311,6 +312,56 @@ TEST_F(SysopOnPty, ConfigWithoutItsFileEndsAfterTheErrorBox) {
   // (SysopCommand.ConfigWithoutItsFileEndsAtOnceAfterTheErrorBox).
   EXPECT_EQ(program->ExitCode(), 2);
   EXPECT_FALSE(fs::exists(module.path() + "KELWICK4.DAT"));
+}
+
+// A command draws on the alternate screen: once it ends, the sysop's screen
+// is back as it was, with only the error a command ended on below it. (The
+// saved case waits for the real closing pause.)
+TEST_F(SysopOnPty, TheSysopsScreenComesBackWithOnlyTheErrorBelowIt) {
+  const std::string settings = Lines({host.path(), module.path(), "Jane Sysop", "OLDNAME", "Old Board", "2"});
+  const struct {
+    const char* name;
+    bool installed;  // KELWICK4.DAT there
+    std::vector<std::pair<std::string, std::string>> answers;
+    int exit_code;
+    std::vector<std::string> below;  // the rows under the shell's afterwards
+  } cases[] = {
+      {"CONFIG saved", true,
+       {{"Okay to reconfigure", "\r"},
+        {"The CONFIG process *REPLACES* your", "\r"},
+        {"OLDNAME", "\r"},
+        {"OLD BOARD", "\r"},
+        {"Max Visits per Day allowed", "\r"},
+        {"Do you wish to SAVE your changes", "y"},
+        {"Config File Update is completed.", "\r"}},
+       0, {}},
+      {"CONFIG without its file", false,
+       {{"Okay to reconfigure", "\r"}, {"Have you installed yet?", "\r"}},
+       2,
+       {"KELWICK CONFIG ERROR #1: Unable to find KELWICK4.DAT! Have you installed yet?",
+        "Searched for:  " + module.path() + "KELWICK4.DAT"}},
+  };
+  constexpr const char* kShell = "sysop@board:~$ kelwick CONFIG\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.installed)
+      module.Write("KELWICK4.DAT", settings);
+    else
+      fs::remove(module.path() + "KELWICK4.DAT");
+    PtyProgram program({.program = program_path(),
+                        .args = {"CONFIG"},
+                        .directory = module.path(),
+                        .shell_screen = kShell});
+    for (const auto& [shown, keys] : c.answers)
+      ASSERT_TRUE(Answer(program, shown, keys)) << shown << "\n" << program.screen().Picture();
+    EXPECT_EQ(program.ExitCode(), c.exit_code);
+    EXPECT_TRUE(DrewOnTheAlternateScreenOnly(program.output()));
+    std::vector<std::string> rows(LocalScreen::kRows);
+    rows[0] = "sysop@board:~$ kelwick CONFIG";
+    std::copy(c.below.begin(), c.below.end(), rows.begin() + 1);
+    for (int row = 1; row <= LocalScreen::kRows; ++row) EXPECT_EQ(program.Row(row), rows[row - 1]);
+    EXPECT_EQ(program.screen().CursorScreenRow(), 2 + static_cast<int>(c.below.size()));
+  }
 }
 
 // The whole screen as one text, rows joined, so a message that runs over a
