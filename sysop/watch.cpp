@@ -32,22 +32,6 @@ CommandEnd Say(const SysopContext& context, const std::string& line, CommandEnd 
   return end;
 }
 
-// Under the node's last picture, as a program's last line: the picture moves
-// up for it, and the cursor waits on the blank row below for the shell.
-void EndUnderThePicture(const SysopContext& context, const std::string& line) {
-  LocalScreen& screen = context.screen;
-  screen.SetWindow(1, LocalScreen::kRows);
-  screen.GotoXY(1, LocalScreen::kRows);
-  screen.SetAttribute(0x07);
-  screen.SetCursorVisible(true);
-  screen.LineEnd();
-  screen.PutText(line);
-  screen.LineEnd();
-  context.terminal->Present(screen);
-  // A board's log gets it too when standard error goes to one.
-  context.terminal->ReportToSysop("kelwick WATCH: " + line);
-}
-
 CommandEnd Watch(const SysopContext& context, const watch::FoundSocket& found) {
   std::string error;
   bool refused = false;
@@ -67,7 +51,9 @@ CommandEnd Watch(const SysopContext& context, const watch::FoundSocket& found) {
       watch::RunConsole(std::move(*socket), *context.terminal, context.screen, context.clock);
   using How = watch::ConsoleEnd::How;
   if (end.how == How::kNoAnswer) return Say(context, end.line, CommandEnd::kEndedOnError);
-  EndUnderThePicture(context, end.line);
+  // The picture goes with the alternate screen as the run ends; the line
+  // shows on the sysop's own screen after it.
+  context.terminal->ReportToSysop("kelwick WATCH: " + end.line);
   switch (end.how) {
     case How::kTerminated:
       throw ProgramEnd{1};  // as any key wait of a sysop command ends on it

@@ -80,11 +80,10 @@ TEST_F(WatchOnPty, ShowsTheNodesScreenCellForCellSendsTheKeysAndDetaches) {
     EXPECT_EQ(node.Next(), std::nullopt);  // and hangs up
 
     EXPECT_EQ(watch->ExitCode(), 0);
-    EXPECT_TRUE(watch->ScreenHolds("Detached from node 2; its run goes on."));
-    // The node's picture stays above the line and the blank row for the
-    // shell's prompt.
-    EXPECT_EQ(watch->Row(2), "The stew bubbles.") << watch->screen().Picture();
-    EXPECT_EQ(watch->Row(24), "Detached from node 2; its run goes on.");
+    // The sysop's own screen is back, the line saying why on it.
+    EXPECT_TRUE(watch->ScreenHolds("kelwick WATCH: Detached from node 2; its run goes on."))
+        << watch->screen().Picture();
+    EXPECT_FALSE(watch->ScreenHolds("The stew bubbles."));
     termios mode{};
     ASSERT_EQ(tcgetattr(watch->controller(), &mode), 0);
     EXPECT_NE(mode.c_lflag & ECHO, 0u);
