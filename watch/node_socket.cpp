@@ -519,15 +519,21 @@ std::optional<Descriptor> Connect(const std::string& path, std::string& error, b
     }
   }
   const sockaddr_un address = AddressOf(address_path);
+  // Non-blocking, so a node whose queue of consoles is full (one that stopped
+  // serving) fails at once instead of holding the sysop's command; a local
+  // connection that goes through is complete when connect returns.
+  const int flags = ::fcntl(socket.get(), F_GETFL);
+  ::fcntl(socket.get(), F_SETFL, flags | O_NONBLOCK);
   int result;
   do {
     result = ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
   } while (result != 0 && errno == EINTR);
   if (result != 0) {
-    error = Reason(errno);
+    error = errno == EAGAIN ? "the node takes no more consoles now" : Reason(errno);
     refused = errno == ECONNREFUSED || errno == ENOENT;
     return std::nullopt;
   }
+  ::fcntl(socket.get(), F_SETFL, flags);
   return socket;
 }
 
