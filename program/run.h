@@ -6,13 +6,17 @@
 //   entry.h/.cpp   the usage screen (drawn from sysop/commands.h's table),
 //                  the texts of --help and --version, and ExitHook
 //   host_interface.cpp   the host record's end step in the run's end chain
+//   visit_log.cpp  the visit log's end step: how the visit ended, its line
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
 #include "door/door.h"
+#include "gamefiles/visit_log.h"
 #include "host/host_record.h"
 #include "module/visit.h"
 #include "platform/end_steps.h"
@@ -28,6 +32,13 @@ struct Run;
 // Registers the host interface's end step in a run (it runs after the exit
 // hook's): the hand-off rewrite and the second save of the host record.
 void InstallHostInterface(Run& run);
+// Registers the visit log's end step (after the host interface's, so the
+// records are saved first): the line of a run that began a visit.
+void InstallVisitLog(Run& run);
+// How the run's visit ended, from what each ending noted: an error that
+// ended the run or an end step before the line, the door's ending, the
+// module's own.
+VisitEndedBy HowTheVisitEnded(const Run& run);
 // The door's part of a visit's entry, once the host record is in: the
 // module's author for the status line, and the host's granted minutes as the
 // minutes the caller started with when they are more.
@@ -62,6 +73,17 @@ struct Run {
   VisitState visit;
   VisitorState visitor;
   VisitorFiles visitor_files;
+
+  // What the visit log's line is made of, beside the records: set by the
+  // visit's start, the module's endings and the program's error endings.
+  struct VisitLogNotes {
+    bool begun = false;  // a visit began: its line is written at the end
+    std::optional<VisitEndedBy> module_ending;
+    std::optional<VisitEndedBy> error;  // file or internal error
+    // Where the log is rotated; tests set a small size.
+    int64_t rotate_at_bytes = kVisitLogRotateBytes;
+  };
+  VisitLogNotes visit_log;
 
   // The visit, run once module mode has begun; tests put a shorter one here.
   std::function<void(Run&)> module_entry = [](Run& run) { RunModuleVisit(run); };
