@@ -208,6 +208,35 @@ TEST(VisitLog, GainsAreWhatTheVisitItselfChanged) {
   }
 }
 
+// Whatever the game's name holds, the line stays one line of UTF-8 that a
+// reader can split at its blanks: the name quoted, its quotes and
+// backslashes escaped, control bytes as '?', code page 437 converted.
+TEST(VisitLog, TheLineKeepsAnyNameInItsQuotes) {
+  const struct {
+    std::string name;
+    const char* shown;
+  } cases[] = {
+      {"Gareth", "name=\"Gareth\""},
+      {"`2Sir \"Bob\"", "name=\"`2Sir \\\"Bob\\\"\""},
+      {"back\\slash", "name=\"back\\\\slash\""},
+      {"bell\x07\r\nend", "name=\"bell???end\""},
+      {"M\x81ller", "name=\"M\xC3\xBCller\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    VisitLogEntry entry;
+    entry.time = CalendarTime{.year = 2027, .month = 1, .day = 2, .hour = 6, .minute = 5, .second = 9};
+    entry.node = 12;
+    entry.name = c.name;
+    entry.record_number = 300;
+    entry.minutes = 7;
+    entry.ended_by = VisitEndedBy::kFileError;
+    entry.gains = {{"gold", 1500}, {"hp", -3}};
+    EXPECT_EQ(VisitLogLine(entry), std::string("2027-01-02 06:05:09 node=12 player=300 ") +
+                                       c.shown + " minutes=7 ended=file-error gold=+1500 hp=-3\n");
+  }
+}
+
 TEST(VisitLog, OffWhileItsFileIsMissing) {
   auto world = OnePlayerWorld();
   ASSERT_EQ(RunVisit(*world, OnNodeThree(kStraightThrough)).exit_code, 0);
