@@ -35,10 +35,6 @@ void InstallHostInterface(Run& run);
 // Registers the visit log's end step (after the host interface's, so the
 // records are saved first): the line of a run that began a visit.
 void InstallVisitLog(Run& run);
-// How the run's visit ended, from what each ending noted: an error that
-// ended the run or an end step before the line, the door's ending, the
-// module's own.
-VisitEndedBy HowTheVisitEnded(const Run& run);
 // The door's part of a visit's entry, once the host record is in: the
 // module's author for the status line, and the host's granted minutes as the
 // minutes the caller started with when they are more.

@@ -5,7 +5,11 @@
 #include "program/run.h"
 
 namespace kw {
+namespace {
 
+// How the run's visit ended, read in this one place from what each ending
+// noted: an error that ended the run or an end step before the line, then
+// the door's ending, then the module's own.
 VisitEndedBy HowTheVisitEnded(const Run& run) {
   if (run.visit_log.error) return *run.visit_log.error;
   switch (run.door.ending()) {
@@ -23,6 +27,8 @@ VisitEndedBy HowTheVisitEnded(const Run& run) {
   // local keyboard's, or else the program's own exit.
   return TerminationRequested() ? VisitEndedBy::kSignal : VisitEndedBy::kNormal;
 }
+
+}  // namespace
 
 void InstallVisitLog(Run& run) {
   run.end_steps.Add("visit log", [&run] {

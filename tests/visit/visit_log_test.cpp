@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,61 +92,71 @@ void PlayerFileBecomesALink(const VisitWorld& world, Run& run) {
   };
 }
 
+// Each ending, set up as it comes about: keys, the sysop's key at 40 s, the
+// minutes the game granted, a missing or full setting, a signal, a file the
+// visit cannot read. The line holds the node, the player's record number and
+// name, the whole minutes the run took and the ending's word.
 TEST(VisitLog, EveryEndingLeavesOneLineWithItsWord) {
+  using SetUp = std::function<void(VisitWorld&, VisitOptions&)>;
+  auto sysop_key = [](uint8_t key) -> SetUp {
+    return [key](VisitWorld&, VisitOptions& options) {
+      options.script_terminal = [key](ScriptedTerminal& terminal) {
+        terminal.AddExtendedKey(key, 40000);
+      };
+    };
+  };
   struct Case {
     const char* name;
     int minutes_granted;
     std::string keys;
-    bool hang_up = false;
-    std::optional<uint8_t> sysop_key;  // at 40 s
+    SetUp set_up;
     int exit_code;
     const char* line;  // after the time
   };
   const Case cases[] = {
-      {"back to town", 60, kStraightThrough, false, {}, 0,
+      {"back to town", 60, kStraightThrough, {}, 0,
        "node=3 player=1 name=\"Gareth\" minutes=3 ended=normal"},
-      {"fled the house", 60, kFleeFromTheAttic, false, {}, 0,
+      {"fled the house", 60, kFleeFromTheAttic, {}, 0,
        "node=3 player=1 name=\"Gareth\" minutes=4 ended=hurried"},
-      {"over the daily limit", 60, kStraightThrough, false, {}, 0,
+      {"over the daily limit", 60, kStraightThrough,
+       [](VisitWorld& world, VisitOptions&) { world.WriteConfig(0); }, 0,
        "node=3 player=1 name=\"Gareth\" minutes=1 ended=refused"},
-      {"no settings", 60, "", false, {}, 0,
-       "node=3 player=1 name=\"Gareth\" minutes=0 ended=refused"},
-      {"time up", 2, "\r", false, {}, 1, "node=3 player=1 name=\"Gareth\" minutes=2 ended=time"},
-      {"F8 to the floor", 5, "", false, kF8, 1,
+      {"no settings", 60, "",
+       [](VisitWorld& world, VisitOptions&) { fs::remove(world.module_dir() + kConfigFileName); },
+       0, "node=3 player=1 name=\"Gareth\" minutes=0 ended=refused"},
+      {"time up", 2, "\r", {}, 1, "node=3 player=1 name=\"Gareth\" minutes=2 ended=time"},
+      {"F8 to the floor", 5, "", sysop_key(kF8), 1,
        "node=3 player=1 name=\"Gareth\" minutes=0 ended=time"},
-      {"no key for the inactivity limit", 60, "", false, {}, 1,
+      {"no key for the inactivity limit", 60, "", {}, 1,
        "node=3 player=1 name=\"Gareth\" minutes=5 ended=inactivity"},
-      {"hung up", 60, "\r", true, {}, 1,
+      {"hung up", 60, "\r",
+       [](VisitWorld&, VisitOptions& options) { options.hang_up_after_keys = true; }, 1,
        "node=3 player=1 name=\"Gareth\" minutes=1 ended=hang-up"},
-      {"F10", 60, "", false, kF10, 1, "node=3 player=1 name=\"Gareth\" minutes=0 ended=sysop"},
-      {"SIGTERM", 60, "", false, {}, 1, "node=3 player=1 name=\"Gareth\" minutes=0 ended=signal"},
-      {"a file error", 60, "", false, {}, 2,
-       "node=3 player=1 name=\"Gareth\" minutes=0 ended=file-error"},
+      {"F10", 60, "", sysop_key(kF10), 1,
+       "node=3 player=1 name=\"Gareth\" minutes=0 ended=sysop"},
+      {"SIGTERM", 60, "",
+       [](VisitWorld&, VisitOptions& options) {
+         options.prepare = [](kw::Run& run) {
+           run.module_entry = [](kw::Run& current) {
+             std::raise(SIGTERM);
+             RunModuleVisit(current);
+           };
+         };
+       },
+       1, "node=3 player=1 name=\"Gareth\" minutes=0 ended=signal"},
+      {"a file error", 60, "",
+       [](VisitWorld& world, VisitOptions& options) {
+         options.prepare = [&world](kw::Run& run) { PlayerFileBecomesALink(world, run); };
+       },
+       2, "node=3 player=1 name=\"Gareth\" minutes=0 ended=file-error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto world = GarethOnNodeThree(c.minutes_granted);
-    const std::string name = c.name;
-    if (name == "over the daily limit") world->WriteConfig(0);
-    if (name == "no settings") fs::remove(world->module_dir() + kConfigFileName);
     VisitOptions options = OnNodeThree(c.keys);
-    options.hang_up_after_keys = c.hang_up;
-    if (c.sysop_key)
-      options.script_terminal = [key = *c.sysop_key](ScriptedTerminal& terminal) {
-        terminal.AddExtendedKey(key, 40000);
-      };
-    std::optional<TerminationSignals> signals;
-    if (name == "SIGTERM") {
-      signals.emplace();
-      options.prepare = [](kw::Run& run) {
-        run.module_entry = [](kw::Run& current) {
-          std::raise(SIGTERM);
-          RunModuleVisit(current);
-        };
-      };
-    }
-    if (name == "a file error")
-      options.prepare = [&world](kw::Run& run) { PlayerFileBecomesALink(*world, run); };
+    if (c.set_up) c.set_up(*world, options);
+    // The board's signals as the real program takes them, for the run.
+    TerminationSignals signals;
 
     VisitResult visit = RunVisit(*world, options);
     EXPECT_EQ(visit.exit_code, c.exit_code);
@@ -156,7 +167,6 @@ TEST(VisitLog, EveryEndingLeavesOneLineWithItsWord) {
     EXPECT_EQ(lines[0].substr(0, 20), VirtualTimeAt(visit.virtual_ms));
   }
 }
-
 
 // The line lists the visitor record's totals the visit changed, also when
 // the door ended it; a second visit that day that gains nothing lists
