@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ int main(int argc, char** argv) {
        }}});
   world.WriteConfig(5);
   world.WriteHandOff(1, 0);
+  // The visit log on, as a board keeps it: every visit's figure holds its
+  // line's append under the log's lock.
+  std::ofstream(world.module_dir() + "KELWVLOG.TXT");
   // Version screen MORE; G, the door's MORE; in the foyer the coat rack
   // (left); the living room: a cushion and its MORE, the wall (left), the
   // kitchen with each of its dishes looked at and left, back out; the hall:

@@ -148,6 +148,8 @@ class Door final : public ConsoleDevice {
   // error: no visit began, and the message on the screen is to stay there.
   bool StartRefused() const { return start_refused_; }
   void RefuseStart() { start_refused_ = true; }
+  // How the door ended the run (kNone while it has not).
+  DoorEnding ending() const { return exit_.ending(); }
 
  private:
   Services& services_;

@@ -28,6 +28,7 @@ constexpr std::array<std::string_view, 6> kCreditBanner{
 }  // namespace
 
 void Exit::End(int code) {
+  Note(DoorEnding::kEnd);
   door_.DoorClearScreen();
   door_.DoorColor(7, 0);
   // The banner is for the local screen alone.
@@ -39,18 +40,30 @@ void Exit::End(int code) {
 }
 
 void Exit::TimeUp() {
+  Note(DoorEnding::kTimeUp);
   door_.DoorWriteLn(kTimeExpiredText);
   door_.DoorNewLine();
   End(1);
 }
 
 void Exit::TimeTakenAway() {
+  Note(DoorEnding::kTimeTakenAway);
   door_.DoorWrite(std::string(kTimeExpiredText) + "\n\r");
   door_.DoorNewLine();
   End(1);
 }
 
 void Exit::Idle() {
+  Note(DoorEnding::kIdle);
+  IdleEnd();
+}
+
+void Exit::CallerGone() {
+  Note(DoorEnding::kCallerGone);
+  IdleEnd();
+}
+
+void Exit::IdleEnd() {
   door_.DoorNewLine();
   door_.DoorForeground(12);
   door_.DoorWriteLn(Door::DoorCenterText("User KeyBoard Input Time Has Been Exceeded!!!"));
@@ -61,9 +74,15 @@ void Exit::Idle() {
 }
 
 void Exit::EndedBySysop() {
+  Note(DoorEnding::kSysop);
   door_.DoorWriteLines(2);
   door_.DoorWrite("Sorry, the SYSOP has terminated " + door_.info().ProgramName + "!\n\r");
   door_.DoorPause(1000);
+  End(1);
+}
+
+void Exit::Terminated() {
+  Note(DoorEnding::kSignal);
   End(1);
 }
 

@@ -23,13 +23,13 @@ bool Door::DoorKeyPending() { return key_reader_.KeyPending(CallerWhoseKeysCount
 void Door::EndRunIfCallerGone() {
   // A signal from the board (hang-up, shutdown) ends the run at once; the
   // end steps still save the records.
-  if (TerminationRequested()) exit_.End(1);
+  if (TerminationRequested()) exit_.Terminated();
   if (info_.LocalMode || !connection_) return;
   // Reading notices an end of file; keys typed before it still count.
   if (key_reader_.RemoteKeyPending(*connection_)) return;
   // Nobody is left to press a key: end as the inactivity limit would,
   // without waiting it out.
-  if (!connection_->Carrier()) exit_.Idle();
+  if (!connection_->Carrier()) exit_.CallerGone();
 }
 
 std::optional<Key> Door::ActOnLocalKey(Key key) {

@@ -1,6 +1,7 @@
 #include "module/visit.h"
 
 #include <string>
+#include <vector>
 
 #include "console/text.h"
 #include "gamefiles/usage_report.h"
@@ -137,8 +138,10 @@ VisitEntry BeginVisit(VisitContext& visit, const std::function<void()>& record_l
   console.WriteColorLine("  `!Doing IGM Maintenance processing `%... ");
   console.BlankLines(1);
 
-  ShowVisitorNotices(console, visit.visitor_files,
-                     EnterVisitor(clock, visit.visitor_files, VisitorOf(visit), visit.visitor));
+  const std::vector<VisitorNotice> notices =
+      EnterVisitor(clock, visit.visitor_files, VisitorOf(visit), visit.visitor);
+  visit.state.visitor_at_entry = visit.visitor.record;
+  ShowVisitorNotices(console, visit.visitor_files, notices);
   console.Pause(3000);
   console.BlankLines(1);
 
@@ -150,20 +153,23 @@ VisitEntry BeginVisit(VisitContext& visit, const std::function<void()>& record_l
   return Allowed(visit) ? VisitEntry::kAllowed : VisitEntry::kOverTheLimit;
 }
 
-void ModuleEntry(VisitContext& visit, const std::function<void()>& record_loaded) {
+VisitEndedBy ModuleEntry(VisitContext& visit, const std::function<void()>& record_loaded) {
   switch (BeginVisit(visit, record_loaded)) {
-    case VisitEntry::kNoConfig: return;  // reported: back to the host game's menu
+    case VisitEntry::kNoConfig:
+      return VisitEndedBy::kRefused;  // reported: back to the host game's menu
     case VisitEntry::kOverTheLimit:
       RefusedEntry(visit);
       VisitEnd(visit);
-      return;
+      return VisitEndedBy::kRefused;
     case VisitEntry::kAllowed: break;
   }
   VersionScreen(visit.console);
-  if (FrontYardMenu(visit) == VisitEnding::kHurried)
+  if (FrontYardMenu(visit) == VisitEnding::kHurried) {
     HurriedQuit(visit);
-  else
-    VisitEnd(visit);
+    return VisitEndedBy::kHurried;
+  }
+  VisitEnd(visit);
+  return VisitEndedBy::kNormal;
 }
 
 void VisitEnd(VisitContext& visit) {

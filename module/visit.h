@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "console/console.h"
+#include "gamefiles/visit_log.h"
 #include "visit/context.h"
 
 namespace kw {
@@ -26,8 +27,9 @@ enum class VisitEntry { kNoConfig, kAllowed, kOverTheLimit };
 // door the author's name and the host's granted minutes there).
 VisitEntry BeginVisit(VisitContext& visit, const std::function<void()>& record_loaded);
 // The visit from its entry steps to the end of one of its endings; returns
-// when the visit is over, and the caller ends the door run (DoorExit 0).
-void ModuleEntry(VisitContext& visit, const std::function<void()>& record_loaded);
+// when the visit is over, with which of the module's own endings it took
+// (normal, hurried, refused), and the caller ends the door run (DoorExit 0).
+VisitEndedBy ModuleEntry(VisitContext& visit, const std::function<void()>& record_loaded);
 // The normal end (also for a refused entry) and the hurried one, up to the
 // last MORE prompt.
 void VisitEnd(VisitContext& visit);

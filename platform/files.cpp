@@ -484,6 +484,21 @@ void AppendToFile(const HeldLock& lock, const std::string& path, std::string_vie
   if (lock.trace()) lock.trace()->Append(target, bytes);
 }
 
+void RotateFile(const HeldLock& lock, const std::string& path, const std::string& rotated) {
+  std::string target;
+  struct stat info{};
+  if (LstatDosName(path, info, target) != 0) ThrowIoError("rotate", target, errno);
+  RequireRegular("rotate", target, info.st_mode);
+  lock.RequireStillOurs(target);
+  // A second name for the file as it stands, then an empty file renamed over
+  // the first: the log's name always names a file.
+  const std::string aside = ResolveDosName(rotated);
+  if (::unlink(aside.c_str()) != 0 && errno != ENOENT) ThrowIoError("remove", aside, errno);
+  if (::link(target.c_str(), aside.c_str()) != 0)
+    ThrowIoError("keep " + target + " as", aside, errno);
+  WriteFileAtomic(lock, target, "", WhenThere::kReplace, Durability::kDerived);
+}
+
 namespace {
 constexpr char kDosEndOfText = '\x1a';
 }  // namespace

@@ -198,6 +198,15 @@ class StagedFile {
 // Appends bytes in one write (O_APPEND). Throws FatalIoError.
 void AppendToFile(const HeldLock& lock, const std::string& path, std::string_view bytes);
 
+// Rotation of a log kept under its lock: what the file holds is kept as
+// `rotated` (replacing an older one) and an empty file of the same mode
+// takes its place. The file's name never stands empty of a file meanwhile,
+// so a node that looks for it without the lock always finds it. No fsync:
+// the old lines are already where they were, under another name. Throws
+// FatalIoError; a link, or anything else not a regular file, in the file's
+// place is refused, and a link at the rotated name is removed, never followed.
+void RotateFile(const HeldLock& lock, const std::string& path, const std::string& rotated);
+
 // Lines added to a DOS-era text file (the host's module list, the news file).
 // They take the file's own line end (its last one: CR LF, LF or CR; CR LF in
 // a file that has none yet), and a last line without one is ended first, so

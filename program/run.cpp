@@ -30,6 +30,8 @@ constexpr StartStep kStartSteps[] = {
     {"console layer", [](Run& run) { run.console.ConsoleReset(); }},
     // Registers the host interface's end step.
     {"host interface", [](Run& run) { InstallHostInterface(run); }},
+    // Registers the visit log's end step, after the host interface's.
+    {"visit log", [](Run& run) { InstallVisitLog(run); }},
     // Every text of the house carries colour codes, from the first output on.
     {"house", [](Run& run) { run.console.SetBacktickCodesOn(true); }},
 };
@@ -133,8 +135,9 @@ void SetDoorForVisit(DoorInfo& info) {
 
 void RunModuleVisit(Run& run) {
   if (!run.door.info().IgmMode) RefuseWithoutGameDirectory(run);
+  run.visit_log.begun = true;
   VisitContext visit = run.Visit();
-  ModuleEntry(visit, [&run] { SetDoorForVisit(run.door.info()); });
+  run.visit_log.module_ending = ModuleEntry(visit, [&run] { SetDoorForVisit(run.door.info()); });
   run.door.DoorExit(0);
 }
 
@@ -151,6 +154,8 @@ int RunProgramOn(Run& run) {
   // reaches its destinations once, a different one still gets through.
   std::vector<std::string> reports;
   auto report = [&run, &reports](const std::string& message) {
+    // An end step fails on nothing but a file: the visit's line says so.
+    if (!run.visit_log.error) run.visit_log.error = VisitEndedBy::kFileError;
     if (std::find(reports.begin(), reports.end(), message) != reports.end()) return;
     ReportFatalError(run, message);
     reports.push_back(message);
@@ -165,6 +170,7 @@ int RunProgramOn(Run& run) {
     exit_code = 2;
   } catch (const std::exception& error) {
     // Not expected; still end through the chain with the terminal restored.
+    run.visit_log.error = VisitEndedBy::kInternalError;
     report(std::string("Internal error: ") + error.what());
     exit_code = 2;
   }

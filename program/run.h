@@ -7,14 +7,18 @@
 //                  the texts of --help and --version, and ExitHook
 //   host_interface.cpp   the host record's end step in the run's end chain
 //   console_offer.cpp    the node's console socket for a sysop's console
+//   visit_log.cpp        the visit log's end step: how the visit ended, its line
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
 #include "door/door.h"
+#include "gamefiles/visit_log.h"
 #include "host/host_record.h"
 #include "module/visit.h"
 #include "platform/end_steps.h"
@@ -31,6 +35,9 @@ struct Run;
 // Registers the host interface's end step in a run (it runs after the exit
 // hook's): the hand-off rewrite and the second save of the host record.
 void InstallHostInterface(Run& run);
+// Registers the visit log's end step (after the host interface's, so the
+// records are saved first): the line of a run that began a visit.
+void InstallVisitLog(Run& run);
 // The door's part of a visit's entry, once the host record is in: the
 // module's author for the status line, and the host's granted minutes as the
 // minutes the caller started with when they are more.
@@ -76,6 +83,17 @@ struct Run {
   VisitState visit;
   VisitorState visitor;
   VisitorFiles visitor_files;
+
+  // What the visit log's line is made of, beside the records: set by the
+  // visit's start, the module's endings and the program's error endings.
+  struct VisitLogNotes {
+    bool begun = false;  // a visit began: its line is written at the end
+    std::optional<VisitEndedBy> module_ending;
+    std::optional<VisitEndedBy> error;  // file or internal error
+    // Where the log is rotated; tests set a small size.
+    int64_t rotate_at_bytes = kVisitLogRotateBytes;
+  };
+  VisitLogNotes visit_log;
 
   // The visit, run once module mode has begun; tests put a shorter one here.
   std::function<void(Run&)> module_entry = [](Run& run) { RunModuleVisit(run); };

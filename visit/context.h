@@ -21,7 +21,8 @@
 
 namespace kw {
 
-// The flags of the current visit that the places of the house read.
+// The flags of the current visit that the places of the house read, and
+// the visitor record as the visit found it.
 struct VisitState {
   bool HasFairy = false;
   bool HasHorse = false;
@@ -35,6 +36,9 @@ struct VisitState {
   // ("Kitchen"), empty outside the house. Set by the room loop alone
   // (RunRoom), for whoever shows it (a sysop's list of the nodes).
   std::string_view place;
+  // The visitor record as the entry left it (the visit counted), set by the
+  // entry: what the visit itself gained is the record now less this.
+  VisitorRecord visitor_at_entry;
 };
 
 // What the visit's steps and the places of the house work on: the console,

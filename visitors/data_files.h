@@ -12,5 +12,9 @@ inline constexpr const char* kConfigFileName = "KELWICK4.DAT";
 inline constexpr const char* kUsageReportName = "KELW-USE.TXT";
 inline constexpr const char* kHistoryNotesName = "KELWHIST.TXT";
 inline constexpr const char* kEditorConfigName = "KELWEDIT.CFG";
+// The visit log, a line per visit, kept only while the file is there; at
+// its size limit it is moved to the rotated name.
+inline constexpr const char* kVisitLogName = "KELWVLOG.TXT";
+inline constexpr const char* kRotatedVisitLogName = "KELWVLOG.TXT.1";
 
 }  // namespace kw

@@ -51,7 +51,7 @@ struct VisitorState {
 // The lock files that the clean-up looks for in the program directory.
 inline constexpr const char* kModuleLockNames[] = {
     "KELWPLAY.DAX", "KELWTIME.DAX", "KELWICK4.DAX", "KELWEDIT.CFX",
-    "KELWHIST.TXX", "KELW-USE.TXX", "KELWBACK.DAX",
+    "KELWHIST.TXX", "KELW-USE.TXX", "KELWBACK.DAX", "KELWVLOG.TXX",
 };
 
 // Deletes the module's lock files left behind by a stopped program: only those

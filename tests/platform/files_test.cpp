@@ -283,6 +283,11 @@ TEST_F(FilesTest, WritesAndReadsOfWrittenFilesRefuseLinksAndOtherEntries) {
          HeldLock lock = LockFile(path, clock);
          AppendToFile(lock, path, "new");
        }},
+      {"RotateFile",
+       [&clock](const std::string& path) {
+         HeldLock lock = LockFile(path, clock);
+         RotateFile(lock, path, path + ".1");
+       }},
   };
   struct Entry {
     const char* name;
@@ -328,6 +333,21 @@ TEST_F(FilesTest, WritesAndReadsOfWrittenFilesRefuseLinksAndOtherEntries) {
       EXPECT_FALSE(FileThere(dir_ + "*.DAX"));
     }
   }
+}
+
+// A rotation keeps the file's content under the rotated name, in place of
+// what stood there: a link there is removed, its target left alone.
+TEST_F(FilesTest, RotateFileReplacesALinkAtTheRotatedNameWithoutFollowingIt) {
+  VirtualClock clock;
+  Make("precious", "keep me");
+  Make("KELWVLOG.TXT", "old lines\n");
+  ASSERT_EQ(::symlink((dir_ + "precious").c_str(), (dir_ + "KELWVLOG.TXT.1").c_str()), 0);
+  HeldLock lock = LockFile(dir_ + "KELWVLOG.TXT", clock);
+  RotateFile(lock, dir_ + "KELWVLOG.TXT", dir_ + "KELWVLOG.TXT.1");
+  UnlockFile(lock);
+  EXPECT_EQ(ReadWholeFile(dir_ + "precious"), "keep me");
+  EXPECT_EQ(ReadWholeFile(dir_ + "KELWVLOG.TXT.1"), "old lines\n");
+  EXPECT_EQ(ReadWholeFile(dir_ + "KELWVLOG.TXT"), "");
 }
 
 // Files only read may be links the board keeps elsewhere; so may every

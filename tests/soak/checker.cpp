@@ -77,6 +77,15 @@ void ApplyToFile(std::optional<std::string>& file, const TraceEvent& event) {
   }
 }
 
+// One line of the visit log: the time, the fields and a line end, nothing
+// more.
+bool IsWholeVisitLogLine(const std::string& text) {
+  if (text.size() < 21 || text.find('\n') != text.size() - 1) return false;
+  if (text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+    return false;
+  return text.find(" node=") == 19 && text.find(" ended=") != std::string::npos;
+}
+
 bool IsWholeNewsEntry(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -129,6 +138,7 @@ class Checker {
     bool entered = false;
     int entry_visits = 0;  // the count the entry wrote
     bool displaced = false;
+    int log_lines = 0;  // appended to the visit log
   };
 
   // A node killed in the middle of writing a long line leaves it cut short
@@ -463,6 +473,16 @@ class Checker {
   }
 
   void DataEvent(const TraceEvent& event) {
+    // The visit log is not replayed: a node killed between its line and the
+    // line's trace leaves a line the trace does not hold. Its lock's holders
+    // are checked with every other lock's.
+    if (event.path == run_.visit_log && event.kind == TraceKind::kAppend) {
+      ++visit_log_lines_;
+      if (VisitFacts* facts = FactsOf(event.pid)) ++facts->log_lines;
+      if (!IsWholeVisitLogLine(event.bytes))
+        Fail("visit log", Who(event.pid) + " appended a piece that is no whole line: " +
+                              event.bytes.substr(0, 120));
+    }
     if (!shared_.count(event.path)) return;
     const std::string lock = LockOf(event.path);
     auto holder = holder_.find(lock);
@@ -699,6 +719,7 @@ class Checker {
     Summary("entries / saves / database restores / deletes", entries_, "/ " + std::to_string(saves_) + " / " +
                 std::to_string(restores_) + " / " + std::to_string(deletes_));
     Summary("news entries appended", news_entries_, "");
+    if (!run_.visit_log.empty()) Summary("visit log lines appended", visit_log_lines_, "");
     if (untraced_news_entries_ > 0)
       Summary("news files holding an entry of a node killed before tracing it", untraced_news_entries_, "");
   }
@@ -760,6 +781,13 @@ class Checker {
             (code != 2 || visit.errors.find("File too large") == std::string::npos))
           Fail("full disk", who + " did not report the refused write (exit " + std::to_string(code) +
                                 "): " + visit.errors.substr(0, 300));
+      }
+      if (!run_.visit_log.empty()) {
+        const bool ended_by_itself = WIFEXITED(status) && !faults.count(FaultKind::kFileSize) &&
+                                     !faults.count(FaultKind::kKill) && !facts.displaced;
+        if (facts.log_lines > 1 || (ended_by_itself && facts.log_lines != 1))
+          Fail("visit log", who + " logged " + std::to_string(facts.log_lines) + " lines (exit " +
+                                std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
       }
       if (visit.entry_on_screen && !facts.entered && !faults.count(FaultKind::kFileSize))
         Fail("database", who + " showed the house but its entry is not in the trace");
@@ -842,6 +870,7 @@ class Checker {
   // news lock may have appended an entry without tracing it.
   std::vector<size_t> news_gaps_;
   size_t untraced_news_entries_ = 0;
+  size_t visit_log_lines_ = 0;
   bool database_uncertain_ = false;
   bool backup_uncertain_ = false;
   struct UnexplainedBackup {

@@ -11,6 +11,9 @@
 //              record per visitor with the visits counted since the database
 //              last started
 //   news       every append one whole entry
+//   visit log  every append one whole line, at most one a visit, and one for
+//              every visit that ended by itself (not killed, not on a full
+//              disk, its lock not taken over)
 //   locks      never two holders of one lock (a take-over only from a stopped
 //              or dead holder), never a release of a lock another holds,
 //              every write under its file's lock, a killed holder's lock
@@ -79,6 +82,7 @@ struct SoakRun {
   std::vector<std::string> leftover_locks;
   std::vector<std::string> leftover_temporaries;  // of nodes on a full disk
   int64_t recovery_limit_ms = 3200;
+  std::string visit_log;  // the visit log's path; empty: the run kept none
 };
 
 struct Figure {

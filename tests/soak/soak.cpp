@@ -177,6 +177,8 @@ class Soak {
     host_.WriteLines("LOGNOW.TXT", {"`2  The Daily Happenings....", "  `%", "  The soak begins."});
     WriteFileAtomic(module_dir_ + "KELWICK4.DAT",
                     host_dir_ + "\r\n" + module_dir_ + "\r\nSoak Sysop\r\nSoak Knight\r\nThe Soak Board\r\n5\r\n");
+    // The visit log on: its lock is one more the nodes share.
+    WriteFileAtomic(module_dir_ + "KELWVLOG.TXT", "");
     std::filesystem::copy_file(options_.binary, module_dir_ + "kelwick");
     std::filesystem::permissions(module_dir_ + "kelwick", std::filesystem::perms::owner_all);
     trace_path_ = module_dir_ + "trace.log";
@@ -677,6 +679,7 @@ class Soak {
     ReadTrace();
     for (const std::string& file : SharedFiles()) files_.final[file] = ReadWholeFile(file);
     run_.files = files_;
+    run_.visit_log = module_dir_ + "KELWVLOG.TXT";
     run_.real_names = real_names_;
     std::set<pid_t> full_disk;
     for (const Fault& fault : run_.faults)

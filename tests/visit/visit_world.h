@@ -229,6 +229,8 @@ struct VisitOptions {
   // The caller's terminal answers the character-set probe with this column
   // (2: UTF-8, 4: code page 437); unset: no answer.
   std::optional<int> probe_answer_column;
+  // Scripts the sysop's keyboard (F8, F10) before the run starts.
+  std::function<void(ScriptedTerminal&)> script_terminal;
 };
 
 inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options) {
@@ -240,6 +242,7 @@ inline VisitResult RunVisit(const VisitWorld& world, const VisitOptions& options
   if (options.set_clock) options.set_clock(program.clock);
   for (int32_t value : options.random) program.random.Add(value);
   if (options.random_seed != 0) program.random.SeedFallback(options.random_seed);
+  if (options.script_terminal) options.script_terminal(program.terminal);
   program.prepare = [&](Run& run) {
     if (options.prepare) options.prepare(run);
   };
