@@ -18,6 +18,7 @@
 #include "sysop/command_helpers.h"
 #include "sysop/commands.h"
 #include "sysop/options.h"
+#include "visitors/data_files.h"
 
 namespace kw {
 
@@ -72,8 +73,8 @@ void TellVersionChoice(SysopMessages& messages, bool version_in_menu) {
                                 : "Version data was omitted from 3RDPARTY.DAT IGM entry lines.");
 }
 
-// Every answer is in: the list (made if it is missing), its copy before the
-// change, the entry, the settings and the news notice.
+// Every answer is in: the settings and an empty visit log, the list (made if
+// it is missing), its copy before the change, the entry and the news notice.
 CommandEnd CarryOutInstall(const SysopContext& context, SysopMessages& messages,
                            const InstallAnswers& answers) {
   Clock& clock = context.clock;
@@ -86,6 +87,19 @@ CommandEnd CarryOutInstall(const SysopContext& context, SysopMessages& messages,
   ApplyBoardAnswers(config, answers.board);
   const HostFiles host = HostFilesIn(config.LordPath, config.LordPath);
 
+  // The settings first, replacing older ones in one rename, so a module
+  // directory the settings cannot be written in ends the run before the game
+  // is pointed at it; an old configuration in the sysop's directory goes
+  // only once the new one is there. The visit log is on from the start: an
+  // empty one is made unless there is one.
+  WriteConfig(config, config.IgmPath, clock);
+  const std::string left_here = ResolveDosName(context.OnDisk(kConfigFileName));
+  std::error_code same_error;
+  if (!std::filesystem::equivalent(left_here, ResolveDosName(config.IgmPath + kConfigFileName),
+                                   same_error))
+    EraseIfThere(left_here);
+  WriteFileAtomic(config.IgmPath + kVisitLogName, "", WhenThere::kKeep, Durability::kDerived);
+
   // The list and its copy, then the entry, both lines in one locked append.
   // No check for one that is already there: INSTALL run twice leaves two.
   if (!FileThere(host.list)) CreateThirdPartyListFile(host.list, clock);
@@ -95,15 +109,6 @@ CommandEnd CarryOutInstall(const SysopContext& context, SysopMessages& messages,
       answers.version_in_menu ? context.module_title : "`!Kelwick's House";
   AppendLinesLocked(ModuleListEntry(context.program_path, config.LordPath, shown_name), host.list,
                     clock);
-
-  // The settings, replacing older ones in one rename; an old configuration
-  // in the sysop's directory goes only once the new one is there.
-  WriteConfig(config, config.IgmPath, clock);
-  const std::string left_here = ResolveDosName(context.OnDisk(kConfigFileName));
-  std::error_code same_error;
-  if (!std::filesystem::equivalent(left_here, ResolveDosName(config.IgmPath + kConfigFileName),
-                                   same_error))
-    EraseIfThere(left_here);
 
   // The news notice.
   EnsureNewsFile(messages, host, {" KELWICK INSTALL ERROR:", "||", kCreatingInLordDirectory},

@@ -11,6 +11,7 @@
 
 #include "gamefiles/news_file.h"
 #include "platform/ascii.h"
+#include "platform/files.h"
 #include "sysop/command_helpers.h"
 #include "tests/sysop/board.h"
 #include "tests/visit/visit_world.h"
@@ -63,6 +64,8 @@ TEST(SetUpOptions, InstallThenAVisitThenRemoveWithoutATerminal) {
   std::vector<std::string> news{kNewsHeader[0], kNewsHeader[1]};
   news.insert(news.end(), InstallNotice().begin(), InstallNotice().end());
   EXPECT_EQ(world.ReadHostFile("LOGNOW.TXT"), CrLfLines(news));
+  // The visit log is on from the start.
+  EXPECT_EQ(world.ReadModuleFile("KELWVLOG.TXT"), "");
 
   VisitOptions visit;
   visit.keys = "\rH\rNN\r";  // through the front yard and home again
@@ -71,6 +74,9 @@ TEST(SetUpOptions, InstallThenAVisitThenRemoveWithoutATerminal) {
   EXPECT_EQ(visited.exit_code, 0);
   EXPECT_TRUE(Contains(visited.transcript, "Front Yard:  What is your choice?"));
   ASSERT_EQ(world.VisitorsOnDisk().size(), 1u);
+  const std::vector<std::string> logged = SplitLines(world.ReadModuleFile("KELWVLOG.TXT"));
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find(" ended=normal"), std::string::npos) << logged[0];
 
   // A board that has been visited is as healthy as a new one.
   const CommandRun check = RunDetached({"CHECK"}, module);
@@ -89,6 +95,17 @@ TEST(SetUpOptions, InstallThenAVisitThenRemoveWithoutATerminal) {
     EXPECT_FALSE(Exists(module + name)) << name;
   EXPECT_TRUE(Holds(remove.printed,
                     "KELWPLAY.DAT DELETION: The IGM's KELWPLAY.DAT file has been deleted."));
+}
+
+// Settings that cannot be written end the run before the game is pointed at
+// the module: its list and its news stay as they were.
+TEST(SetUpOptions, InstallWhoseSettingsCannotBeWrittenLeavesTheGameAlone) {
+  Board board;
+  fs::create_symlink("/nowhere", board.module_dir() + "KELWICK4.DAT");
+  const FilePictures before = board.Picture();
+  const CommandRun install = board.Install();
+  EXPECT_EQ(install.exit_code, 2);
+  EXPECT_EQ(board.Picture(), before);
 }
 
 TEST(SetUpOptions, RemoveKeepsTheDataFilesWhenAsked) {
