@@ -9,17 +9,19 @@
 // blocks in poll on both.
 //
 // 1. Idle: the node waits at its first key prompt (the MORE under the version
-//    screen), first with no console connected for 10 s, then with one
-//    attached for 10 s; the node's on-processor time of each span comes from
-//    /proc/<pid>/schedstat.
+//    screen), in rounds of 2 s with no console connected and 2 s with one
+//    attached, 10 s each way; the node's on-processor time of each span
+//    comes from /proc/<pid>/schedstat.
 // 2. Visit: the scripted visit of visit_bench (a walk through every place of
-//    the house, both end questions answered Y), played over the pipes at a
-//    caller's pace: each key is typed once the node has sent nothing for
-//    50 ms (it waits for a key), and its pauses are cut to 25 ms
-//    (KELWICK_TEST_PAUSE_MS), both longer than the console's 20 ms between
-//    frames, so the console is sent every screen the caller waits on, as at
-//    a caller's real pace. Visits with and without a console take turns; the
-//    node's user plus system time is its rusage from wait4.
+//    the house, both end questions answered Y), played over the pipes: each
+//    key is typed once the node has sent nothing for 50 ms (it waits for a
+//    key), and its pauses are cut to 25 ms (KELWICK_TEST_PAUSE_MS), both
+//    longer than the console's 20 ms between frames, so the console is sent
+//    every screen the caller stops at, as at a person's pace. Visits with
+//    and without a console take turns; the node's user plus system time is
+//    its rusage from wait4.
+// 3. A visit of 20 minutes at a person's pace, nearly all of it at key
+//    prompts: the visit's figure plus 20 minutes of the idle one, each way.
 //
 // The kelwick binary defaults to the one in the same build tree.
 #include <fcntl.h>
