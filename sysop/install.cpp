@@ -154,7 +154,7 @@ CommandEnd SayCancelled(Dialogs& dialogs) {
 
 // ---- The options ----
 
-constexpr OptionSpec kInstallOptions[] = {
+constexpr KnownOption kInstallOptions[] = {
     {"--game", true},  {"--module", true}, {"--sysop", true},           {"--sysop-name", true},
     {"--board", true}, {"--visits", true}, {"--version-in-menu", false},
 };
@@ -169,9 +169,9 @@ CommandEnd InstallFromOptions(const SysopContext& context) {
       CommandOptions::Parse(context.options, kInstallOptions, error);
   if (!options) return messages.Refuse(error);
   std::string missing;
-  for (const OptionSpec& spec : kInstallOptions)
-    if (spec.takes_value && !options->Has(spec.name))
-      missing += (missing.empty() ? "" : ", ") + std::string(spec.name);
+  for (const KnownOption& option : kInstallOptions)
+    if (option.takes_value && !options->Has(option.name))
+      missing += (missing.empty() ? "" : ", ") + std::string(option.name);
   if (!missing.empty()) return messages.Refuse("missing " + missing);
   if (HoldsBlank(context.program_path))
     return messages.Refuse("this program's path holds a blank, at which the game would split "

@@ -12,9 +12,9 @@ namespace kw {
 
 namespace {
 
-const OptionSpec* SpecOf(std::span<const OptionSpec> specs, std::string_view name) {
-  for (const OptionSpec& spec : specs)
-    if (spec.name == name) return &spec;
+const KnownOption* KnownOptionNamed(std::span<const KnownOption> known, std::string_view name) {
+  for (const KnownOption& option : known)
+    if (option.name == name) return &option;
   return nullptr;
 }
 
@@ -23,27 +23,27 @@ bool LooksLikeOption(std::string_view word) { return word.starts_with("--"); }
 }  // namespace
 
 std::optional<CommandOptions> CommandOptions::Parse(std::span<const std::string> words,
-                                                    std::span<const OptionSpec> specs,
+                                                    std::span<const KnownOption> known,
                                                     std::string& error) {
   CommandOptions options;
   for (size_t at = 0; at < words.size(); ++at) {
     const std::string_view word = words[at];
     const size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
-    const OptionSpec* spec = LooksLikeOption(word) ? SpecOf(specs, name) : nullptr;
-    if (!spec) {
+    const KnownOption* option = LooksLikeOption(word) ? KnownOptionNamed(known, name) : nullptr;
+    if (!option) {
       error = LooksLikeOption(word) ? "unknown option " + std::string(name)
                                     : "unexpected word \"" + std::string(word) + "\"";
       return std::nullopt;
     }
     std::string value;
     if (equals != std::string_view::npos) {
-      if (!spec->takes_value) {
+      if (!option->takes_value) {
         error = std::string(name) + " takes no value";
         return std::nullopt;
       }
       value = word.substr(equals + 1);
-    } else if (spec->takes_value) {
+    } else if (option->takes_value) {
       if (at + 1 >= words.size() || LooksLikeOption(words[at + 1])) {
         error = std::string(name) + " needs a value";
         return std::nullopt;

@@ -21,7 +21,7 @@ namespace kw {
 
 // An option a command takes: "--game" with a value ("--game DIR" or
 // "--game=DIR"), or a switch such as "--yes".
-struct OptionSpec {
+struct KnownOption {
   std::string_view name;
   bool takes_value;
 };
@@ -30,11 +30,11 @@ struct OptionSpec {
 class CommandOptions {
  public:
   // The options in `words`; nullopt, with `error` saying why, for a word
-  // that is none of `specs`, an option without its value (a following word
+  // that is none of `known`, an option without its value (a following word
   // that begins with "--" is taken for the next option, not a value) or a
   // switch with one, and an option given twice.
   static std::optional<CommandOptions> Parse(std::span<const std::string> words,
-                                             std::span<const OptionSpec> specs,
+                                             std::span<const KnownOption> known,
                                              std::string& error);
 
   bool Has(std::string_view name) const { return Value(name) != nullptr; }

@@ -59,7 +59,7 @@ CommandEnd SaveChangedConfig(const SysopContext& context, SysopMessages& message
   return CommandEnd::kDone;
 }
 
-constexpr OptionSpec kConfigOptions[] = {
+constexpr KnownOption kConfigOptions[] = {
     {"--sysop-name", true},
     {"--board", true},
     {"--visits", true},

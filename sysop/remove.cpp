@@ -152,7 +152,7 @@ CommandEnd CleanUpOnly(SysopSession& session) {
   return CommandEnd::kDone;
 }
 
-constexpr OptionSpec kRemoveOptions[] = {{"--yes", false}, {"--keep-data", false}};
+constexpr KnownOption kRemoveOptions[] = {{"--yes", false}, {"--keep-data", false}};
 constexpr const char* kRemoveUsage = "kelwick REMOVE --yes [--keep-data]";
 
 // --yes stands for the confirmation, so a REMOVE is never run by an option
