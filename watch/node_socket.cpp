@@ -150,6 +150,40 @@ bool BindPrivately(int fd, const std::string& path, mode_t mode, int& error) {
   return result == 0;
 }
 
+// What Publish did: the socket is listening under its name, bind failed
+// (`bind_error` says why: the caller may try elsewhere), or a later step
+// failed (`error` says which).
+enum class Published { kListening, kBindFailed, kFailed };
+constexpr gid_t kNoGroup = static_cast<gid_t>(-1);
+
+// Binds `fd` under a temporary name beside `name` in the directory `dir_fd`
+// (`directory` is its path, for the socket address and the messages),
+// listens, gives the socket `group` unless it is kNoGroup, and only then
+// renames it to `name`: the name never stands for a socket that refuses, so
+// a NODES run never takes a starting node's socket for a stale one. `bound`
+// is the socket file's identity.
+Published Publish(int fd, const std::string& directory, int dir_fd, const std::string& name,
+                  mode_t mode, gid_t group, struct stat& bound, int& bind_error,
+                  std::string& error) {
+  const std::string temporary = "." + name + "." + std::to_string(::getpid()) + ".new";
+  if (!BindPrivately(fd, ReachablePath(directory, dir_fd, temporary), mode, bind_error))
+    return Published::kBindFailed;
+  const auto fail = [&](const std::string& what) {
+    error = what + directory + name + ": " + Reason(errno);
+    ::unlinkat(dir_fd, temporary.c_str(), 0);
+    return Published::kFailed;
+  };
+  if (::fstatat(dir_fd, temporary.c_str(), &bound, AT_SYMLINK_NOFOLLOW) != 0 ||
+      ::listen(fd, kBacklog) != 0)
+    return fail("cannot listen on ");
+  if (group != kNoGroup && ::fchownat(dir_fd, temporary.c_str(), static_cast<uid_t>(-1), group,
+                                      AT_SYMLINK_NOFOLLOW) != 0)
+    return fail("cannot give the directory's group to ");
+  if (::renameat(dir_fd, temporary.c_str(), dir_fd, name.c_str()) != 0)
+    return fail("cannot put in place ");
+  return Published::kListening;
+}
+
 class SocketListener final : public Listener {
  public:
   SocketListener(Descriptor socket, Descriptor module_dir, std::string name, std::string path,
@@ -367,16 +401,16 @@ std::unique_ptr<Listener> ListenThroughPointer(ModuleDirectory module, const std
     return nullptr;
   }
   if (!ClearStale(runtime, runtime_dir.get(), runtime_name, error)) return nullptr;
-  if (!BindPrivately(socket.get(), path, mode, bind_error)) {
-    error = "cannot make " + path + ": " + Reason(bind_error);
-    return nullptr;
-  }
   struct stat bound {};
-  if (::fstatat(runtime_dir.get(), runtime_name.c_str(), &bound, AT_SYMLINK_NOFOLLOW) != 0 ||
-      ::listen(socket.get(), kBacklog) != 0) {
-    error = "cannot listen on " + path + ": " + Reason(errno);
-    ::unlinkat(runtime_dir.get(), runtime_name.c_str(), 0);
-    return nullptr;
+  switch (Publish(socket.get(), runtime, runtime_dir.get(), runtime_name, mode, kNoGroup, bound,
+                  bind_error, error)) {
+    case Published::kListening:
+      break;
+    case Published::kBindFailed:
+      error = "cannot make " + path + ": " + Reason(bind_error);
+      return nullptr;
+    case Published::kFailed:
+      return nullptr;
   }
   std::string pointer_error;
   if (!WritePointer(module_dir.get(), name + std::string(kPointerSuffix), path, pointer_error)) {
@@ -420,26 +454,20 @@ std::unique_ptr<Listener> Listen(const std::string& module_dir_path, int node, A
   // In the module directory, reached through its descriptor when its path
   // is too long for a socket address.
   int bind_error = 0;
-  const std::string in_module = ReachablePath(directory, module_dir.get(), name);
-  if (BindPrivately(socket.get(), in_module, mode, bind_error)) {
-    struct stat bound {};
-    if (::fstatat(module_dir.get(), name.c_str(), &bound, AT_SYMLINK_NOFOLLOW) != 0 ||
-        ::listen(socket.get(), kBacklog) != 0) {
-      error = "cannot listen on " + directory + name + ": " + Reason(errno);
-      ::unlinkat(module_dir.get(), name.c_str(), 0);
-      return nullptr;
+  struct stat bound {};
+  const gid_t group = admit == Admit::kOwnerAndGroup ? dir_stat.st_gid : kNoGroup;
+  switch (Publish(socket.get(), directory, module_dir.get(), name, mode, group, bound, bind_error,
+                  error)) {
+    case Published::kListening: {
+      Descriptor socket_dir(::dup(module_dir.get()));
+      return std::make_unique<SocketListener>(std::move(socket), std::move(module_dir), name,
+                                              directory + name, std::move(socket_dir), name,
+                                              false, bound, admit, dir_stat.st_gid);
     }
-    if (admit == Admit::kOwnerAndGroup &&
-        ::fchownat(module_dir.get(), name.c_str(), static_cast<uid_t>(-1), dir_stat.st_gid,
-                   AT_SYMLINK_NOFOLLOW) != 0) {
-      error = "cannot give " + directory + name + " the directory's group: " + Reason(errno);
-      ::unlinkat(module_dir.get(), name.c_str(), 0);
+    case Published::kFailed:
       return nullptr;
-    }
-    Descriptor socket_dir(::dup(module_dir.get()));
-    return std::make_unique<SocketListener>(std::move(socket), std::move(module_dir), name,
-                                            directory + name, std::move(socket_dir), name, false,
-                                            bound, admit, dir_stat.st_gid);
+    case Published::kBindFailed:
+      break;
   }
   if (bind_error != ENAMETOOLONG && bind_error != ENOENT && bind_error != EOPNOTSUPP) {
     error = "cannot make " + directory + name + ": " + Reason(bind_error);
