@@ -1,6 +1,7 @@
 #include "watch/node_socket.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -9,8 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace kw::watch {
 namespace {
@@ -156,6 +160,39 @@ bool BindPrivately(int fd, const std::string& path, mode_t mode, int& error) {
 enum class Published { kListening, kBindFailed, kFailed };
 constexpr gid_t kNoGroup = static_cast<gid_t>(-1);
 
+// The name a socket is bound under before it listens: hidden, so no search
+// for node sockets finds it.
+std::string TemporaryNameOf(const std::string& name, pid_t pid) {
+  return "." + name + "." + std::to_string(pid) + ".new";
+}
+
+// Removes what a node killed between its bind and its rename left beside
+// `name`: the temporary names of processes that no longer run (the name
+// holds this machine's host, so their process ids are this machine's).
+void RemoveLeftoverTemporaries(const std::string& directory, int dir_fd, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  std::vector<std::string> leftovers;
+  {
+    DirectoryStream entries(directory);
+    if (!entries.is_open()) return;
+    while (const char* entry = entries.Next()) {
+      std::string_view left(entry);
+      if (!left.starts_with(prefix) || !left.ends_with(".new")) continue;
+      left.remove_prefix(prefix.size());
+      left.remove_suffix(4);
+      pid_t pid = 0;
+      const auto [end, failure] = std::from_chars(left.data(), left.data() + left.size(), pid);
+      if (failure != std::errc() || end != left.data() + left.size() || pid <= 0) continue;
+      if (::kill(pid, 0) != 0 && errno == ESRCH) leftovers.emplace_back(entry);
+    }
+  }
+  for (const std::string& leftover : leftovers) {
+    struct stat st {};
+    if (::fstatat(dir_fd, leftover.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(st.st_mode))
+      ::unlinkat(dir_fd, leftover.c_str(), 0);
+  }
+}
+
 // Binds `fd` under a temporary name beside `name` in the directory `dir_fd`
 // (`directory` is its path, for the socket address and the messages),
 // listens, gives the socket `group` unless it is kNoGroup, and only then
@@ -165,7 +202,8 @@ constexpr gid_t kNoGroup = static_cast<gid_t>(-1);
 Published Publish(int fd, const std::string& directory, int dir_fd, const std::string& name,
                   mode_t mode, gid_t group, struct stat& bound, int& bind_error,
                   std::string& error) {
-  const std::string temporary = "." + name + "." + std::to_string(::getpid()) + ".new";
+  const std::string temporary = TemporaryNameOf(name, ::getpid());
+  RemoveLeftoverTemporaries(directory, dir_fd, name);
   if (!BindPrivately(fd, ReachablePath(directory, dir_fd, temporary), mode, bind_error))
     return Published::kBindFailed;
   const auto fail = [&](const std::string& what) {

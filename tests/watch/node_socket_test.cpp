@@ -16,6 +16,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/harness/harness.h"
+
 namespace kw::watch {
 namespace {
 
@@ -168,6 +170,24 @@ TEST_F(NodeSocketTest, StaleIsReplacedLiveAndForeignAreLeft) {
   error.clear();
   EXPECT_EQ(Listen(dir_, 3, Admit::kOwnerOnly, error), nullptr);
   EXPECT_TRUE(std::filesystem::is_regular_file(dir_ + SocketName(3, host)));
+}
+
+// A node killed between its bind and putting its socket in place leaves the
+// socket's temporary name; the next start of that node removes it when its
+// process is gone, and only then.
+TEST_F(NodeSocketTest, ATemporaryNameLeftByAKilledStartGoes) {
+  const std::string name = SocketName(4, ThisHost());
+  const std::string gone = dir_ + "." + name + "." + std::to_string(GoneProcessId()) + ".new";
+  const std::string running = dir_ + "." + name + "." + std::to_string(::getppid()) + ".new";
+  MakeStaleSocket(gone);
+  MakeStaleSocket(running);
+  auto listener = MustListen(dir_, 4);
+  EXPECT_FALSE(std::filesystem::exists(gone));
+  EXPECT_TRUE(std::filesystem::exists(running));
+  // Nothing but the socket and the one still in the making.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 2);
 }
 
 TEST_F(NodeSocketTest, PointerFilesLeadToTheirSocketsAndStaleOnesGo) {
