@@ -21,6 +21,33 @@ size_t Utf8SequenceLength(unsigned char first) {
   return 0;
 }
 
+size_t Utf8SequenceAt(std::string_view bytes, size_t at) {
+  const auto first = static_cast<uint8_t>(bytes[at]);
+  const size_t length = Utf8SequenceLength(first);
+  if (length == 0 || at + length > bytes.size()) return 0;
+  for (size_t i = 1; i < length; ++i)
+    if ((static_cast<uint8_t>(bytes[at + i]) & 0xC0) != 0x80) return 0;
+  const auto second = static_cast<uint8_t>(bytes[at + 1]);
+  // Overlong forms and surrogates are no characters.
+  if ((first == 0xE0 && second < 0xA0) || (first == 0xED && second > 0x9F) ||
+      (first == 0xF0 && second < 0x90) || (first == 0xF4 && second > 0x8F))
+    return 0;
+  return length;
+}
+
+bool WellFormedUtf8(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    if (static_cast<uint8_t>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const size_t length = Utf8SequenceAt(text, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
 std::string Cp437AsUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);

@@ -67,6 +67,11 @@ std::string Cp437AsUtf8(std::string_view bytes);
 // The length a UTF-8 sequence announces by its first byte (2 to 4); 0 for a
 // byte that cannot start one.
 size_t Utf8SequenceLength(unsigned char first);
+// The length of the well-formed UTF-8 sequence at `at` of `bytes` (2 to 4;
+// no overlong form, no surrogate), 0 when the bytes there are none.
+size_t Utf8SequenceAt(std::string_view bytes, size_t at);
+// True when all of `text` is well-formed UTF-8 (ASCII included).
+bool WellFormedUtf8(std::string_view text);
 
 // The first character of UTF-8 text as a code page 437 byte ("?" for a
 // character the code page lacks or a malformed sequence) and the number of

@@ -11,22 +11,6 @@ namespace {
 
 using control::kDelete, control::kEscape;
 
-// The length of the well-formed UTF-8 sequence at `at` (2 to 4), 0 when the
-// bytes there are none.
-size_t Utf8SequenceAt(std::string_view bytes, size_t at) {
-  const auto first = static_cast<uint8_t>(bytes[at]);
-  const size_t length = Utf8SequenceLength(first);
-  if (length == 0 || at + length > bytes.size()) return 0;
-  for (size_t i = 1; i < length; ++i)
-    if ((static_cast<uint8_t>(bytes[at + i]) & 0xC0) != 0x80) return 0;
-  const auto second = static_cast<uint8_t>(bytes[at + 1]);
-  // Overlong forms and surrogates are no characters.
-  if ((first == 0xE0 && second < 0xA0) || (first == 0xED && second > 0x9F) ||
-      (first == 0xF0 && second < 0x90) || (first == 0xF4 && second > 0x8F))
-    return 0;
-  return length;
-}
-
 // The end of the escape sequence starting at `at`: a CSI sequence runs to
 // its final byte, any other escape takes the byte after it.
 size_t EscapeEnd(std::string_view bytes, size_t at) {

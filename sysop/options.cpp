@@ -65,26 +65,6 @@ const std::string* CommandOptions::Value(std::string_view name) const {
   return nullptr;
 }
 
-namespace {
-
-bool WellFormedUtf8(std::string_view text) {
-  for (size_t at = 0; at < text.size();) {
-    const auto first = static_cast<unsigned char>(text[at]);
-    if (first < 0x80) {
-      ++at;
-      continue;
-    }
-    const size_t length = Utf8SequenceLength(first);
-    if (length == 0 || at + length > text.size()) return false;
-    for (size_t next = at + 1; next < at + length; ++next)
-      if ((static_cast<unsigned char>(text[next]) & 0xC0) != 0x80) return false;
-    at += length;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::string NameOfOption(std::string_view value, size_t longest, std::string& name) {
   name = std::string(value);
   if (WellFormedUtf8(value)) {
