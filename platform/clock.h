@@ -48,6 +48,11 @@ class CalendarCache {
   bool valid_ = false;
 };
 
+// A time of the C library (a file's time, a clock's reading) in milliseconds.
+constexpr int64_t MillisecondsOf(const timespec& when) {
+  return int64_t{when.tv_sec} * 1000 + when.tv_nsec / 1000000;
+}
+
 // One BIOS tick is 1/18.2 s.
 constexpr int64_t TicksFromMilliseconds(int64_t ms) { return ms * 182 / 10000; }
 constexpr int64_t MillisecondsFromTicks(int64_t ticks) { return ticks * 10000 / 182; }

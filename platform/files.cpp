@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/clock.h"
 #include "platform/descriptor.h"
 #include "platform/lock.h"
 #include "platform/temporary_files.h"
@@ -64,7 +65,7 @@ std::string FileNameOf(const std::string& path) {
 int64_t RealtimeMsNow() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+  return MillisecondsOf(now);
 }
 
 std::string JoinPath(const std::string& directory, const std::string& name) {

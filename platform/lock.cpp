@@ -98,13 +98,9 @@ bool MoveAsideIfSame(const std::string& path, const LockIdentity& expected) {
 // at the clock and the unlink.
 constexpr int64_t kReleaseMarginMs = 1000;
 
-int64_t ChangedMs(const struct stat& info) {
-  return int64_t{info.st_ctim.tv_sec} * 1000 + info.st_ctim.tv_nsec / 1000000;
-}
+int64_t ChangedMs(const struct stat& info) { return MillisecondsOf(info.st_ctim); }
 
-int64_t ModifiedMs(const struct stat& info) {
-  return int64_t{info.st_mtim.tv_sec} * 1000 + info.st_mtim.tv_nsec / 1000000;
-}
+int64_t ModifiedMs(const struct stat& info) { return MillisecondsOf(info.st_mtim); }
 
 // The time ages in one directory are judged by: given, or read from the
 // clocks the first time it is needed, so a look that judges no age costs no
