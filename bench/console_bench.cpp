@@ -91,7 +91,7 @@ class Console {
   // Connects to the node's socket in `module_dir`; false when there is none
   // yet (or it refuses).
   bool Connect(const std::string& module_dir) {
-    const std::vector<watch::FoundSocket> found = watch::FindSockets(module_dir, watch::ThisHost());
+    const std::vector<watch::FoundSocket> found = watch::FindSockets(module_dir, kw::HostTag());
     if (found.empty()) return false;
     std::string error;
     bool refused = false;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/clock.h"
 #include "platform/descriptor.h"
 #include "platform/files.h"
 #include "platform/lock.h"
@@ -62,13 +63,9 @@ std::string MakerText(const FileMaker& maker) {
   return text;
 }
 
-bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
-
 bool IsTakeOverClaim(std::string_view name) {
   return name.size() > kClaimSuffix.size() + 1 && name.front() == '.' && name.ends_with(kClaimSuffix);
 }
-
-int64_t Ms(const timespec& when) { return int64_t{when.tv_sec} * 1000 + when.tv_nsec / 1000000; }
 
 }  // namespace
 
@@ -84,6 +81,8 @@ std::string HostTag() {
 }
 
 FileMaker ThisProcess() { return {::getpid(), HostTag()}; }
+
+bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 std::string TemporaryNameFor(const std::string& target, const FileMaker& maker, uint32_t number) {
   return DirectoryOf(target) + "." + FileNameOf(target) + "." + MakerText(maker) + "." +
@@ -171,7 +170,7 @@ int RemoveLeftovers(const std::string& directory, SweepTime& now, int64_t stale_
       // keeps the lock's modification time, old for any lock taken over, and
       // a claim is a second name of an old lock file: their change time tells
       // when they were made.
-      const int64_t changed_ms = Ms(temporary ? info.st_mtim : info.st_ctim);
+      const int64_t changed_ms = MillisecondsOf(temporary ? info.st_mtim : info.st_ctim);
       // A live maker renames or removes its file within moments; one that
       // old is a leftover, or, of this machine, its process id has since been
       // given to another process.

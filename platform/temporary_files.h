@@ -37,6 +37,10 @@ std::string HostTag();
 // This process on this machine.
 FileMaker ThisProcess();
 
+// True while a process of this machine has the id `pid` (one we may not
+// signal runs too).
+bool ProcessRuns(pid_t pid);
+
 // The temporary file for rewriting `target` (a path), made by `maker` with
 // the number `number` (below a million) that tells its tries apart. The form
 // with a bare process id gives the name without a host that older runs gave.

@@ -31,6 +31,7 @@
 #include "gamefiles/config_file.h"
 #include "gamefiles/news_file.h"
 #include "platform/ascii.h"
+#include "platform/clock.h"
 #include "platform/descriptor.h"
 #include "platform/files.h"
 #include "platform/lock.h"
@@ -80,12 +81,6 @@ std::string AgeText(int64_t ms) {
   if (seconds < 2 * 86400) return std::to_string(seconds / 3600) + " hours";
   return std::to_string(seconds / 86400) + " days";
 }
-
-int64_t Milliseconds(const timespec& when) {
-  return int64_t{when.tv_sec} * 1000 + when.tv_nsec / 1000000;
-}
-
-bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 // The claim of a lock's take-over, ".NAME.take".
 bool IsTakeOverClaim(std::string_view name) {
@@ -497,7 +492,7 @@ class BoardCheck {
       const std::string path = place.path + name;
       struct stat info {};
       if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-      const int64_t age_ms = now_ms - Milliseconds(info.st_mtim);
+      const int64_t age_ms = now_ms - MillisecondsOf(info.st_mtim);
       std::optional<FileMaker> maker = MakerOfTemporary(name);
       const char* kind = "temporary file";
       if (!maker) {
@@ -529,7 +524,7 @@ class BoardCheck {
       } else if (IsTakeOverClaim(name)) {
         // A claim is a second name of an old lock file: its change time
         // tells when it was made.
-        const int64_t claim_age_ms = now_ms - Milliseconds(info.st_ctim);
+        const int64_t claim_age_ms = now_ms - MillisecondsOf(info.st_ctim);
         if (claim_age_ms < kStaleLockMs)
           Ok(path, "a node is taking a lock over right now");
         else

@@ -77,7 +77,7 @@ void PrintNodes(const std::vector<watch::NodeAnswer>& answers, const SysopContex
 }
 
 CommandEnd NodesCommand(const SysopContext& context) {
-  PrintNodes(watch::AskNodes(context.program_dir, watch::ThisHost(), context.clock), context);
+  PrintNodes(watch::AskNodes(context.program_dir, HostTag(), context.clock), context);
   return CommandEnd::kDone;
 }
 

@@ -69,7 +69,7 @@ CommandEnd Watch(const SysopContext& context, const watch::FoundSocket& found) {
 CommandEnd WatchCommand(const SysopContext& context) {
   if (!(context.terminal && context.terminal->Attached()))
     return RefuseWithoutTerminal("WATCH", context);
-  const std::string host = watch::ThisHost();
+  const std::string host = HostTag();
   if (context.options.size() > 1)
     return Say(context, "names one node at most, as in: kelwick WATCH 2",
                CommandEnd::kEndedOnError);

@@ -1,7 +1,6 @@
 #include "watch/node_socket.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -183,7 +182,7 @@ void RemoveLeftoverTemporaries(const std::string& directory, int dir_fd, const s
       pid_t pid = 0;
       const auto [end, failure] = std::from_chars(left.data(), left.data() + left.size(), pid);
       if (failure != std::errc() || end != left.data() + left.size() || pid <= 0) continue;
-      if (::kill(pid, 0) != 0 && errno == ESRCH) leftovers.emplace_back(entry);
+      if (!ProcessRuns(pid)) leftovers.emplace_back(entry);
     }
   }
   for (const std::string& leftover : leftovers) {
@@ -394,7 +393,7 @@ struct ModuleDirectory {
 
   bool Open(const std::string& directory, int node, std::string& error) {
     path = WithSlash(directory);
-    name = SocketName(node, ThisHost());
+    name = SocketName(node, HostTag());
     fd = OpenDirectory(path);
     if (!fd) {
       error = "cannot open " + path + ": " + Reason(errno);
@@ -466,15 +465,6 @@ std::unique_ptr<Listener> ListenThroughPointer(ModuleDirectory module, const std
 std::string SocketName(int node, std::string_view host) {
   return std::string(kPrefix) + std::to_string(node) + "." + std::string(host) +
          std::string(kSuffix);
-}
-
-std::string ThisHost() {
-  char buffer[256] = {};
-  if (::gethostname(buffer, sizeof buffer - 1) != 0 || buffer[0] == '\0') return "localhost";
-  std::string host(buffer);
-  for (char& c : host)
-    if (c == '/' || c == ' ' || c == '\t' || c == '\n' || c == '\r') c = '_';
-  return host;
 }
 
 std::unique_ptr<Listener> Listen(const std::string& module_dir_path, int node, Admit admit,

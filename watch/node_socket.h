@@ -17,13 +17,14 @@
 #include <vector>
 
 #include "platform/descriptor.h"
+#include "platform/temporary_files.h"
 
 namespace kw::watch {
 
 // "kelwick-node<node>.<host>.sock".
 std::string SocketName(int node, std::string_view host);
-// This machine's host name (gethostname), with '/' and blanks made '_'.
-std::string ThisHost();
+// The host in the name is this machine's as every node-local name carries
+// it, HostTag() (platform/temporary_files.h).
 
 // Who may attach besides the node's own user and root.
 enum class Admit { kOwnerOnly, kOwnerAndGroup };

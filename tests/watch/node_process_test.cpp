@@ -149,7 +149,7 @@ TEST(NodeProcess, AVisitOffersItsConsoleAndTakesItAwayWhenItEnds) {
   Node node;
   node.Start();
   ASSERT_TRUE(node.CallerSees("MORE"));
-  const auto found = FindSockets(node.world.module_dir(), ThisHost());
+  const auto found = FindSockets(node.world.module_dir(), HostTag());
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].node, 1);
   struct stat st {};
@@ -195,7 +195,7 @@ TEST(NodeProcess, SigtermWithAConsoleAttachedEndsTheRunAndRemovesTheSocket) {
   Node node;
   node.Start();
   ASSERT_TRUE(node.CallerSees("MORE"));
-  const auto found = FindSockets(node.world.module_dir(), ThisHost());
+  const auto found = FindSockets(node.world.module_dir(), HostTag());
   ASSERT_EQ(found.size(), 1u);
   std::string error;
   bool refused = false;
@@ -224,14 +224,14 @@ TEST(NodeProcess, AKilledNodesSocketRefusesAndIsRemovedAsStale) {
   ASSERT_TRUE(node.CallerSees("MORE"));
   ASSERT_EQ(::kill(node.pid(), SIGKILL), 0);
   EXPECT_EQ(node.ExitCode(), 128 + SIGKILL);
-  const auto found = FindSockets(node.world.module_dir(), ThisHost());
+  const auto found = FindSockets(node.world.module_dir(), HostTag());
   ASSERT_EQ(found.size(), 1u);
   std::string error;
   bool refused = false;
   EXPECT_FALSE(Connect(found[0].path, error, refused));
   EXPECT_TRUE(refused);
   RemoveStale(found[0]);
-  EXPECT_TRUE(FindSockets(node.world.module_dir(), ThisHost()).empty());
+  EXPECT_TRUE(FindSockets(node.world.module_dir(), HostTag()).empty());
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(NodeSocketTest, SocketIsPrivateFromBindEvenUnderAnOpenUmask) {
   ::umask(old_mask);
   ASSERT_TRUE(listener && group);
 
-  EXPECT_EQ(listener->Path(), dir_ + SocketName(3, ThisHost()));
+  EXPECT_EQ(listener->Path(), dir_ + SocketName(3, HostTag()));
   EXPECT_TRUE(S_ISSOCK(ModeOf(listener->Path())));
   EXPECT_EQ(ModeOf(listener->Path()) & 07777, 0600u);
   EXPECT_EQ(ModeOf(group->Path()) & 07777, 0660u);
@@ -129,12 +129,12 @@ TEST_F(NodeSocketTest, ALongModuleDirectoryIsReachedThroughItsDescriptor) {
   std::filesystem::create_directories(long_dir);
   auto listener = MustListen(long_dir, 9);
   ASSERT_TRUE(listener);
-  const std::string path = long_dir + SocketName(9, ThisHost());
+  const std::string path = long_dir + SocketName(9, HostTag());
   EXPECT_EQ(listener->Path(), path);
   EXPECT_EQ(ModeOf(path) & 07777, 0600u);
   EXPECT_TRUE(S_ISSOCK(ModeOf(path)));
 
-  const auto found = FindSockets(long_dir, ThisHost());
+  const auto found = FindSockets(long_dir, HostTag());
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].node, 9);
   EXPECT_EQ(found[0].path, path);
@@ -151,7 +151,7 @@ TEST_F(NodeSocketTest, ALongModuleDirectoryIsReachedThroughItsDescriptor) {
 }
 
 TEST_F(NodeSocketTest, StaleIsReplacedLiveAndForeignAreLeft) {
-  const std::string host = ThisHost();
+  const std::string host = HostTag();
   // Node 1's socket is stale; node 2's is live; node 3's name holds a file.
   MakeStaleSocket(dir_ + SocketName(1, host));
   auto live = MustListen(dir_, 2);
@@ -176,7 +176,7 @@ TEST_F(NodeSocketTest, StaleIsReplacedLiveAndForeignAreLeft) {
 // socket's temporary name; the next start of that node removes it when its
 // process is gone, and only then.
 TEST_F(NodeSocketTest, ATemporaryNameLeftByAKilledStartGoes) {
-  const std::string name = SocketName(4, ThisHost());
+  const std::string name = SocketName(4, HostTag());
   const std::string gone = dir_ + "." + name + "." + std::to_string(GoneProcessId()) + ".new";
   const std::string running = dir_ + "." + name + "." + std::to_string(::getppid()) + ".new";
   MakeStaleSocket(gone);
@@ -191,7 +191,7 @@ TEST_F(NodeSocketTest, ATemporaryNameLeftByAKilledStartGoes) {
 }
 
 TEST_F(NodeSocketTest, PointerFilesLeadToTheirSocketsAndStaleOnesGo) {
-  const std::string host = ThisHost();
+  const std::string host = HostTag();
   const std::string elsewhere = dir_ + "runtime/";
   std::filesystem::create_directory(elsewhere);
   // Node 6 is reached through a pointer file to a live socket, node 7's
@@ -232,7 +232,7 @@ TEST_F(NodeSocketTest, PointerFilesLeadToTheirSocketsAndStaleOnesGo) {
 TEST_F(NodeSocketTest, TheRuntimeDirectoryFallbackLeavesAPointerFileAndCleansUpBoth) {
   const std::string runtime = dir_ + "run/";
   ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
-  const std::string pointer = dir_ + SocketName(5, ThisHost()) + ".where";
+  const std::string pointer = dir_ + SocketName(5, HostTag()) + ".where";
   std::string error;
   auto listener = ListenInRuntimeDirectory(dir_, runtime, 5, Admit::kOwnerOnly, error);
   ASSERT_TRUE(listener) << error;
@@ -240,7 +240,7 @@ TEST_F(NodeSocketTest, TheRuntimeDirectoryFallbackLeavesAPointerFileAndCleansUpB
   EXPECT_EQ(ModeOf(listener->Path()) & 07777, 0600u);
   EXPECT_EQ(ModeOf(pointer) & 07777, 0600u);
 
-  const auto found = FindSockets(dir_, ThisHost());
+  const auto found = FindSockets(dir_, HostTag());
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].path, listener->Path());
   EXPECT_EQ(found[0].entry_path, pointer);
@@ -262,7 +262,7 @@ TEST_F(NodeSocketTest, TheRuntimeDirectoryFallbackLeavesAPointerFileAndCleansUpB
 }
 
 TEST_F(NodeSocketTest, FindListsThisHostsNodesInOrderAndRemoveStaleTakesOnlySockets) {
-  const std::string host = ThisHost();
+  const std::string host = HostTag();
   auto twelve = MustListen(dir_, 12);
   auto three = MustListen(dir_, 3);
   MakeStaleSocket(dir_ + SocketName(5, host));

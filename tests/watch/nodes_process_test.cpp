@@ -51,7 +51,7 @@ TEST(NodesProcess, ListsWhoAnswersAndWhoIsSilentAndRemovesAKilledNodesSocket) {
   TemporaryDirectory module;
   const std::string program = module.path() + "kelwick";
   std::filesystem::copy_file(KELWICK_BINARY, program);
-  const std::string killed_socket = module.path() + SocketName(5, ThisHost());
+  const std::string killed_socket = module.path() + SocketName(5, HostTag());
   NodeKilledWhileListening(module.path(), 5);
   ASSERT_TRUE(Exists(killed_socket));
   FakeNode answering(module.path(), 2);

@@ -188,7 +188,7 @@ std::unique_ptr<VisitWorld> QuietWorld() {
 
 class WatchedVisit : public ::testing::Test {
  protected:
-  std::string SocketPath() const { return world.module_dir() + SocketName(1, ThisHost()); }
+  std::string SocketPath() const { return world.module_dir() + SocketName(1, HostTag()); }
   // The caller past the version screen, at the front yard's menu.
   void ToTheFrontYard(CallerOnPipes& caller) {
     ASSERT_TRUE(caller.WaitFor("MORE")) << caller.Visible();

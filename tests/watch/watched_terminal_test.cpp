@@ -318,7 +318,7 @@ TEST(WatchedTerminal, ThroughTheListenerTheInputDescriptorWakesForAConsole) {
     EXPECT_EQ(::poll(&ready, 1, 0), 0);
 
     bool refused = false;
-    auto socket = Connect(dir + SocketName(2, ThisHost()), error, refused);
+    auto socket = Connect(dir + SocketName(2, HostTag()), error, refused);
     ASSERT_TRUE(socket) << error;
     EXPECT_EQ(::poll(&ready, 1, 0), 1);
     pollfd service{watched.ServiceFd(), POLLIN, 0};
@@ -334,7 +334,7 @@ TEST(WatchedTerminal, ThroughTheListenerTheInputDescriptorWakesForAConsole) {
     bool closed = false;
     console.Read(&closed);
     EXPECT_TRUE(closed);
-    EXPECT_FALSE(std::filesystem::exists(dir + SocketName(2, ThisHost())));
+    EXPECT_FALSE(std::filesystem::exists(dir + SocketName(2, HostTag())));
     EXPECT_EQ(watched.InputFd(), -1);
   }
   std::filesystem::remove_all(dir);
