@@ -16,36 +16,17 @@
 #include "platform/temporary_files.h"
 #include "tests/harness/event_clock.h"
 #include "tests/harness/host_fixture.h"
+#include "tests/harness/skewed_clocks.h"
 
 namespace kw {
 namespace {
 
 constexpr int64_t kSecondMs = 1000;
 
-// This node's clock set apart from the file system's, and the file system's
-// clock moved on by a given time (as if that long had passed since the files
-// were made): virtual time for the file server. Counts the file system's
-// time read.
-struct SkewedClocks : LockClocks {
-  int64_t node_offset_ms = 0;
-  int64_t file_system_later_ms = 0;
-  bool probe_possible = true;
-  int probes = 0;
-
-  int64_t NodeMs() override { return LockClocks::NodeMs() + node_offset_ms; }
-  std::optional<int64_t> FileSystemMs(const std::string& directory) override {
-    ++probes;
-    if (!probe_possible) return std::nullopt;
-    std::optional<int64_t> now = LockClocks::FileSystemMs(directory);
-    if (now) *now += file_system_later_ms;
-    return now;
-  }
-};
-
 int64_t ModifiedMs(const std::string& path) {
   struct stat info{};
   if (::lstat(path.c_str(), &info) != 0) return 0;
-  return int64_t{info.st_mtim.tv_sec} * 1000 + info.st_mtim.tv_nsec / 1000000;
+  return MillisecondsOf(info.st_mtim);
 }
 
 int64_t ModifiedNs(const std::string& path) {

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/lock.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/skewed_clocks.h"
 #include "tests/harness/run_in_process.h"
 
 namespace kw {
@@ -149,25 +150,6 @@ TEST(TemporaryFiles, NamesWithAHostReadBackAsTheirMaker) {
   EXPECT_EQ(MakerOfLockAside(FileNameOf(LockAsideNameFor("/d/KELWTIME.DAX", here))), here);
 }
 
-// This node's clock set apart from the file system's, and the file system's
-// clock moved on by a given time (as if that long had passed since the files
-// were planted). Counts the file system's time read.
-struct ShiftedClocks : LockClocks {
-  int64_t node_offset_ms = 0;
-  int64_t file_system_later_ms = 0;
-  bool probe_possible = true;
-  int probes = 0;
-
-  int64_t NodeMs() override { return LockClocks::NodeMs() + node_offset_ms; }
-  std::optional<int64_t> FileSystemMs(const std::string& directory) override {
-    ++probes;
-    if (!probe_possible) return std::nullopt;
-    std::optional<int64_t> now = LockClocks::FileSystemMs(directory);
-    if (now) *now += file_system_later_ms;
-    return now;
-  }
-};
-
 std::set<std::string> FilesIn(const std::string& directory) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory))
@@ -178,7 +160,7 @@ std::set<std::string> FilesIn(const std::string& directory) {
 class LeftoversOfSeveralMachinesTest : public ::testing::TestWithParam<int64_t> {
  protected:
   TemporaryDirectory dir;
-  ShiftedClocks clocks;
+  SkewedClocks clocks;
   void SetUp() override { clocks.node_offset_ms = GetParam(); }
 };
 
@@ -251,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(NodeAheadAndBehind, LeftoversOfSeveralMachinesTest,
 // no probe can be made, this node's clock judges.
 TEST(TemporaryFiles, TheFileSystemsTimeIsReadOnceAndOnlyWhereAnAgeIsJudged) {
   TemporaryDirectory dir;
-  ShiftedClocks clocks;
+  SkewedClocks clocks;
   const pid_t gone = GoneProcessId();
   ASSERT_GT(gone, 0);
   dir.Write("KELWPLAY.DAT", "data");
