@@ -35,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/harness/loopback.h"
 #include "tests/harness/pty_program.h"
 #include "tests/visit/visit_world.h"
 
@@ -149,41 +150,6 @@ struct BoardDirectories {
 };
 
 // --- The caller's side ---
-
-// A connected pair of TCP sockets on the loopback address: the board's end
-// (handed to the door) and the caller's.
-std::pair<int, int> ConnectedTcpPair() {
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listener, 1) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("tcp listener");
-  const int caller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (::connect(caller, reinterpret_cast<sockaddr*>(&address), length) != 0)
-    throw std::runtime_error("tcp connect");
-  const int board = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  ::close(listener);
-  if (board < 0) throw std::runtime_error("tcp accept");
-  return {board, caller};
-}
-
-// A board's temporary server on the loopback address, and its port.
-std::pair<int, int> LoopbackListener() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(fd, 1) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("tcp listener");
-  return {fd, ntohs(address.sin_port)};
-}
 
 // Everything the caller gets on `socket` until the door closes it, the
 // character-set probe answered as a code page 437 terminal does.
@@ -339,8 +305,9 @@ TEST(BoardSnippets, EachBoardsWayOfStartingTheDoorReachesTheCaller) {
     ASSERT_TRUE(ReadmeHoldsBlock(board.node_config)) << "README.md no longer shows this node.cfg";
 
     BoardDirectories directories;
-    int listener = -1, port = 0;
-    if (board.arrival == Arrival::kConnectBack) std::tie(listener, port) = LoopbackListener();
+    TcpListener board_port;
+    if (board.arrival == Arrival::kConnectBack) board_port = LoopbackListener();
+    const int listener = board_port.fd, port = board_port.port;
     const Substitutions values = directories.Values(kBoardSocketFd, port);
     std::vector<std::string> node_config;
     for (const std::string& line : board.node_config) node_config.push_back(Substituted(line, values));

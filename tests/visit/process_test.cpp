@@ -21,55 +21,12 @@
 #include <vector>
 
 #include "tests/harness/child_process.h"
+#include "tests/harness/loopback.h"
 #include "tests/harness/pty_program.h"
 #include "tests/visit/visit_world.h"
 
 namespace kw {
 namespace {
-
-// A connected pair of TCP sockets on the loopback interface: the board's
-// side (handed to the program) and the caller's.
-struct TcpPair {
-  int board = -1, caller = -1;
-};
-TcpPair ConnectedTcpPair() {
-  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listener, 1) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("tcp listener");
-  TcpPair pair;
-  pair.caller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (::connect(pair.caller, reinterpret_cast<sockaddr*>(&address), length) != 0)
-    throw std::runtime_error("tcp connect");
-  pair.board = ::accept(listener, nullptr, nullptr);
-  ::close(listener);
-  if (pair.board < 0) throw std::runtime_error("tcp accept");
-  return pair;
-}
-
-// A TCP socket listening on the loopback address, and its port.
-struct TcpListener {
-  int fd = -1, port = 0;
-};
-TcpListener LoopbackListener() {
-  TcpListener listener;
-  listener.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listener.fd < 0 || ::bind(listener.fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listener.fd, 1) != 0 ||
-      ::getsockname(listener.fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("tcp listener");
-  listener.port = ntohs(address.sin_port);
-  return listener;
-}
 
 // One kelwick process with its standard input and output on pipes, with the
 // caller on a TCP socket handed over with /H, or with the caller on a port

@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/harness/loopback.h"
 #include "tests/harness/pty_program.h"
 #include "tests/visit/visit_world.h"
 
@@ -31,16 +32,9 @@ constexpr const char* kTelnetClient = "/usr/bin/telnet";
 class BoardListener {
  public:
   BoardListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(fd_, 1) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      throw std::runtime_error("listening socket");
-    port_ = ntohs(address.sin_port);
+    const TcpListener listener = LoopbackListener();
+    fd_ = listener.fd;
+    port_ = listener.port;
   }
   ~BoardListener() { ::close(fd_); }
   int port() const { return port_; }
