@@ -63,10 +63,6 @@ std::string MakerText(const FileMaker& maker) {
   return text;
 }
 
-bool IsTakeOverClaim(std::string_view name) {
-  return name.size() > kClaimSuffix.size() + 1 && name.front() == '.' && name.ends_with(kClaimSuffix);
-}
-
 }  // namespace
 
 std::string HostTag() {
@@ -83,6 +79,10 @@ std::string HostTag() {
 FileMaker ThisProcess() { return {::getpid(), HostTag()}; }
 
 bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+bool IsTakeOverClaim(std::string_view name) {
+  return name.size() > kClaimSuffix.size() + 1 && name.front() == '.' && name.ends_with(kClaimSuffix);
+}
 
 std::string TemporaryNameFor(const std::string& target, const FileMaker& maker, uint32_t number) {
   return DirectoryOf(target) + "." + FileNameOf(target) + "." + MakerText(maker) + "." +

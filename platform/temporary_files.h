@@ -52,6 +52,8 @@ std::string TemporaryNameFor(const std::string& target, pid_t pid, uint32_t numb
 // and the claim of a take-over (".NAME.take", no maker: judged by age).
 std::string LockAsideNameFor(const std::string& lock_path, const FileMaker& maker);
 std::string TakeOverClaimNameFor(const std::string& lock_path);
+// True for the name (without directory) of a take-over claim.
+bool IsTakeOverClaim(std::string_view name);
 
 // The maker of the temporary file named `name` (a file name without
 // directory), with or without a host; nullopt for a name not of exactly that

@@ -82,12 +82,6 @@ std::string AgeText(int64_t ms) {
   return std::to_string(seconds / 86400) + " days";
 }
 
-// The claim of a lock's take-over, ".NAME.take".
-bool IsTakeOverClaim(std::string_view name) {
-  constexpr std::string_view kSuffix = ".take";
-  return name.size() > kSuffix.size() + 1 && name.front() == '.' && name.ends_with(kSuffix);
-}
-
 // A lock file by its name: one of `known`, or the name of another entry with
 // its last letter replaced by an X (ignoring case, as locks are seen).
 bool IsLockName(const std::string& name, const std::vector<std::string>& entries,
