@@ -46,8 +46,10 @@ ChildProcess StartChild(const ChildLaunch& launch) {
     // Only the three: a descriptor limit then means the same under ctest,
     // which hands its tests descriptors of its own.
     ::close_range(3, ~0U, 0);
-    if (launch.in_child) launch.in_child();
+    // Into its directory first, so a child that gives up its user (in_child)
+    // still starts where it was meant to.
     if (!launch.directory.empty() && ::chdir(launch.directory.c_str()) != 0) ::_exit(127);
+    if (launch.in_child) launch.in_child();
     ::execve(launch.program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }

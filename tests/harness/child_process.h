@@ -23,8 +23,9 @@ struct ChildLaunch {
   std::vector<std::string> args;         // after its name (the program's file name)
   std::string directory;                 // its current directory
   std::vector<std::string> environment;  // all it gets, each "NAME=value"
-  // Run in the child just before the program (resource limits, signal
-  // dispositions): only what is safe between fork and exec.
+  // Run in the child, in its directory, just before the program (resource
+  // limits, signal dispositions, another user): only what is safe between
+  // fork and exec.
   std::function<void()> in_child = {};
 };
 

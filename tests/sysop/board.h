@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/harness/child_process.h"
 #include "tests/harness/run_in_process.h"
 #include "tests/visit/visit_world.h"
 
@@ -79,37 +80,20 @@ struct RunAsUser {
   gid_t gid = 0;
 };
 
-// Runs `program` with `args` in `directory`, standard input from /dev/null,
-// its two outputs kept in files in `outputs`.
+// Runs `program` with `args` in `directory`, with this process's
+// environment, standard input open and never written to, its two outputs
+// kept.
 inline Finished RunProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& directory, const std::string& outputs,
-                           RunAsUser user = {}) {
-  const std::string out = outputs + "out", err = outputs + "err";
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out_fd < 0 || err_fd < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
-    if (user.other &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0))
-      ::_exit(125);
-    ::dup2(in, 0);
-    ::dup2(out_fd, 1);
-    ::dup2(err_fd, 2);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  Finished finished;
-  int status = 0;
-  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
-    finished.exit_code = WEXITSTATUS(status);
-  finished.out = ReadBytes(out);
-  finished.err = ReadBytes(err);
-  return finished;
+                           const std::string& directory, RunAsUser user = {}) {
+  ChildLaunch launch{program, args, directory, {}};
+  for (char** entry = environ; *entry; ++entry) launch.environment.emplace_back(*entry);
+  if (user.other)
+    launch.in_child = [user] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
+        ::_exit(125);
+    };
+  const ChildEnd end = FinishChild(StartChild(launch));
+  return {end.exit_code, end.output, end.errors};
 }
 
 inline constexpr size_t kPlayerRecordBytes = 236;

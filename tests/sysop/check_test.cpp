@@ -334,10 +334,9 @@ TEST(Check, JudgesTheRightsOfTheUserItRunsAs) {
         ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     }
     fault.plant(board);
-    TemporaryDirectory outputs;
     const FilePictures before = board.Picture();
     const Finished check =
-        RunProcess(board.program_path(), {"CHECK"}, board.module_dir(), outputs.path(), node_user);
+        RunProcess(board.program_path(), {"CHECK"}, board.module_dir(), node_user);
     EXPECT_EQ(board.Picture(), before);
     EXPECT_TRUE(check.out.starts_with("ok      user nobody: ")) << check.out;
     std::vector<std::string> findings;
