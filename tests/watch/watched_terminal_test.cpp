@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -386,21 +387,35 @@ TEST(WatchedTerminal, OutOfDescriptorsTheListenerRestsInsteadOfWakingEveryWait) 
   EXPECT_EQ(::poll(&ready, 1, 0), 0);
 }
 
+// A door whose terminal is watched, with one console attached that asked for
+// the keys; the door has its own terminal back at the end.
+struct WatchedDoorFixture {
+  DoorFixture f;
+  WatchedTerminal watched{f.terminal, f.clock};
+  std::optional<TestConsole> console;
+
+  WatchedDoorFixture() {
+    std::string error;
+    EXPECT_TRUE(watched.Offer(nullptr, Summary, error)) << error;
+    f.services.terminal = &watched;
+    int ends[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    watched.AddConsole(Descriptor(ends[0]));
+    console.emplace(Descriptor(ends[1]));
+    console->Send(Attach{true});
+  }
+  ~WatchedDoorFixture() { f.services.terminal = &f.terminal; }
+};
+
 // The door serves consoles while it pauses and while the caller is slow to
 // take its output, and keeps their keys for the next key wait.
 TEST(WatchedDoor, PausesAndSlowCallersStillServeTheConsole) {
   for (bool slow_caller : {false, true}) {
     SCOPED_TRACE(slow_caller ? "waiting for the caller" : "pausing");
-    DoorFixture f;
-    WatchedTerminal watched(f.terminal, f.clock);
-    std::string error;
-    ASSERT_TRUE(watched.Offer(nullptr, Summary, error));
-    f.services.terminal = &watched;
-    int ends[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-    watched.AddConsole(Descriptor(ends[0]));
-    TestConsole console{Descriptor(ends[1])};
-    console.Send(Attach{true});
+    WatchedDoorFixture w;
+    DoorFixture& f = w.f;
+    WatchedTerminal& watched = w.watched;
+    TestConsole& console = *w.console;
     console.Send(KeyPress{LocalKey{'k', 0}});
 
     const int64_t start = f.clock.MonotonicMs();
@@ -415,7 +430,6 @@ TEST(WatchedDoor, PausesAndSlowCallersStillServeTheConsole) {
     }
     EXPECT_EQ(CountOf<ScreenFrame>(console.Follow()), 1);
     EXPECT_EQ(watched.PollKey(f.clock.MonotonicMs()), (LocalKey{'k', 0}));
-    f.services.terminal = &f.terminal;
   }
 }
 
@@ -423,16 +437,9 @@ TEST(WatchedDoor, PausesAndSlowCallersStillServeTheConsole) {
 // the caller five minutes, a character goes to the visit as the caller's
 // would, and the console then shows the screen the door drew.
 TEST(WatchedDoor, TheConsolesKeysAreTheSysopsKeysInTheKeyWait) {
-  DoorFixture f;
-  WatchedTerminal watched(f.terminal, f.clock);
-  std::string error;
-  ASSERT_TRUE(watched.Offer(nullptr, Summary, error));
-  f.services.terminal = &watched;
-  int ends[2];
-  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-  watched.AddConsole(Descriptor(ends[0]));
-  TestConsole console{Descriptor(ends[1])};
-  console.Send(Attach{true});
+  WatchedDoorFixture w;
+  DoorFixture& f = w.f;
+  TestConsole& console = *w.console;
   console.Send(KeyPress{LocalKey{0, 65}});  // F7
   console.Send(KeyPress{LocalKey{'y', 0}});
 
@@ -447,7 +454,6 @@ TEST(WatchedDoor, TheConsolesKeysAreTheSysopsKeysInTheKeyWait) {
   seen.SetCells(console.grid);
   EXPECT_EQ(seen.Picture(), f.screen.Picture());
   EXPECT_EQ(seen.RowAttributes(25), f.screen.RowAttributes(25));
-  f.services.terminal = &f.terminal;
 }
 
 }  // namespace
