@@ -35,14 +35,23 @@ std::string ReadUntilClosed(int controller) {
   return bytes;
 }
 
-TEST(SystemTerminal, DrawsInRawModeAndRestoresTheMode) {
-  int controller = -1;
-  pid_t child = forkpty(&controller, nullptr, nullptr, nullptr);
-  ASSERT_GE(child, 0);
+// A child on a new pseudo-terminal (our end in `controller`), in the C
+// locale, so the terminal's bytes are code page 437 as drawn.
+pid_t ForkOnTerminalInTheCLocale(int& controller) {
+  const pid_t child = forkpty(&controller, nullptr, nullptr, nullptr);
   if (child == 0) {
     setenv("LANG", "C", 1);
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
+  }
+  return child;
+}
+
+TEST(SystemTerminal, DrawsInRawModeAndRestoresTheMode) {
+  int controller = -1;
+  pid_t child = ForkOnTerminalInTheCLocale(controller);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
     termios before{};
     tcgetattr(0, &before);
     int status = 0;
@@ -140,12 +149,9 @@ TEST(SystemTerminal, DrawsOnTheAlternateScreenOnlyAndLeavesItBeforeAnythingElse)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     int controller = -1;
-    pid_t child = forkpty(&controller, nullptr, nullptr, nullptr);
+    pid_t child = ForkOnTerminalInTheCLocale(controller);
     ASSERT_GE(child, 0);
     if (child == 0) {
-      setenv("LANG", "C", 1);
-      unsetenv("LC_ALL");
-      unsetenv("LC_CTYPE");
       int status = 0;
       AlternateScreenNote note = 0;
       auto terminal = MakeSystemTerminal(true, &note);
@@ -187,10 +193,9 @@ TEST(SystemTerminal, DrawsOnTheAlternateScreenOnlyAndLeavesItBeforeAnythingElse)
 // a moment of real time to fill the terminal's buffer before the signal.
 TEST(SystemTerminal, ATerminalThatTakesNothingMoreDoesNotHoldTheWayOut) {
   int controller = -1;
-  pid_t child = forkpty(&controller, nullptr, nullptr, nullptr);
+  pid_t child = ForkOnTerminalInTheCLocale(controller);
   ASSERT_GE(child, 0);
   if (child == 0) {
-    setenv("LANG", "C", 1);
     TerminationSignals signals;
     auto terminal = MakeSystemTerminal(true);
     terminal->ReportToSysop("held");
@@ -224,10 +229,9 @@ TEST(SystemTerminal, ATerminalThatTakesNothingMoreDoesNotHoldTheWayOut) {
 // the sysop's screen back, then the held message, then the exception goes on.
 TEST(SystemTerminal, AnEscapingExceptionLeavesTheAlternateScreenFirst) {
   int controller = -1;
-  pid_t child = forkpty(&controller, nullptr, nullptr, nullptr);
+  pid_t child = ForkOnTerminalInTheCLocale(controller);
   ASSERT_GE(child, 0);
   if (child == 0) {
-    setenv("LANG", "C", 1);
     char name[] = "program";
     char* argv[] = {name, nullptr};
     try {
