@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 namespace kw {
 
@@ -91,6 +93,19 @@ ChildEnd FinishChild(const ChildProcess& child, std::chrono::milliseconds limit)
   ::waitpid(child.pid, &status, 0);
   end.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return end;
+}
+
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings) {
+  std::vector<std::string> environment = settings;
+  for (char** variable = environ; *variable; ++variable) {
+    const std::string_view text(*variable);
+    const std::string_view name = text.substr(0, text.find('='));
+    const bool replaced = std::any_of(settings.begin(), settings.end(), [&](const std::string& s) {
+      return std::string_view(s).substr(0, s.find('=')) == name;
+    });
+    if (!replaced) environment.emplace_back(text);
+  }
+  return environment;
 }
 
 }  // namespace kw

@@ -41,6 +41,10 @@ struct ChildProcess {
 // Throws std::runtime_error when a pipe or the fork fails.
 ChildProcess StartChild(const ChildLaunch& launch);
 
+// This process's environment with `settings` ("NAME=value") in place of
+// the variables of their names.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings = {});
+
 // What a child wrote and how it ended.
 struct ChildEnd {
   int exit_code = -1;  // -1: it died of a signal, or was killed for running too long

@@ -85,8 +85,7 @@ struct RunAsUser {
 // kept.
 inline Finished RunProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::string& directory, RunAsUser user = {}) {
-  ChildLaunch launch{program, args, directory, {}};
-  for (char** entry = environ; *entry; ++entry) launch.environment.emplace_back(*entry);
+  ChildLaunch launch{program, args, directory, EnvironmentWith()};
   if (user.other)
     launch.in_child = [user] {
       if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/child_process.h"
 #include "tests/visit/visit_world.h"
 #include "watch/node_socket.h"
 #include "watch/wire.h"
@@ -43,32 +44,19 @@ class Node {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {input_, output_})
+    for (int fd : {input_, output_, errors_})
       if (fd >= 0) ::close(fd);
   }
 
   void Start() {
-    int in[2], out[2];
-    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    pid_ = ::fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      ::dup2(out[1], 2);
-      if (::chdir(world.module_dir().c_str()) != 0) ::_exit(126);
-      ::setenv("LANG", "C", 1);
-      ::setenv("KELWICK_TEST_PAUSE_MS", "0", 1);  // the visit need not take real seconds
-      const std::string host = "/G" + world.host_dir();
-      ::execl(program_.c_str(), program_.c_str(), "/N1", host.c_str(), "/E437",
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    input_ = in[1];
-    output_ = out[0];
+    // The visit need not take real seconds.
+    const ChildProcess child = StartChild(
+        {program_, {"/N1", "/G" + world.host_dir(), "/E437"}, world.module_dir(),
+         EnvironmentWith({"LANG=C", "KELWICK_TEST_PAUSE_MS=0"})});
+    pid_ = child.pid;
+    input_ = child.input;
+    output_ = child.output;
+    errors_ = child.errors;
   }
 
   // Reads the caller's output until it holds `text`.
@@ -116,6 +104,7 @@ class Node {
   pid_t pid_ = -1;
   bool reaped_ = false;
   int input_ = -1, output_ = -1;
+  int errors_ = -1;  // kept open, so the node's messages never meet a closed pipe
   std::string output_text_;
 };
 
