@@ -172,14 +172,22 @@ class BoardCheck {
   }
 
   // A shared file's bytes: under its lock while the lock is free and can be
-  // made, else without it. Throws FatalIoError as the readers do.
-  std::optional<std::string> ReadShared(const std::string& path) {
-    std::error_code error;
-    const bool lock_there = std::filesystem::exists(ResolveDosName(LockNameFor(path)), error);
-    if (lock_there || ::access(DirectoryOf(path).c_str(), W_OK | X_OK) != 0)
-      return ReadWholeFile(path);
-    HeldLock lock = LockFile(path, context_.clock);
-    return ReadWholeFile(path);
+  // made, else without it. A file that cannot be read is an error finding
+  // with `fix`, and nullopt comes back.
+  std::optional<std::string> ReadShared(const std::string& path, const std::string& fix) {
+    try {
+      std::error_code error;
+      const bool lock_there = std::filesystem::exists(ResolveDosName(LockNameFor(path)), error);
+      std::optional<HeldLock> lock;
+      if (!lock_there && ::access(DirectoryOf(path).c_str(), W_OK | X_OK) == 0)
+        lock.emplace(LockFile(path, context_.clock));
+      std::optional<std::string> bytes = ReadWholeFile(path);
+      if (!bytes) throw FatalIoError("open", path, "not a readable file");
+      return bytes;
+    } catch (const FatalIoError& error) {
+      Fail(path, error.what(), fix);
+      return std::nullopt;
+    }
   }
 
   std::optional<Place> CheckDirectory(const std::string& what, const std::string& path) {
@@ -246,15 +254,10 @@ class BoardCheck {
            "run kelwick INSTALL");
       return std::nullopt;
     }
-    StoredConfig stored;
-    try {
-      const std::optional<std::string> text = ReadShared(path);
-      if (!text) throw FatalIoError("open", path, "not a readable file");
-      stored = DecodeConfig(*text);
-    } catch (const FatalIoError& error) {
-      Fail(path, error.what(), "make it a file the nodes may read, or run kelwick INSTALL again");
-      return std::nullopt;
-    }
+    const std::optional<std::string> text =
+        ReadShared(path, "make it a file the nodes may read, or run kelwick INSTALL again");
+    if (!text) return std::nullopt;
+    const StoredConfig stored = DecodeConfig(*text);
     const ModuleConfig& config = stored.config;
     bool said = false;
     if (stored.visits == 0) {
@@ -349,14 +352,9 @@ class BoardCheck {
       Ok(day_stamp, "date of the visitor database: none yet, the first visit writes it");
       return;
     }
-    std::optional<std::string> bytes;
-    try {
-      bytes = ReadShared(day_stamp);
-      if (!bytes) throw FatalIoError("open", day_stamp, "not a readable file");
-    } catch (const FatalIoError& error) {
-      Fail(day_stamp, error.what(), "remove it while no node runs (the next visit writes it)");
-      return;
-    }
+    const std::optional<std::string> bytes =
+        ReadShared(day_stamp, "remove it while no node runs (the next visit writes it)");
+    if (!bytes) return;
     if (bytes->size() < kDatabaseDateSize) {
       Warn(day_stamp,
            "date of the visitor database cut short to " + std::to_string(bytes->size()) +
@@ -381,14 +379,8 @@ class BoardCheck {
            "run kelwick INSTALL");
       return;
     }
-    std::optional<std::string> text;
-    try {
-      text = ReadShared(path);
-      if (!text) throw FatalIoError("open", path, "not a readable file");
-    } catch (const FatalIoError& error) {
-      Fail(path, error.what(), "make it a file the nodes may read");
-      return;
-    }
+    const std::optional<std::string> text = ReadShared(path, "make it a file the nodes may read");
+    if (!text) return;
     const std::string& program = context_.program_path;
     // An entry is the line naming the program (as REMOVE finds it) and the
     // line after it.
